@@ -1,0 +1,186 @@
+#include "foundation/wide_format.h"
+
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <stdexcept>
+
+#include "foundation/cp1252.h"
+#include "foundation/format_spec.h"
+#include "foundation/string_buffer.h"
+
+namespace {
+
+using qx::format::STFormatSpec;
+
+constexpr int32_t kOutOfMemory = 8;
+
+// printf of one number through the C library's narrow formatter, whose output for numbers
+// is ASCII; widths and precisions travel as '*' arguments.
+template <typename T>
+bool bFormatNumber(std::u16string& out, const STFormatSpec& spec, const char* lengthModifier,
+                   char conversion, T value) {
+    char pattern[16];
+    size_t n = 0;
+    pattern[n++] = '%';
+    if (spec.leftAlign) pattern[n++] = '-';
+    if (spec.plus) pattern[n++] = '+';
+    if (spec.space) pattern[n++] = ' ';
+    if (spec.zeroPad) pattern[n++] = '0';
+    if (spec.alternate) pattern[n++] = '#';
+    if (spec.width >= 0) pattern[n++] = '*';
+    if (spec.precision >= 0) {
+        pattern[n++] = '.';
+        pattern[n++] = '*';
+    }
+    for (const char* m = lengthModifier; *m != 0; ++m)
+        pattern[n++] = *m;
+    pattern[n++] = conversion;
+    pattern[n] = 0;
+
+    auto run = [&](char* buffer, size_t size) {
+        if (spec.width >= 0 && spec.precision >= 0)
+            return std::snprintf(buffer, size, pattern, spec.width, spec.precision, value);
+        if (spec.width >= 0) return std::snprintf(buffer, size, pattern, spec.width, value);
+        if (spec.precision >= 0) return std::snprintf(buffer, size, pattern, spec.precision, value);
+        return std::snprintf(buffer, size, pattern, value);
+    };
+    char small[64];
+    int length = run(small, sizeof small);
+    if (length < 0) return false;
+    if (static_cast<size_t>(length) < sizeof small) {
+        out.append(small, small + length);
+        return true;
+    }
+    std::string large(static_cast<size_t>(length) + 1, '\0');
+    if (run(large.data(), large.size()) != length) return false;
+    out.append(large.begin(), large.begin() + length);
+    return true;
+}
+
+void Pad(std::u16string& out, int64_t count, char16_t fill) {
+    if (count > 0) out.append(static_cast<size_t>(count), fill);
+}
+
+// A text or character field: `units` already converted, padded to the width.
+void AppendField(std::u16string& out, const STFormatSpec& spec, const char16_t* units,
+                 size_t count) {
+    int64_t padding = spec.width > 0 ? spec.width - static_cast<int64_t>(count) : 0;
+    char16_t fill = spec.zeroPad && !spec.leftAlign ? u'0' : u' ';
+    if (!spec.leftAlign) Pad(out, padding, fill);
+    out.append(units, count);
+    if (spec.leftAlign) Pad(out, padding, u' ');
+}
+
+void AppendText(std::u16string& out, const STFormatSpec& spec, bool wide, va_list* args) {
+    size_t limit = spec.precision >= 0 ? static_cast<size_t>(spec.precision) : SIZE_MAX;
+    if (wide) {
+        const char16_t* text = va_arg(*args, const char16_t*);
+        if (text == nullptr) text = u"(null)";
+        size_t count = 0;
+        while (count < limit && text[count] != 0)
+            ++count;
+        AppendField(out, spec, text, count);
+        return;
+    }
+    const char* text = va_arg(*args, const char*);
+    if (text == nullptr) text = "(null)";
+    size_t count = 0;
+    while (count < limit && text[count] != 0)
+        ++count;
+    std::u16string converted(count, u'\0');
+    for (size_t i = 0; i < count; ++i)
+        converted[i] = nCp1252ToUnicode(static_cast<BYTE>(text[i]));
+    AppendField(out, spec, converted.data(), count);
+}
+
+bool bAppendConversion(std::u16string& out, const STFormatSpec& spec, va_list* args) {
+    using qx::format::ESize;
+    char c = spec.conversion;
+    if (c == 'c' || c == 'C') {
+        int value = va_arg(*args, int);
+        char16_t unit = qx::format::bTakesWideText(spec, true)
+                            ? static_cast<char16_t>(value)
+                            : nCp1252ToUnicode(static_cast<BYTE>(value));
+        AppendField(out, spec, &unit, 1);
+        return true;
+    }
+    if (c == 's' || c == 'S') {
+        AppendText(out, spec, qx::format::bTakesWideText(spec, true), args);
+        return true;
+    }
+    if (c == 'd' || c == 'i')
+        return bFormatNumber(out, spec, "ll", c,
+                             static_cast<long long>(qx::format::nReadSigned(spec, args)));
+    if (qx::format::bIsIntegerConversion(c))
+        return bFormatNumber(
+            out, spec, "ll", c,
+            static_cast<unsigned long long>(qx::format::nReadUnsigned(spec, args)));
+    if (qx::format::bIsFloatConversion(c))
+        return bFormatNumber(out, spec, "", c, va_arg(*args, double));
+    if (c == 'p') {
+        // Uppercase hex of pointer width, as the original platform prints pointers.
+        auto value = reinterpret_cast<uintptr_t>(va_arg(*args, void*));
+        char digits[2 * sizeof(uintptr_t) + 1];
+        std::snprintf(digits, sizeof digits, "%0*llX", int(2 * sizeof(uintptr_t)),
+                      static_cast<unsigned long long>(value));
+        std::u16string units(digits, digits + std::strlen(digits));
+        STFormatSpec field = spec;
+        field.zeroPad = false;
+        AppendField(out, field, units.data(), units.size());
+        return true;
+    }
+    if (c == 'n') {
+        (void)va_arg(*args, void*);  // stores nothing: a format never writes to memory
+        return true;
+    }
+    return true;
+}
+
+int32_t nFormat(std::u16string& out, LPCWSTR format, va_list* args) {
+    for (const char16_t* p = format; *p != 0;) {
+        if (*p != u'%') {
+            const char16_t* literal = p;
+            while (*p != 0 && *p != u'%')
+                ++p;
+            out.append(literal, p);
+        } else if (p[1] == u'%') {
+            out.push_back(u'%');
+            p += 2;
+        } else {
+            STFormatSpec spec;
+            int32_t used = qx::format::nParseFormatSpec(p + 1, args, spec);
+            if (spec.conversion == 0) {
+                // Not a conversion: the text stands as written.
+                out.append(p, p + 1 + used);
+                p += 1 + used;
+                if (*p == 0) break;
+                continue;
+            }
+            p += 1 + used;
+            if (spec.width > kStringMaxUnits || spec.precision > kStringMaxUnits)
+                return kStringTooLarge;
+            if (!bAppendConversion(out, spec, args)) return kStringTooLarge;
+        }
+        if (out.size() > static_cast<size_t>(kStringMaxUnits)) return kStringTooLarge;
+    }
+    return kStringOk;
+}
+
+}  // namespace
+
+int32_t nFormatWideV(std::u16string& out, LPCWSTR format, va_list args) {
+    if (format == nullptr) return kStringOk;
+    va_list ap;
+    va_copy(ap, args);
+    int32_t code;
+    try {
+        code = nFormat(out, format, &ap);
+    } catch (const std::bad_alloc&) {
+        code = kOutOfMemory;
+    } catch (const std::length_error&) {
+        code = kStringTooLarge;
+    }
+    va_end(ap);
+    return code;
+}

@@ -1,0 +1,13 @@
+#include <cstdlib>
+
+#include "vm/neighbour_services.h"
+
+namespace {
+// The caption text shared by image animations (a heap text; null until an animation sets it).
+void* gpAnimationCaption = nullptr;
+}  // namespace
+
+void FreeAnimationCaptionText() {
+    std::free(gpAnimationCaption);
+    gpAnimationCaption = nullptr;
+}

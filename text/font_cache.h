@@ -1,0 +1,36 @@
+// The process-wide cache of back-end font objects (GDI+ fonts, DirectWrite formats), shared by
+// every font object: 64 entries stamped by last use.
+#pragma once
+
+#include <cstdint>
+
+#include "draw/model/font_desc.h"
+
+// A cached back-end font object; the cache holds one reference.
+class IFontCacheHolder {
+public:
+    virtual void AddRef() = 0;   // slot 0
+    virtual void Release() = 0;  // slot 1
+
+protected:
+    ~IFontCacheHolder() = default;
+};
+
+struct STFontCacheEntry {
+    int32_t nUseStamp = 0;  // 0: empty; else the use counter at the last use
+    CFontDesc desc;
+    double dSize = 0.0;          // GDI+: points; DirectWrite: device-independent pixels
+    int32_t nEffectiveDpi = -1;  // -1 for DirectWrite entries
+    int32_t nTargetDpi = -1;     // -1 for DirectWrite entries
+    int32_t nKind = 0;           // 1 GDI+ font holder, 2 DirectWrite format holder
+    IFontCacheHolder* pHolder = nullptr;
+};
+
+inline constexpr int kFontCacheSize = 64;
+
+struct CFontCache {
+    STFontCacheEntry* Entries();
+    int32_t nUseCounter = 0;
+};
+
+extern CFontCache gFontCache;

@@ -1,0 +1,12 @@
+// The process-wide holder of two cached runtime components used by text layout.
+#pragma once
+
+class IComposanteProxy;
+
+struct CUnicodeManagerLink {
+    IComposanteProxy* pUnicodeManager;   // "UnicodeManager": script of a character
+    IComposanteProxy* pUnicodeRenderer;  // "UnicodeRenderer": right-to-left reordering
+
+    // The holder, made on first use.
+    static CUnicodeManagerLink& Instance();
+};

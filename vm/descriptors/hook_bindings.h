@@ -1,0 +1,5 @@
+// Every header that specialises a hook of descriptor_hooks.h is included here; the
+// descriptor tables include this file, so a hook is bound by adding its header below.
+#pragma once
+
+#include "vm/descriptors/descriptor_hooks.h"

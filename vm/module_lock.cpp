@@ -1,0 +1,3 @@
+#include "vm/module_lock.h"
+
+CRITICAL_SECTION gcsModule;
