@@ -1,9 +1,11 @@
 // qxrun: runs the drawing module under the VM stand-in.
 //
-//   qxrun [--module PATH]    load the module, start it, stop it and report what happened
+//   qxrun [--module PATH]          load the module, start it, stop it and report what happened
+//   qxrun [--module PATH] --list   list the components, functions, overloads and types
 #include <iostream>
 #include <string>
 
+#include "host/run/descriptor_listing.h"
 #include "host/run/lifecycle_report.h"
 
 #ifndef QX_DEFAULT_MODULE_PATH
@@ -15,14 +17,16 @@ namespace {
 struct Options {
     std::string modulePath = QX_DEFAULT_MODULE_PATH;
     bool help = false;
+    bool list = false;
 };
 
 void PrintUsage(std::ostream& out) {
-    out << "usage: qxrun [--module PATH]\n"
+    out << "usage: qxrun [--module PATH] [--list]\n"
            "  --module PATH  the drawing module to load (default: " QX_DEFAULT_MODULE_PATH
            ")\n"
-           "Loads the module, starts it, stops it and prints the services it asked for and\n"
-           "the answers of its Execution entry.\n";
+           "  --list         list the module's components, functions, overloads and types\n"
+           "Without --list: loads the module, starts it, stops it and prints the services it\n"
+           "asked for and the answers of its Execution entry.\n";
 }
 
 // False, with the reason in *error, for an argument the runner does not know.
@@ -31,6 +35,8 @@ bool ParseOptions(int argc, char** argv, Options* options, std::string* error) {
         const std::string arg = argv[i];
         if (arg == "--help" || arg == "-h") {
             options->help = true;
+        } else if (arg == "--list") {
+            options->list = true;
         } else if (arg == "--module") {
             if (i + 1 >= argc) {
                 *error = "--module needs a path";
@@ -59,5 +65,6 @@ int main(int argc, char** argv) {
         PrintUsage(std::cout);
         return 0;
     }
+    if (options.list) return qxrun::RunDescriptorListing(options.modulePath, std::cout, std::cerr);
     return qxrun::RunLifecycleReport(options.modulePath, std::cout, std::cerr);
 }

@@ -8,6 +8,7 @@
 #include "foundation/vm_links.h"
 #include "platform/win32/kernel.h"
 #include "platform/win32/standin_libraries.h"
+#include "text/font_cache.h"
 #include "vm/composante_desc.h"
 #include "vm/execution.h"
 #include "vm/module_link.h"
@@ -190,6 +191,39 @@ TEST_F(ModuleLinkTest, FinalStopClosesTheTypePools) {
     // A block given back to a closed pool goes to the heap (the sanitizer sees no leak).
     pool.Free(pool.pAlloc(44));
     EXPECT_EQ(pool.nCount, -1);
+}
+
+class CountingHolder final : public IFontCacheHolder {
+public:
+    void AddRef() override { ++references; }
+    void Release() override { --references; }
+    int references = 1;
+};
+
+TEST_F(ModuleLinkTest, OnlyTheFinalStopEmptiesTheFontCache) {
+    ASSERT_EQ(Start(), 1);
+    ASSERT_EQ(Start(), 1);
+    CountingHolder holder;
+    STFontCacheEntry& entry = gFontCache.Entries()[5];
+    entry.nUseStamp = 7;
+    entry.nKind = 1;
+    entry.nEffectiveDpi = 96;
+    entry.desc.sFaceName = u"Arial";
+    entry.desc.dSize = 12.0;
+    entry.pHolder = &holder;
+
+    nExecution(kExecStop, 0);
+    EXPECT_EQ(holder.references, 1) << "the first of two stops releases nothing";
+    EXPECT_EQ(entry.pHolder, &holder);
+
+    nExecution(kExecStop, 0);
+    EXPECT_EQ(holder.references, 0);
+    EXPECT_EQ(entry.pHolder, nullptr);
+    EXPECT_EQ(entry.nUseStamp, 0);
+    EXPECT_EQ(entry.nKind, 0);
+    EXPECT_EQ(entry.nEffectiveDpi, 0);
+    EXPECT_EQ(entry.desc.sFaceName.nGetLength(), 0);
+    EXPECT_EQ(entry.desc.dSize, 0.0);
 }
 
 TEST(ModuleVersion, LanguageLetterOfTheMarker) {
