@@ -6,6 +6,8 @@
 
 #include "foundation/xstring.h"
 
+struct LOGFONTW;
+
 class CFontDesc {
 public:
     // Size units.
@@ -30,4 +32,17 @@ public:
     double dScale = 1.0;
     double dAngle = 0.0;        // degrees, counter-clockwise
     double dWidthFactor = 0.0;  // 0: natural width
+
+    // Shares the other's names and copies every other field.
+    CFontDesc& Assign(const CFontDesc& other);
+    // Names (a null name equals an empty one), the nine words from weight to the reserved
+    // word, letter spacing, scale, width factor and angle. Size and unit are not compared:
+    // the font cache compares the size by itself.
+    bool bEquals(const CFontDesc& other) const;
+    // Pitch and family codes from a LOGFONT pitch-and-family byte.
+    void SetPitchAndFamily(uint8_t pitchAndFamily);
+    // A cleared record with the face (at most LF_FACESIZE - 1 characters), weight, styles,
+    // character set, quality, escapement and orientation (tenths of the angle, truncated),
+    // pitch and family. The height stays 0: the font object works it out from the size.
+    void ToLogFont(LOGFONTW* out) const;
 };

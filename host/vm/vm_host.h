@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "host/vm/composante_instance.h"
 #include "host/vm/composante_registry.h"
 #include "host/vm/locale.h"
 #include "host/vm/message_table.h"
@@ -75,6 +76,10 @@ public:
     int32_t CommandeComposante(int32_t code, intptr_t argument);
     // Hands the module the VM's message callback (CommandeComposante code 2); its answer.
     int32_t RegisterMessageCallback();
+    // A new instance of that component through its descriptor's instance factory, found on
+    // the chain that InfoComposante (33) heads; empty when there is no such component, no
+    // factory or the factory fails. Destroy it before unloading the module.
+    ComposanteInstance NewInstance(int32_t composante);
 
     // ---- The VM's own side ----
     // What the VM's Execution answers for code 3053 and this service number (recorded).

@@ -3,3 +3,4 @@
 #pragma once
 
 #include "vm/descriptors/descriptor_hooks.h"
+#include "vm/descriptors/instance_factories.h"

@@ -1,0 +1,126 @@
+#include "platform/raster/shape_raster.h"
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+namespace qx::raster {
+
+namespace {
+
+// Cairo's fixed-point coordinates end near 2^23; GDI coordinates beyond that are clamped.
+constexpr double kCoordinateLimit = 4.0e6;
+
+double Clamp(double v) {
+    if (std::isnan(v)) return 0;
+    return std::clamp(v, -kCoordinateLimit, kCoordinateLimit);
+}
+
+struct SurfaceDeleter {
+    void operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
+};
+struct ContextDeleter {
+    void operator()(cairo_t* c) const { cairo_destroy(c); }
+};
+
+Box Bounds(const std::vector<Figure>& figures, double margin) {
+    double minX = 0, minY = 0, maxX = 0, maxY = 0;
+    bool any = false;
+    for (const Figure& figure : figures) {
+        for (const PointD& p : figure.points) {
+            const double x = Clamp(p.x), y = Clamp(p.y);
+            if (!any) {
+                minX = maxX = x;
+                minY = maxY = y;
+                any = true;
+            }
+            minX = std::min(minX, x);
+            maxX = std::max(maxX, x);
+            minY = std::min(minY, y);
+            maxY = std::max(maxY, y);
+        }
+    }
+    if (!any) return Box{};
+    return Box{static_cast<int32_t>(std::floor(minX - margin)) - 1,
+               static_cast<int32_t>(std::floor(minY - margin)) - 1,
+               static_cast<int32_t>(std::ceil(maxX + margin)) + 2,
+               static_cast<int32_t>(std::ceil(maxY + margin)) + 2};
+}
+
+Box IntersectBoxes(const Box& a, const Box& b) {
+    return Box{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+               std::min(a.bottom, b.bottom)};
+}
+
+template <typename Draw>
+Region Rasterize(const std::vector<Figure>& figures, const Box& limit, double margin, Draw draw) {
+    const Box area = IntersectBoxes(Bounds(figures, margin), limit);
+    if (area.Empty()) return Region();
+    std::unique_ptr<cairo_surface_t, SurfaceDeleter> surface(
+        cairo_image_surface_create(CAIRO_FORMAT_A8, area.Width(), area.Height()));
+    if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) return Region();
+    std::unique_ptr<cairo_t, ContextDeleter> cr(cairo_create(surface.get()));
+    cairo_set_antialias(cr.get(), CAIRO_ANTIALIAS_NONE);
+    cairo_translate(cr.get(), -area.left, -area.top);
+    for (const Figure& figure : figures) {
+        if (figure.points.empty()) continue;
+        cairo_move_to(cr.get(), Clamp(figure.points[0].x), Clamp(figure.points[0].y));
+        for (size_t i = 1; i < figure.points.size(); ++i) {
+            cairo_line_to(cr.get(), Clamp(figure.points[i].x), Clamp(figure.points[i].y));
+        }
+        if (figure.closed) cairo_close_path(cr.get());
+    }
+    draw(cr.get());
+    cairo_surface_flush(surface.get());
+    const unsigned char* data = cairo_image_surface_get_data(surface.get());
+    const int stride = cairo_image_surface_get_stride(surface.get());
+    std::vector<Box> runs;
+    for (int y = 0; y < area.Height(); ++y) {
+        const unsigned char* row = data + static_cast<ptrdiff_t>(y) * stride;
+        int x = 0;
+        while (x < area.Width()) {
+            while (x < area.Width() && row[x] < 128) ++x;
+            const int start = x;
+            while (x < area.Width() && row[x] >= 128) ++x;
+            if (x > start) {
+                runs.push_back(Box{area.left + start, area.top + y, area.left + x,
+                                   area.top + y + 1});
+            }
+        }
+    }
+    return Region(runs);
+}
+
+}  // namespace
+
+Region RasterizeFill(const std::vector<Figure>& figures, FillRule rule, const Box& limit) {
+    return Rasterize(figures, limit, 0, [rule](cairo_t* cr) {
+        cairo_set_fill_rule(cr, rule == FillRule::EvenOdd ? CAIRO_FILL_RULE_EVEN_ODD
+                                                          : CAIRO_FILL_RULE_WINDING);
+        cairo_fill(cr);
+    });
+}
+
+Region RasterizeStroke(const std::vector<Figure>& figures, const StrokeStyle& style,
+                       const Box& limit) {
+    const double width = std::max(style.width, 1.0);
+    const double margin = width * std::max(style.miterLimit, 2.0) + 2;
+    return Rasterize(figures, limit, margin, [&style, width](cairo_t* cr) {
+        cairo_set_line_width(cr, width);
+        cairo_set_line_cap(cr, style.cap == StrokeStyle::Cap::Round    ? CAIRO_LINE_CAP_ROUND
+                               : style.cap == StrokeStyle::Cap::Square ? CAIRO_LINE_CAP_SQUARE
+                                                                       : CAIRO_LINE_CAP_BUTT);
+        cairo_set_line_join(cr, style.join == StrokeStyle::Join::Round   ? CAIRO_LINE_JOIN_ROUND
+                                : style.join == StrokeStyle::Join::Bevel ? CAIRO_LINE_JOIN_BEVEL
+                                                                         : CAIRO_LINE_JOIN_MITER);
+        cairo_set_miter_limit(cr, std::max(style.miterLimit, 1.0));
+        if (!style.dashes.empty()) {
+            cairo_set_dash(cr, style.dashes.data(), static_cast<int>(style.dashes.size()), 0);
+        }
+        cairo_stroke(cr);
+    });
+}
+
+}  // namespace qx::raster
