@@ -43,13 +43,14 @@ int32_t CVMValue::nConvertTo(uint16_t type, void* context) {
     if ((word & 0xFF) == type) return 0;
     if (!bConversionServiceReady()) return kVMValueNotAvailable;
     alignas(8) unsigned char converted[qx::vm::kConversionBufferBytes] = {};
-    const int32_t code = gpfnConversionDepassementExt(m_record.body.abPayload, word & 0xFF,
-                                                      converted, type,
-                                                      qx::vm::kConversionModeInPlace, context);
+    const int32_t code =
+        gpfnConversionDepassementExt(m_record.body.abPayload, word & 0xFF, converted, type,
+                                     qx::vm::kConversionModeInPlace, context);
     if (code >= qx::vm::kConversionFirstError) return code;
     SetType(type);
     // Texts come back as a pointer; every other type in its held form.
-    const bool textPointer = type == 13 || type == kVMAnsiHeapText || type == kVMWideHeapText;
+    const bool textPointer =
+        type == kVMTextPointer13 || type == kVMAnsiHeapText || type == kVMWideHeapText;
     STVMValueBody* body = pGetBody();
     body->pBehaviour->Store(body, textPointer ? pReadPointerAt(converted) : converted);
     ClearFlags();
@@ -68,9 +69,8 @@ int32_t CVMValue::nGetUnicodeString(CXString& out) const {
     if (body->pBehaviour->nGetUnicodeText(body, &text) == 0) return out.nAssign(text);
     if (!bConversionServiceReady()) return kVMValueNotAvailable;
     alignas(8) unsigned char converted[qx::vm::kConversionBufferBytes] = {};
-    const int32_t code =
-        gpfnConversionDepassementExt(body->abPayload, word & 0xFF, converted, kVMString,
-                                     qx::vm::kConversionModeRead, nullptr);
+    const int32_t code = gpfnConversionDepassementExt(
+        body->abPayload, word & 0xFF, converted, kVMString, qx::vm::kConversionModeRead, nullptr);
     if (code < qx::vm::kConversionFirstError) {
         void* data = pReadPointerAt(converted);
         out.ShareBuffer(static_cast<const WCHAR*>(data));

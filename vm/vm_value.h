@@ -58,8 +58,8 @@ public:
     // The 32-bit payload of type words 1, 4 and 8; 105 (out untouched) otherwise.
     int32_t nGetWord(uint32_t* out) const;
     // 103 when the null flag is set, 105 for another type word.
-    int32_t nGetDouble(double* out) const;  // 12
-    int32_t nGetFloat(float* out) const;    // 11
+    int32_t nGetDouble(double* out) const;    // 12
+    int32_t nGetFloat(float* out) const;      // 11
     int32_t nGetUInt16(uint16_t* out) const;  // 3
     int32_t nGetBuffer(CXBlob& out) const;    // 28, the buffer shared into out
     // Body slots 2, 3, 5 and 6: the payload's and the data's size and address.

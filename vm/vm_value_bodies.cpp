@@ -79,8 +79,7 @@ int32_t DefaultFromUnicodeZ(STVMValueBody* body, LPCWSTR text) {
     return body->pBehaviour->SetRaw(body, text, bytes > INT32_MAX ? INT32_MAX : int32_t(bytes));
 }
 
-int32_t DefaultFromAnsiCP(STVMValueBody* body, UINT /*codePage*/, const char* data,
-                          int32_t bytes) {
+int32_t DefaultFromAnsiCP(STVMValueBody* body, UINT /*codePage*/, const char* data, int32_t bytes) {
     return body->pBehaviour->SetFromAnsi(body, data, bytes);
 }
 
@@ -88,8 +87,7 @@ int32_t DefaultFromAnsiZCP(STVMValueBody* body, UINT /*codePage*/, const char* t
     return body->pBehaviour->SetFromAnsiZ(body, text);
 }
 
-int32_t DefaultFromUnicodeCP(STVMValueBody* body, UINT /*codePage*/, LPCWSTR data,
-                             int32_t bytes) {
+int32_t DefaultFromUnicodeCP(STVMValueBody* body, UINT /*codePage*/, LPCWSTR data, int32_t bytes) {
     return body->pBehaviour->SetFromUnicode(body, data, bytes);
 }
 
@@ -97,8 +95,7 @@ int32_t DefaultFromUnicodeZCP(STVMValueBody* body, UINT /*codePage*/, LPCWSTR te
     return body->pBehaviour->SetFromUnicodeZ(body, text);
 }
 
-intptr_t DefaultSetRawEx(STVMValueBody* body, const void* data, int32_t count,
-                         uint32_t /*flags*/) {
+intptr_t DefaultSetRawEx(STVMValueBody* body, const void* data, int32_t count, uint32_t /*flags*/) {
     return body->pBehaviour->SetRaw(body, data, count);
 }
 
@@ -208,8 +205,7 @@ void SetRecordType(STVMValueRecord* record, uint16_t type) {
     InitObjectPayload(body, type);
 }
 
-void CopyInto(const STVMValueBody* body, STVMValueRecord* destination,
-              const void* storeArgument) {
+void CopyInto(const STVMValueBody* body, STVMValueRecord* destination, const void* storeArgument) {
     // A value copied into itself stays as it is.
     if (&destination->body == body) return;
     const uint16_t type = nTypeCode(body);

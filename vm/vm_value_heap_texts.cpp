@@ -144,15 +144,15 @@ struct HeapText {
 
     // Flags bit 0: a zeroed text of count + 1 characters, the data copied into it when
     // given, handed to the caller to fill. Otherwise a copy of count characters.
-    static intptr_t SetRawEx(STVMValueBody* body, const void* data, int32_t count,
-                             uint32_t flags) {
+    static intptr_t SetRawEx(STVMValueBody* body, const void* data, int32_t count, uint32_t flags) {
         FreeText(body);
         if ((flags & 1) == 0) {
             CopyTextN(body, data, count);
             return kVMValueOk;
         }
         if (count < 0) return 0;
-        auto* text = static_cast<TUnit*>(std::calloc(static_cast<size_t>(count) + 1, sizeof(TUnit)));
+        auto* text =
+            static_cast<TUnit*>(std::calloc(static_cast<size_t>(count) + 1, sizeof(TUnit)));
         if (text != nullptr && data != nullptr) {
             const auto* source = static_cast<const TUnit*>(data);
             std::memcpy(text, source, nLength(source, count) * sizeof(TUnit));

@@ -29,6 +29,23 @@ int32_t Step(STVMValueBody* body) {
     return left ? 1 : 0;
 }
 
+// The 64-bit types keep the VM's own reports: the unsigned one reports a result whose high
+// word has its top bit set, the signed one adds with carry and never reports.
+template <int Delta>
+int32_t UInt64Step(STVMValueBody* body) {
+    const uint64_t result = Value<uint64_t>(body) + static_cast<uint64_t>(int64_t{Delta});
+    Put(body, result);
+    return (result >> 63) != 0 ? 1 : 0;
+}
+
+template <int Delta>
+int32_t Int64Step(STVMValueBody* body) {
+    const uint64_t result =
+        static_cast<uint64_t>(Value<int64_t>(body)) + static_cast<uint64_t>(int64_t{Delta});
+    Put(body, static_cast<int64_t>(result));
+    return 0;
+}
+
 template <typename T>
 int32_t NotNegative(const STVMValueBody* body) {
     return Value<T>(body) >= 0 ? 1 : 0;
@@ -77,6 +94,15 @@ int32_t Real8Step(STVMValueBody* body) {
     return 0;
 }
 
+template <typename T, bool Signed, int32_t (*IncrementFn)(STVMValueBody*),
+          int32_t (*DecrementFn)(STVMValueBody*)>
+constexpr STVMValueBehaviour MakeInteger64Table() {
+    STVMValueBehaviour table = MakeIntegerTable<T, Signed>();
+    table.nIncrement = IncrementFn;
+    table.nDecrement = DecrementFn;
+    return table;
+}
+
 constexpr STVMValueBehaviour MakeBooleanTable() {
     return PlainPayload<4>::Table();  // the steps stay at 105, the sign test at 1
 }
@@ -108,16 +134,16 @@ constinit const STVMValueBehaviour gBoolean = MakeBooleanTable();
 constinit const STVMValueBehaviour gUInt8 = MakeIntegerTable<uint8_t, false>();
 constinit const STVMValueBehaviour gUInt16 = MakeIntegerTable<uint16_t, false>();
 constinit const STVMValueBehaviour gUInt32 = MakeIntegerTable<uint32_t, false>();
-constinit const STVMValueBehaviour gUInt64 = MakeIntegerTable<uint64_t, false>();
+constinit const STVMValueBehaviour gUInt64 =
+    MakeInteger64Table<uint64_t, false, &UInt64Step<1>, &UInt64Step<-1>>();
 constinit const STVMValueBehaviour gInt8 = MakeIntegerTable<int8_t, true>();
 constinit const STVMValueBehaviour gInt16 = MakeIntegerTable<int16_t, true>();
 constinit const STVMValueBehaviour gInt32 = MakeIntegerTable<int32_t, true>();
-constinit const STVMValueBehaviour gInt64 = MakeIntegerTable<int64_t, true>();
+constinit const STVMValueBehaviour gInt64 =
+    MakeInteger64Table<int64_t, true, &Int64Step<1>, &Int64Step<-1>>();
 constinit const STVMValueBehaviour gDecimal = MakeDecimalTable();
-constinit const STVMValueBehaviour gReal4 =
-    MakeRealTable<float, &Real4Step<1>, &Real4Step<-1>>();
-constinit const STVMValueBehaviour gReal8 =
-    MakeRealTable<double, &Real8Step<1>, &Real8Step<-1>>();
+constinit const STVMValueBehaviour gReal4 = MakeRealTable<float, &Real4Step<1>, &Real4Step<-1>>();
+constinit const STVMValueBehaviour gReal8 = MakeRealTable<double, &Real8Step<1>, &Real8Step<-1>>();
 constinit const STVMValueBehaviour gAddress = MakeAddressTable();
 
 }  // namespace

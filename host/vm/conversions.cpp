@@ -209,8 +209,7 @@ int32_t AsText(const Operand& operand, UINT codePage, std::u16string& out) {
             out = operand.text;
             return kConversionExact;
         case Operand::Kind::Bytes:
-            return Decode(operand.bytes, codePage, out) ? kConversionExact
-                                                        : kConversionUnsupported;
+            return Decode(operand.bytes, codePage, out) ? kConversionExact : kConversionUnsupported;
     }
     return kConversionUnsupported;
 }
@@ -223,8 +222,7 @@ int32_t AsBytes(const Operand& operand, UINT codePage, std::string& out) {
             return kConversionExact;
         }
         case Operand::Kind::Text:
-            return Encode(operand.text, codePage, out) ? kConversionExact
-                                                       : kConversionUnsupported;
+            return Encode(operand.text, codePage, out) ? kConversionExact : kConversionUnsupported;
         case Operand::Kind::Bytes:
             out = operand.bytes;
             return kConversionExact;
@@ -309,8 +307,8 @@ int32_t WriteHeapText(const std::basic_string<TUnit>& text, void* destination) {
     return kConversionExact;
 }
 
-int32_t Convert(const void* source, int32_t sourceType, void* destination,
-                int32_t destinationType, void* context) {
+int32_t Convert(const void* source, int32_t sourceType, void* destination, int32_t destinationType,
+                void* context) {
     Operand operand;
     if (!ReadOperand(source, sourceType, operand)) return kConversionUnsupported;
     const UINT codePage = CodePageOf(context);
@@ -374,8 +372,8 @@ int32_t Convert(const void* source, int32_t sourceType, void* destination,
 
 void ReleaseBuffer(void* data) {
     if (data == nullptr) return;
-    auto* header = static_cast<StringBufferHeader*>(static_cast<void*>(
-        static_cast<char*>(data) - sizeof(StringBufferHeader)));
+    auto* header = static_cast<StringBufferHeader*>(
+        static_cast<void*>(static_cast<char*>(data) - sizeof(StringBufferHeader)));
     if (std::atomic_ref<int32_t>(header->referenceCount).fetch_sub(1) == 1) {
         Vm().Allocator().Free(data);
     }

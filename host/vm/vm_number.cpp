@@ -33,8 +33,8 @@ std::u16string Widen(const char* begin, const char* end) {
 
 std::string Digits(Int128 value) {
     const bool negative = value < 0;
-    auto magnitude = static_cast<unsigned __int128>(negative ? -(value + 1) : value) +
-                     (negative ? 1u : 0u);
+    auto magnitude =
+        static_cast<unsigned __int128>(negative ? -(value + 1) : value) + (negative ? 1u : 0u);
     std::string reversed;
     do {
         reversed.push_back(static_cast<char>('0' + static_cast<int>(magnitude % 10)));
@@ -177,9 +177,9 @@ std::u16string FormatNumber(const VMNumber& number) {
     }
     char buffer[64];
     const std::to_chars_result written =
-        number.single ? std::to_chars(buffer, buffer + sizeof(buffer),
-                                      static_cast<float>(number.real))
-                      : std::to_chars(buffer, buffer + sizeof(buffer), number.real);
+        number.single
+            ? std::to_chars(buffer, buffer + sizeof(buffer), static_cast<float>(number.real))
+            : std::to_chars(buffer, buffer + sizeof(buffer), number.real);
     return Widen(buffer, written.ptr);
 }
 
@@ -225,8 +225,8 @@ bool ToMillionths(const VMNumber& number, Int128& out, bool& dropped) {
     if (!std::isfinite(number.real)) return false;
     // Rounded to six decimals as the fixed-point text of the real gives them.
     char buffer[400];
-    const std::to_chars_result written = std::to_chars(
-        buffer, buffer + sizeof(buffer), number.real, std::chars_format::fixed, 6);
+    const std::to_chars_result written =
+        std::to_chars(buffer, buffer + sizeof(buffer), number.real, std::chars_format::fixed, 6);
     if (written.ec != std::errc{}) return false;
     VMNumber rounded;
     if (ParseNumber(Widen(buffer, written.ptr), rounded) != ParseResult::Ok ||

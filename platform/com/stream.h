@@ -11,11 +11,11 @@ typedef OLECHAR* LPOLESTR;
 typedef const OLECHAR* LPCOLESTR;
 
 // {0C733A30-2A1C-11CE-ADE5-00AA0044773D}
-inline constexpr IID IID_ISequentialStream = {0x0C733A30, 0x2A1C, 0x11CE,
-                                              {0xAD, 0xE5, 0x00, 0xAA, 0x00, 0x44, 0x77, 0x3D}};
+inline constexpr IID IID_ISequentialStream = {
+    0x0C733A30, 0x2A1C, 0x11CE, {0xAD, 0xE5, 0x00, 0xAA, 0x00, 0x44, 0x77, 0x3D}};
 // {0000000C-0000-0000-C000-000000000046}
-inline constexpr IID IID_IStream = {0x0000000C, 0x0000, 0x0000,
-                                    {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
+inline constexpr IID IID_IStream = {
+    0x0000000C, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
 
 // ---- Storage result codes ----
 #define STG_E_INVALIDFUNCTION ((HRESULT)0x80030001L)
@@ -63,8 +63,7 @@ struct STATSTG {
 class ISequentialStream : public IUnknown {
 public:
     virtual HRESULT STDMETHODCALLTYPE Read(void* buffer, ULONG bytes, ULONG* bytesRead) = 0;
-    virtual HRESULT STDMETHODCALLTYPE Write(const void* data, ULONG bytes,
-                                            ULONG* bytesWritten) = 0;
+    virtual HRESULT STDMETHODCALLTYPE Write(const void* data, ULONG bytes, ULONG* bytesWritten) = 0;
 
 protected:
     ~ISequentialStream() = default;

@@ -6,10 +6,6 @@ LPVOID WINAPI CoTaskMemAlloc(SIZE_T bytes) {
     return std::malloc(bytes != 0 ? bytes : 1);
 }
 
-LPVOID WINAPI CoTaskMemRealloc(LPVOID block, SIZE_T bytes) {
-    return std::realloc(block, bytes != 0 ? bytes : 1);
-}
-
 void WINAPI CoTaskMemFree(LPVOID block) {
     std::free(block);
 }

@@ -4,6 +4,5 @@
 #include "platform/win32/types.h"
 
 QX_PLATFORM_API LPVOID WINAPI CoTaskMemAlloc(SIZE_T bytes);
-QX_PLATFORM_API LPVOID WINAPI CoTaskMemRealloc(LPVOID block, SIZE_T bytes);
 // Null does nothing.
 QX_PLATFORM_API void WINAPI CoTaskMemFree(LPVOID block);

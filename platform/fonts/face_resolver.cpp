@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <memory>
 #include <mutex>
 
@@ -58,6 +59,8 @@ std::mutex& FontconfigLock() {
 FcConfig* Config() {
     static FcConfig* config = [] {
         FcInit();
+        // Frees fontconfig's own configuration at exit, so leak checkers see none of it.
+        std::atexit(FcFini);
         return FcConfigGetCurrent();
     }();
     return config;
@@ -77,7 +80,9 @@ const Substitute* FindSubstitute(std::u16string_view face) {
     return nullptr;
 }
 
-int FcWeightFor(int weight) { return int(FcWeightFromOpenTypeDouble(double(weight))); }
+int FcWeightFor(int weight) {
+    return int(FcWeightFromOpenTypeDouble(double(weight)));
+}
 
 PatternPtr MakePattern(const char* family, const FontRequest& request) {
     PatternPtr pattern(FcPatternCreate());
@@ -99,8 +104,7 @@ PatternPtr Match(FcPattern* pattern) {
 bool bHasFamily(FcPattern* match, std::u16string_view family) {
     FcChar8* name = nullptr;
     for (int i = 0; FcPatternGetString(match, FC_FAMILY, i, &name) == FcResultMatch; ++i)
-        if (bFaceNamesEqual(Utf8ToUtf16(reinterpret_cast<const char*>(name)), family))
-            return true;
+        if (bFaceNamesEqual(Utf8ToUtf16(reinterpret_cast<const char*>(name)), family)) return true;
     return false;
 }
 
@@ -164,19 +168,32 @@ std::optional<ResolvedFace> ResolveNamed(std::u16string_view face, const FontReq
 
 const char* LangForCharset(uint8_t charSet) {
     switch (charSet) {
-        case 128: return "ja";     // SHIFTJIS_CHARSET
-        case 129: return "ko";     // HANGUL_CHARSET
-        case 134: return "zh-cn";  // GB2312_CHARSET
-        case 136: return "zh-tw";  // CHINESEBIG5_CHARSET
-        case 161: return "el";     // GREEK_CHARSET
-        case 162: return "tr";     // TURKISH_CHARSET
-        case 177: return "he";     // HEBREW_CHARSET
-        case 178: return "ar";     // ARABIC_CHARSET
-        case 186: return "lt";     // BALTIC_CHARSET
-        case 204: return "ru";     // RUSSIAN_CHARSET
-        case 222: return "th";     // THAI_CHARSET
-        case 238: return "pl";     // EASTEUROPE_CHARSET
-        default: return nullptr;
+        case 128:
+            return "ja";  // SHIFTJIS_CHARSET
+        case 129:
+            return "ko";  // HANGUL_CHARSET
+        case 134:
+            return "zh-cn";  // GB2312_CHARSET
+        case 136:
+            return "zh-tw";  // CHINESEBIG5_CHARSET
+        case 161:
+            return "el";  // GREEK_CHARSET
+        case 162:
+            return "tr";  // TURKISH_CHARSET
+        case 177:
+            return "he";  // HEBREW_CHARSET
+        case 178:
+            return "ar";  // ARABIC_CHARSET
+        case 186:
+            return "lt";  // BALTIC_CHARSET
+        case 204:
+            return "ru";  // RUSSIAN_CHARSET
+        case 222:
+            return "th";  // THAI_CHARSET
+        case 238:
+            return "pl";  // EASTEUROPE_CHARSET
+        default:
+            return nullptr;
     }
 }
 
@@ -239,7 +256,8 @@ std::vector<std::u16string> ListFaceNames() {
     std::lock_guard<std::mutex> guard(FontconfigLock());
     FontRequest request;
     for (const Substitute& substitute : kSubstitutes)
-        if (ResolveNamed(substitute.windowsFace, request)) add(std::u16string(substitute.windowsFace));
+        if (ResolveNamed(substitute.windowsFace, request))
+            add(std::u16string(substitute.windowsFace));
     PatternPtr pattern(FcPatternCreate());
     FcPatternAddBool(pattern.get(), FC_SCALABLE, FcTrue);
     FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, nullptr);
@@ -273,8 +291,7 @@ std::optional<ResolvedFace> ResolveFallbackFace(char32_t codePoint, const std::s
     FcCharSetAddChar(set.get(), codePoint);
     FcPatternAddCharSet(pattern.get(), FC_CHARSET, set.get());
     if (!lang.empty())
-        FcPatternAddString(pattern.get(), FC_LANG,
-                           reinterpret_cast<const FcChar8*>(lang.c_str()));
+        FcPatternAddString(pattern.get(), FC_LANG, reinterpret_cast<const FcChar8*>(lang.c_str()));
     PatternPtr match = Match(pattern.get());
     FcCharSet* matchSet = nullptr;
     if (!match || FcPatternGetCharSet(match.get(), FC_CHARSET, 0, &matchSet) != FcResultMatch ||

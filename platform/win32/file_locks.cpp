@@ -40,8 +40,8 @@ BOOL WINAPI UnlockFile(HANDLE file, DWORD offsetLow, DWORD offsetHigh, DWORD byt
     return bUnlock(file, nJoin(offsetLow, offsetHigh), nJoin(bytesLow, bytesHigh));
 }
 
-BOOL WINAPI LockFileEx(HANDLE file, DWORD flags, DWORD reserved, DWORD bytesLow,
-                       DWORD bytesHigh, LPOVERLAPPED overlapped) {
+BOOL WINAPI LockFileEx(HANDLE file, DWORD flags, DWORD reserved, DWORD bytesLow, DWORD bytesHigh,
+                       LPOVERLAPPED overlapped) {
     if (overlapped == nullptr || reserved != 0) return bAnswer(ERROR_INVALID_PARAMETER);
     return bLock(file, nJoin(overlapped->Offset, overlapped->OffsetHigh),
                  nJoin(bytesLow, bytesHigh), (flags & LOCKFILE_EXCLUSIVE_LOCK) != 0,

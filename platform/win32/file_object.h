@@ -15,8 +15,8 @@ namespace qx::platform {
 
 class CFileObject : public CKernelObject {
 public:
-    CFileObject(int fd, dev_t device, ino_t inode, DWORD access, DWORD share,
-                std::string posixPath, bool directory);
+    CFileObject(int fd, dev_t device, ino_t inode, DWORD access, DWORD share, std::string posixPath,
+                bool directory);
     ~CFileObject() override;
     CFileObject(const CFileObject&) = delete;
     CFileObject& operator=(const CFileObject&) = delete;
@@ -34,7 +34,7 @@ public:
     DWORD m_share;
     std::string m_posixPath;
     bool m_bDirectory;
-    std::mutex m_lock;      // guards the position
+    std::mutex m_lock;  // guards the position
     uint64_t m_nPosition = 0;
     bool m_bRegistered = false;
 };
@@ -57,18 +57,17 @@ QX_PLATFORM_INTERNAL DWORD nLockRange(CFileObject& file, uint64_t offset, uint64
                                       bool exclusive, bool wait);
 QX_PLATFORM_INTERNAL DWORD nUnlockRange(CFileObject& file, uint64_t offset, uint64_t length);
 // 0 when the handle may read (or write) the range, else ERROR_LOCK_VIOLATION.
-QX_PLATFORM_INTERNAL DWORD nCheckTransfer(const CFileObject& file, uint64_t offset,
-                                          uint64_t length, bool write);
+QX_PLATFORM_INTERNAL DWORD nCheckTransfer(const CFileObject& file, uint64_t offset, uint64_t length,
+                                          bool write);
 
 // Opening by Linux path (the handle calls and CopyFileW share it): the new object, or
 // null with the last error set. `existed` tells whether the file was there before.
-QX_PLATFORM_INTERNAL std::shared_ptr<CFileObject> pOpenFile(const std::string& posix,
-                                                            DWORD access, DWORD share,
-                                                            DWORD creation, DWORD flags,
-                                                            bool* existed);
+QX_PLATFORM_INTERNAL std::shared_ptr<CFileObject> pOpenFile(const std::string& posix, DWORD access,
+                                                            DWORD share, DWORD creation,
+                                                            DWORD flags, bool* existed);
 // Transfers at the handle's position (advancing it); the system's results and errors.
-QX_PLATFORM_INTERNAL BOOL bReadFileObject(CFileObject& file, void* buffer, DWORD bytes,
-                                          DWORD* done, const uint64_t* at);
+QX_PLATFORM_INTERNAL BOOL bReadFileObject(CFileObject& file, void* buffer, DWORD bytes, DWORD* done,
+                                          const uint64_t* at);
 QX_PLATFORM_INTERNAL BOOL bWriteFileObject(CFileObject& file, const void* buffer, DWORD bytes,
                                            DWORD* done, const uint64_t* at);
 

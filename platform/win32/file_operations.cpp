@@ -56,14 +56,13 @@ BOOL bCopyPosix(const std::string& source, const std::string& target, bool failI
         pOpenFile(source, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING, 0, nullptr);
     if (!in) return FALSE;
     if (in->m_bDirectory) return bFail(ERROR_ACCESS_DENIED);
-    std::shared_ptr<CFileObject> out = pOpenFile(
-        target, GENERIC_WRITE, 0, failIfExists ? CREATE_NEW : CREATE_ALWAYS, 0, nullptr);
+    std::shared_ptr<CFileObject> out =
+        pOpenFile(target, GENERIC_WRITE, 0, failIfExists ? CREATE_NEW : CREATE_ALWAYS, 0, nullptr);
     if (!out) return FALSE;
     std::vector<char> block(64 * 1024);
     for (;;) {
         DWORD got = 0;
-        if (!bReadFileObject(*in, block.data(), static_cast<DWORD>(block.size()), &got,
-                             nullptr) ||
+        if (!bReadFileObject(*in, block.data(), static_cast<DWORD>(block.size()), &got, nullptr) ||
             (got > 0 && !bWriteFileObject(*out, block.data(), got, nullptr, nullptr))) {
             const DWORD error = GetLastError();
             out.reset();

@@ -52,8 +52,8 @@ bool bOverlaps(const STRangeLock& lock, uint64_t offset, uint64_t end) {
     return offset < end && lock.offset < lock.end && offset < lock.end && lock.offset < end;
 }
 
-bool bLockConflicts(const STOpenFile& file, const CFileObject* owner, uint64_t offset,
-                    uint64_t end, bool exclusive) {
+bool bLockConflicts(const STOpenFile& file, const CFileObject* owner, uint64_t offset, uint64_t end,
+                    bool exclusive) {
     for (const STRangeLock& lock : file.locks) {
         if (!bOverlaps(lock, offset, end)) continue;
         if (exclusive || (lock.exclusive && lock.owner != owner)) return true;
@@ -118,8 +118,7 @@ DWORD nCheckDeleteSharing(dev_t device, ino_t inode) {
     return 0;
 }
 
-DWORD nLockRange(CFileObject& file, uint64_t offset, uint64_t length, bool exclusive,
-                 bool wait) {
+DWORD nLockRange(CFileObject& file, uint64_t offset, uint64_t length, bool exclusive, bool wait) {
     STRegistry& registry = rRegistry();
     std::unique_lock<std::mutex> guard(registry.lock);
     const uint64_t end = nRangeEnd(offset, length);

@@ -88,8 +88,8 @@ std::shared_ptr<CFileObject> pOpenFile(const std::string& posix, DWORD access, D
         directory = true;
     } else {
         const int mode = reads && writes ? O_RDWR : writes ? O_WRONLY : O_RDONLY;
-        const bool mayCreate = creation == CREATE_NEW || creation == CREATE_ALWAYS ||
-                               creation == OPEN_ALWAYS;
+        const bool mayCreate =
+            creation == CREATE_NEW || creation == CREATE_ALWAYS || creation == OPEN_ALWAYS;
         if (exists && creation == CREATE_NEW) {
             nFail(ERROR_FILE_EXISTS);
             return nullptr;
@@ -261,9 +261,8 @@ HANDLE WINAPI CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode
                           DWORD flagsAndAttributes, HANDLE) {
     std::string posix;
     if (!bGetPosixPath(fileName, posix)) return INVALID_HANDLE_VALUE;
-    std::shared_ptr<CFileObject> file =
-        pOpenFile(posix, desiredAccess, shareMode, creationDisposition, flagsAndAttributes,
-                  nullptr);
+    std::shared_ptr<CFileObject> file = pOpenFile(posix, desiredAccess, shareMode,
+                                                  creationDisposition, flagsAndAttributes, nullptr);
     if (!file) return INVALID_HANDLE_VALUE;
     const DWORD lastError = GetLastError();
     HANDLE handle = hRegisterKernelObject(file);
@@ -296,9 +295,9 @@ DWORD WINAPI SetFilePointer(HANDLE file, LONG distanceToMove, LONG* distanceToMo
     if (!object) return INVALID_SET_FILE_POINTER;
     const int64_t distance =
         distanceToMoveHigh
-            ? static_cast<int64_t>((static_cast<uint64_t>(static_cast<uint32_t>(*distanceToMoveHigh))
-                                    << 32) |
-                                   static_cast<uint32_t>(distanceToMove))
+            ? static_cast<int64_t>(
+                  (static_cast<uint64_t>(static_cast<uint32_t>(*distanceToMoveHigh)) << 32) |
+                  static_cast<uint32_t>(distanceToMove))
             : static_cast<int64_t>(distanceToMove);
     std::lock_guard<std::mutex> guard(object->m_lock);
     int64_t position = 0;
@@ -350,7 +349,8 @@ BOOL WINAPI FlushFileBuffers(HANDLE file) {
     auto object = pFile(file);
     if (!object) return FALSE;
     if (!object->bCanWrite()) return nFail(ERROR_ACCESS_DENIED), FALSE;
-    if (fdatasync(object->m_fd) != 0 && errno != EINVAL) return nFail(nErrorFromErrno(errno)), FALSE;
+    if (fdatasync(object->m_fd) != 0 && errno != EINVAL)
+        return nFail(nErrorFromErrno(errno)), FALSE;
     return TRUE;
 }
 
@@ -382,7 +382,8 @@ DWORD WINAPI GetFinalPathNameByHandleW(HANDLE file, LPWSTR filePath, DWORD size,
         posix.assign(link, static_cast<size_t>(length));
         struct stat info {};
         const std::string deleted = " (deleted)";
-        if (fstat(object->m_fd, &info) == 0 && info.st_nlink == 0 && posix.size() > deleted.size() &&
+        if (fstat(object->m_fd, &info) == 0 && info.st_nlink == 0 &&
+            posix.size() > deleted.size() &&
             posix.compare(posix.size() - deleted.size(), deleted.size(), deleted) == 0)
             posix.resize(posix.size() - deleted.size());
     }

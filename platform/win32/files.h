@@ -151,8 +151,7 @@ typedef WIN32_FILE_ATTRIBUTE_DATA* LPWIN32_FILE_ATTRIBUTE_DATA;
 
 // ---- Handles ----
 // `securityAttributes` and `templateFile` are accepted and not used.
-QX_PLATFORM_API HANDLE WINAPI CreateFileW(LPCWSTR fileName, DWORD desiredAccess,
-                                          DWORD shareMode,
+QX_PLATFORM_API HANDLE WINAPI CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode,
                                           LPSECURITY_ATTRIBUTES securityAttributes,
                                           DWORD creationDisposition, DWORD flagsAndAttributes,
                                           HANDLE templateFile);
@@ -169,30 +168,29 @@ QX_PLATFORM_API DWORD WINAPI GetFileSize(HANDLE file, LPDWORD fileSizeHigh);
 QX_PLATFORM_API BOOL WINAPI GetFileSizeEx(HANDLE file, PLARGE_INTEGER fileSize);
 QX_PLATFORM_API BOOL WINAPI FlushFileBuffers(HANDLE file);
 QX_PLATFORM_API BOOL WINAPI SetEndOfFile(HANDLE file);
-QX_PLATFORM_API BOOL WINAPI LockFile(HANDLE file, DWORD offsetLow, DWORD offsetHigh,
-                                     DWORD bytesLow, DWORD bytesHigh);
+QX_PLATFORM_API BOOL WINAPI LockFile(HANDLE file, DWORD offsetLow, DWORD offsetHigh, DWORD bytesLow,
+                                     DWORD bytesHigh);
 QX_PLATFORM_API BOOL WINAPI UnlockFile(HANDLE file, DWORD offsetLow, DWORD offsetHigh,
                                        DWORD bytesLow, DWORD bytesHigh);
 // The range starts at the OVERLAPPED's offset. Without LOCKFILE_FAIL_IMMEDIATELY the call
 // waits until the lock is granted.
-QX_PLATFORM_API BOOL WINAPI LockFileEx(HANDLE file, DWORD flags, DWORD reserved,
-                                       DWORD bytesLow, DWORD bytesHigh,
-                                       LPOVERLAPPED overlapped);
+QX_PLATFORM_API BOOL WINAPI LockFileEx(HANDLE file, DWORD flags, DWORD reserved, DWORD bytesLow,
+                                       DWORD bytesHigh, LPOVERLAPPED overlapped);
 QX_PLATFORM_API BOOL WINAPI UnlockFileEx(HANDLE file, DWORD reserved, DWORD bytesLow,
                                          DWORD bytesHigh, LPOVERLAPPED overlapped);
 // VOLUME_NAME_DOS gives "\\?\C:\...", VOLUME_NAME_NONE the name without its drive; other
 // volume forms fail with ERROR_INVALID_PARAMETER.
-QX_PLATFORM_API DWORD WINAPI GetFinalPathNameByHandleW(HANDLE file, LPWSTR filePath,
-                                                       DWORD size, DWORD flags);
+QX_PLATFORM_API DWORD WINAPI GetFinalPathNameByHandleW(HANDLE file, LPWSTR filePath, DWORD size,
+                                                       DWORD flags);
 
 // ---- Names ----
-QX_PLATFORM_API DWORD WINAPI GetFullPathNameW(LPCWSTR fileName, DWORD bufferLength,
-                                              LPWSTR buffer, LPWSTR* filePart);
+QX_PLATFORM_API DWORD WINAPI GetFullPathNameW(LPCWSTR fileName, DWORD bufferLength, LPWSTR buffer,
+                                              LPWSTR* filePart);
 QX_PLATFORM_API DWORD WINAPI GetCurrentDirectoryW(DWORD bufferLength, LPWSTR buffer);
 // TMP, TEMP, TMPDIR, then /tmp; the name ends with a backslash.
 QX_PLATFORM_API DWORD WINAPI GetTempPathW(DWORD bufferLength, LPWSTR buffer);
-QX_PLATFORM_API UINT WINAPI GetTempFileNameW(LPCWSTR pathName, LPCWSTR prefixString,
-                                             UINT unique, LPWSTR tempFileName);
+QX_PLATFORM_API UINT WINAPI GetTempFileNameW(LPCWSTR pathName, LPCWSTR prefixString, UINT unique,
+                                             LPWSTR tempFileName);
 // C:\ (and the current drive, for null) is DRIVE_FIXED; other names are DRIVE_NO_ROOT_DIR.
 QX_PLATFORM_API UINT WINAPI GetDriveTypeW(LPCWSTR rootPathName);
 
@@ -200,8 +198,7 @@ QX_PLATFORM_API UINT WINAPI GetDriveTypeW(LPCWSTR rootPathName);
 QX_PLATFORM_API BOOL WINAPI DeleteFileW(LPCWSTR fileName);
 QX_PLATFORM_API BOOL WINAPI CopyFileW(LPCWSTR existingFileName, LPCWSTR newFileName,
                                       BOOL failIfExists);
-QX_PLATFORM_API BOOL WINAPI MoveFileExW(LPCWSTR existingFileName, LPCWSTR newFileName,
-                                        DWORD flags);
+QX_PLATFORM_API BOOL WINAPI MoveFileExW(LPCWSTR existingFileName, LPCWSTR newFileName, DWORD flags);
 QX_PLATFORM_API DWORD WINAPI GetFileAttributesW(LPCWSTR fileName);
 QX_PLATFORM_API BOOL WINAPI GetFileAttributesExW(LPCWSTR fileName,
                                                  GET_FILEEX_INFO_LEVELS infoLevelId,

@@ -15,6 +15,10 @@
 #define RGN_ERROR ERROR
 #define GDI_ERROR 0xFFFFFFFFL
 #define HGDI_ERROR (reinterpret_cast<HGDIOBJ>(static_cast<LONG_PTR>(-1)))
+// The last error of a path call made out of order.
+#ifndef ERROR_CAN_NOT_COMPLETE
+#define ERROR_CAN_NOT_COMPLETE 1003L
+#endif
 
 // ---- Object types (GetObjectType, GetCurrentObject) ----
 #define OBJ_PEN 1

@@ -82,12 +82,17 @@ struct DcObject : GdiObject {
     enum class PathStatus { None, Open, Closed };
     PathStatus pathStatus = PathStatus::None;
     std::vector<raster::Figure> path;
+    bool pathFigureOpen = false;  // the last figure takes further lines
 
     raster::PixelSurface Surface() const;
     raster::Box DeviceBox() const;  // {0, 0, width, height} of what the DC draws on
 };
 
 DcObject* FindDc(HDC dc);
+// A DC of the screen (null window) or of a stand-in window's part of it, for GetDC.
+HDC MakeScreenDc(HWND window, POINT origin, int width, int height);
+// Ends a DC with its saved states.
+void FreeDc(DcObject* dc);
 HDC HandleOf(DcObject* dc);
 
 // Moves `state` to hold `object` in the slot of its kind (the previous one is released).

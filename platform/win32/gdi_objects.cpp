@@ -55,7 +55,10 @@ void Retain(GdiObject* object) {
 
 void Release(GdiObject* object) {
     if (object == nullptr) return;
-    if (--object->references <= 0 && object->deletePending && !object->stock) {
+    if (--object->references <= 0 && object->kind == ObjectKind::Bitmap) {
+        static_cast<BitmapObject*>(object)->selectedIn = nullptr;
+    }
+    if (object->references <= 0 && object->deletePending && !object->stock) {
         DestroyObject(object);
     }
 }

@@ -25,8 +25,8 @@ char16_t UpperLetter(char16_t c) {
     return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - u'a' + u'A') : c;
 }
 bool bHasLongPrefix(std::u16string_view name) {
-    return name.size() >= 4 && bIsSeparator(name[0]) && bIsSeparator(name[1]) &&
-           name[2] == u'?' && bIsSeparator(name[3]);
+    return name.size() >= 4 && bIsSeparator(name[0]) && bIsSeparator(name[1]) && name[2] == u'?' &&
+           bIsSeparator(name[3]);
 }
 
 // The current directory below the drive root ("a\b" for /a/b), or false with the error.
@@ -161,9 +161,8 @@ bool bGetPosixPath(LPCWSTR name, std::string& posix) {
         }
     }
     if (full.size() >= 2 && bIsSeparator(full[0]) && bIsSeparator(full[1])) {
-        SetLastError(full.size() > 2 && (full[2] == u'.' || full[2] == u'?')
-                         ? ERROR_FILE_NOT_FOUND
-                         : ERROR_BAD_NETPATH);
+        SetLastError(full.size() > 2 && (full[2] == u'.' || full[2] == u'?') ? ERROR_FILE_NOT_FOUND
+                                                                             : ERROR_BAD_NETPATH);
         return false;
     }
     if (full.size() < 3 || !bIsLetter(full[0]) || full[1] != u':' || !bIsSeparator(full[2])) {
@@ -176,8 +175,8 @@ bool bGetPosixPath(LPCWSTR name, std::string& posix) {
     }
     std::u16string rest = full.substr(3);
     for (char16_t& c : rest) {
-        if (c < 32 || c == u'<' || c == u'>' || c == u':' || c == u'"' || c == u'|' ||
-            c == u'?' || c == u'*') {
+        if (c < 32 || c == u'<' || c == u'>' || c == u':' || c == u'"' || c == u'|' || c == u'?' ||
+            c == u'*') {
             SetLastError(ERROR_INVALID_NAME);
             return false;
         }
@@ -264,7 +263,8 @@ std::u16string Utf16FromUtf8(std::string_view text) {
                     value = (value << 6) | (byte(i + k) & 0x3F);
             }
             const uint32_t minimum = need == 1 ? 0x80 : need == 2 ? 0x800 : 0x10000;
-            if (ok && value >= minimum && value <= 0x10FFFF && !(value >= 0xD800 && value <= 0xDFFF)) {
+            if (ok && value >= minimum && value <= 0x10FFFF &&
+                !(value >= 0xD800 && value <= 0xDFFF)) {
                 c = value;
                 length = need + 1;
             }
@@ -287,7 +287,8 @@ DWORD nErrorFromErrno(int error, const std::string& posix) {
         case ENOENT: {
             if (posix.empty()) return ERROR_FILE_NOT_FOUND;
             size_t slash = posix.find_last_of('/');
-            std::string parent = slash == 0 || slash == std::string::npos ? "/" : posix.substr(0, slash);
+            std::string parent =
+                slash == 0 || slash == std::string::npos ? "/" : posix.substr(0, slash);
             struct stat info {};
             if (stat(parent.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
                 return ERROR_PATH_NOT_FOUND;
@@ -389,8 +390,8 @@ UINT WINAPI GetDriveTypeW(LPCWSTR rootPathName) {
     std::u16string_view root(rootPathName);
     if (bHasLongPrefix(root)) root.remove_prefix(4);
     if (root.size() == 1 && bIsSeparator(root[0])) return DRIVE_FIXED;
-    if ((root.size() == 2 || (root.size() == 3 && bIsSeparator(root[2]))) &&
-        bIsLetter(root[0]) && root[1] == u':')
+    if ((root.size() == 2 || (root.size() == 3 && bIsSeparator(root[2]))) && bIsLetter(root[0]) &&
+        root[1] == u':')
         return UpperLetter(root[0]) == kSystemDrive ? DRIVE_FIXED : DRIVE_NO_ROOT_DIR;
     return DRIVE_NO_ROOT_DIR;
 }

@@ -6,6 +6,10 @@
 #include "platform/win32/mul_div.h"
 #include "platform/win32/user_colours.h"
 
+#ifndef ERROR_INVALID_WINDOW_HANDLE
+#define ERROR_INVALID_WINDOW_HANDLE 1400L
+#endif
+
 #define SM_CXSCREEN 0
 #define SM_CYSCREEN 1
 #define SM_CXVSCROLL 2

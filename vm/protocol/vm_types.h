@@ -20,7 +20,8 @@ enum EVMType : uint8_t {
     kVMDecimal = 10,
     kVMReal4 = 11,
     kVMReal8 = 12,
-    kVMAddress = 14,  // a 32-bit integer that carries addresses and handles
+    kVMTextPointer13 = 13,  // no behaviour; a conversion answers it as a text pointer
+    kVMAddress = 14,        // a 32-bit integer that carries addresses and handles
     kVMInt32Alias = 15,
     kVMString = 16,
     kVMAnsiChar = 17,

@@ -42,29 +42,29 @@ inline constexpr size_t kVMValuePayloadBytes = 20;
 // texts (EVMType 18 and 110) have three more (STVMHeapTextBehaviour). "Text" arguments are
 // 8-bit or UTF-16 as the slot's name says; byte counts are in bytes.
 struct STVMValueBehaviour {
-    void (*Clear)(STVMValueBody* body, int32_t flags);                         // 0
-    void (*CopyTo)(const STVMValueBody* body, STVMValueRecord* destination);  // 1
-    int32_t (*nGetSize)(const STVMValueBody* body, int32_t* out);             // 2
-    int32_t (*nGetAddress)(STVMValueBody* body, void** out);                  // 3
-    int32_t (*nGetPayload)(const STVMValueBody* body, void* out);             // 4
-    int32_t (*nGetDataSize)(const STVMValueBody* body, int32_t* out);         // 5
-    int32_t (*nGetDataAddress)(STVMValueBody* body, void** out);              // 6
-    int32_t (*nGetData)(const STVMValueBody* body, void* out);                // 7
-    int32_t (*SetRaw)(STVMValueBody* body, const void* data, int32_t count);  // 8
-    int32_t (*Store)(STVMValueBody* body, const void* argument);              // 9
-    int32_t (*nGetAnsiText)(STVMValueBody* body, const char** out);           // 10
-    int32_t (*nGetUnicodeText)(STVMValueBody* body, LPCWSTR* out);            // 11
-    int32_t (*nGetLength)(const STVMValueBody* body, int32_t* out);           // 12
-    int32_t (*bIsNotNegative)(const STVMValueBody* body);                     // 13
-    int32_t (*nGetContentSize)(const STVMValueBody* body, int32_t* out);      // 14
-    int32_t (*nGetContent)(const STVMValueBody* body, void* out);             // 15
-    int32_t (*nIncrement)(STVMValueBody* body);                               // 16
-    int32_t (*nDecrement)(STVMValueBody* body);                               // 17
-    int32_t (*SetFromAnsi)(STVMValueBody* body, const char* data, int32_t bytes);     // 18
-    int32_t (*SetFromAnsiZ)(STVMValueBody* body, const char* text);                   // 19
-    int32_t (*SetFromUnicode)(STVMValueBody* body, LPCWSTR data, int32_t bytes);      // 20
-    int32_t (*SetFromUnicodeZ)(STVMValueBody* body, LPCWSTR text);                    // 21
-    int32_t (*SetFromAnsiCP)(STVMValueBody* body, UINT codePage, const char* data,    // 22
+    void (*Clear)(STVMValueBody* body, int32_t flags);                              // 0
+    void (*CopyTo)(const STVMValueBody* body, STVMValueRecord* destination);        // 1
+    int32_t (*nGetSize)(const STVMValueBody* body, int32_t* out);                   // 2
+    int32_t (*nGetAddress)(STVMValueBody* body, void** out);                        // 3
+    int32_t (*nGetPayload)(const STVMValueBody* body, void* out);                   // 4
+    int32_t (*nGetDataSize)(const STVMValueBody* body, int32_t* out);               // 5
+    int32_t (*nGetDataAddress)(STVMValueBody* body, void** out);                    // 6
+    int32_t (*nGetData)(const STVMValueBody* body, void* out);                      // 7
+    int32_t (*SetRaw)(STVMValueBody* body, const void* data, int32_t count);        // 8
+    int32_t (*Store)(STVMValueBody* body, const void* argument);                    // 9
+    int32_t (*nGetAnsiText)(STVMValueBody* body, const char** out);                 // 10
+    int32_t (*nGetUnicodeText)(STVMValueBody* body, LPCWSTR* out);                  // 11
+    int32_t (*nGetLength)(const STVMValueBody* body, int32_t* out);                 // 12
+    int32_t (*bIsNotNegative)(const STVMValueBody* body);                           // 13
+    int32_t (*nGetContentSize)(const STVMValueBody* body, int32_t* out);            // 14
+    int32_t (*nGetContent)(const STVMValueBody* body, void* out);                   // 15
+    int32_t (*nIncrement)(STVMValueBody* body);                                     // 16
+    int32_t (*nDecrement)(STVMValueBody* body);                                     // 17
+    int32_t (*SetFromAnsi)(STVMValueBody* body, const char* data, int32_t bytes);   // 18
+    int32_t (*SetFromAnsiZ)(STVMValueBody* body, const char* text);                 // 19
+    int32_t (*SetFromUnicode)(STVMValueBody* body, LPCWSTR data, int32_t bytes);    // 20
+    int32_t (*SetFromUnicodeZ)(STVMValueBody* body, LPCWSTR text);                  // 21
+    int32_t (*SetFromAnsiCP)(STVMValueBody* body, UINT codePage, const char* data,  // 22
                              int32_t bytes);
     int32_t (*SetFromAnsiZCP)(STVMValueBody* body, UINT codePage, const char* text);  // 23
     int32_t (*SetFromUnicodeCP)(STVMValueBody* body, UINT codePage, LPCWSTR data,     // 24

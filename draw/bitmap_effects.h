@@ -1,0 +1,105 @@
+// CBitmapEffects: an effects object on the pixels of one picture (B, G, R, A, 32 bits per pixel
+// with alpha, else B, G, R), made by the picture with one reference and implemented by the
+// codec subsystem. Operations answering bool answer false when they could not run, and leave
+// the pixels unchanged then. Colours named "pixel order" have blue in the low byte; Windows
+// colours (ColourValue) have red there. Pictures answered "new" carry one reference for the
+// caller.
+//
+// The operations sit at their fixed slots; the slots of operations that nothing here calls
+// yet are held by placeholders until their first user declares them.
+#pragma once
+
+#include <cstdint>
+
+#include "draw/model/colour.h"
+#include "draw/model/dbl_point.h"
+#include "draw/model/rects.h"
+#include "platform/win32/gdi_types.h"
+
+class CPicture;
+class CPixelBufferView;
+
+class CBitmapEffects {
+public:
+    virtual int32_t AddRef() = 0;   // slot 0: the new count
+    virtual int32_t Release() = 0;  // slot 1: the new count; at 0 the object deletes itself
+
+    // Slot 2: rotates every tile of a columns x rows grid in place about `centre` (inside a
+    // tile; null: its middle); uncovered pixels take `background`. Interpolation 1 bilinear,
+    // else nearest.
+    virtual bool bRotateTiles(double angleDegrees, const PackedColour* background, int32_t columns,
+                              int32_t rows, const POINT* centre, int32_t interpolation) = 0;
+    // Slot 3: kind 1 vertical, 2 horizontal, 3 both.
+    virtual bool bMirror(int32_t kind) = 0;
+    // Slot 4: shifts hue, saturation and lightness by the given amounts, in place.
+    virtual bool bShiftHsl(int32_t hue, int32_t saturation, int32_t lightness) = 0;
+    // Slot 5: blends `source` over these pixels at `opacity` (0.0 to 1.0).
+    virtual bool bMixBitmap(CPicture* source, float opacity, int32_t keepAlpha) = 0;
+    // Slot 6: blends `colour` into the pixels at `factor`; with `spareBackground`, pixels near
+    // the top-left pixel's colour are left alone.
+    virtual bool bPaintNearColor(const ColourValue* colour, float factor,
+                                 int32_t spareBackground) = 0;
+    // Slot 7: diagonal inner shadow in the pixel-order colour.
+    virtual bool bDiagonalShadow(uint32_t colour, float opacity, int32_t spareBackground) = 0;
+    // Slot 8: a border (or a glow) of `width` pixels; a colour whose alpha is 0 draws nothing.
+    virtual bool bDrawBorder(const PackedColour* colour, int32_t width, int32_t glow) = 0;
+    virtual void Slot9() {}  // colour to transparent
+    // Slot 10: every alpha multiplied by `factor`.
+    virtual bool bMultiplyAlpha(double factor) = 0;
+    // Slot 11: the pixels resampled bilinearly to `size` into a new picture, or null.
+    virtual CPicture* pResample(const SIZE* size, int32_t flag, int32_t renderMode) = 0;
+    virtual void Slot12() {}  // underlay colour
+    // Slots 13 and 14: bracket a run of nGetPixel and SetPixelColour. pLock answers the locked
+    // view, or null when already locked or when the picture refuses the lock.
+    virtual CPixelBufferView* pLock() = 0;
+    virtual bool Unlock() = 0;  // false when not locked
+    // Slot 15: the pixel at (x, y from the top) as B, G, R, A (A 255 without alpha); 1 when
+    // inside a locked view, else 0.
+    virtual int32_t nGetPixel(const POINT* point, PackedColour* colour) = 0;
+    // Slot 16: writes B, G, R (and A when the view has alpha); 1 when inside, else 0.
+    virtual int32_t SetPixelColour(const POINT* point, const PackedColour* colour) = 0;
+    // Slot 17: a new picture of the rectangle, optionally placed at `offset` in a destination
+    // of `destinationSize`; null when it does not fit.
+    virtual CPicture* pCopyRect(const CIntRect* rect, const SIZE* destinationSize,
+                                const POINT* offset) = 0;
+    virtual bool bInvert() = 0;  // slot 18: blue, green and red inverted, alpha kept
+    // Slot 19: resampled to fit `size` (mode 0 exact, 1 inside, 2 cover; the size used is
+    // written back) into a new picture, or null.
+    virtual CPicture* pFitSize(SIZE* size, int32_t mode, int32_t unused, int32_t renderMode) = 0;
+    virtual void Slot20() {}  // reserved
+    virtual void Slot21() {}  // red and blue swapped
+    // Slot 22: fills the area around `seed` of the seed's colour, or with `border` the area
+    // bounded by that colour.
+    virtual bool bFloodFill(const POINT* seed, const ColourValue* fill,
+                            const ColourValue* border) = 0;
+    // Slot 23: the pixels rotated about `centre` into a new picture of the area's size, or
+    // null.
+    virtual CPicture* pRotate(double angleDegrees, const PackedColour* background,
+                              const CDblPoint* centre, const CIntRect* area, int32_t flags,
+                              int32_t reserved) = 0;
+    // Slot 24: Gaussian blur in place, by its standard deviations.
+    virtual bool bGaussianBlur(double deviationX, double deviationY) = 0;
+    virtual void Slot25() {}  // colour matrix
+    virtual void Slot26() {}  // saturate
+    virtual void Slot27() {}  // hue rotation
+    virtual void Slot28() {}  // luminance to alpha
+    virtual void Slot29() {}  // alpha only
+    virtual void Slot30() {}  // blend with a second picture
+    virtual void Slot31() {}  // component transfer
+    virtual void Slot32() {}  // displacement map
+    virtual void Slot33() {}  // alpha from a mask
+    virtual void Slot34() {}  // brightness and contrast
+    // Slot 35: a new picture holding all the pixels, or null.
+    virtual CPicture* pCopy(int32_t reserved) = 0;
+    // Slot 36: the dominant colour, or kColourNotGiven when there is none.
+    virtual ColourValue nGetDominantColor() = 0;
+    // Slot 37: blue, green and red of every pixel (with `opaqueOnly`, of fully opaque ones)
+    // become the colour's; alpha kept.
+    virtual bool bSetColor(ColourValue colour, bool opaqueOnly) = 0;
+    virtual void Slot38() {}  // colorize
+    // Slot 39: box blur of the premultiplied pixels.
+    virtual bool bBoxBlur(int32_t sizeX, int32_t sizeY) = 0;
+
+protected:
+    ~CBitmapEffects() = default;
+};

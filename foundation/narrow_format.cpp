@@ -1,0 +1,180 @@
+#include "foundation/narrow_format.h"
+
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <stdexcept>
+
+#include "foundation/format_spec.h"
+#include "foundation/string_buffer.h"
+#include "platform/win32/kernel.h"
+
+namespace {
+
+using qx::format::STFormatSpec;
+
+constexpr int32_t kOutOfMemory = 8;
+
+// One conversion through the C library's formatter; widths and precisions travel as '*'.
+template <typename T>
+bool bFormatValue(std::string& out, const STFormatSpec& spec, const char* lengthModifier,
+                  char conversion, T value) {
+    char pattern[16];
+    size_t n = 0;
+    pattern[n++] = '%';
+    if (spec.leftAlign) pattern[n++] = '-';
+    if (spec.plus) pattern[n++] = '+';
+    if (spec.space) pattern[n++] = ' ';
+    if (spec.zeroPad) pattern[n++] = '0';
+    if (spec.alternate) pattern[n++] = '#';
+    if (spec.width >= 0) pattern[n++] = '*';
+    if (spec.precision >= 0) {
+        pattern[n++] = '.';
+        pattern[n++] = '*';
+    }
+    for (const char* m = lengthModifier; *m != 0; ++m)
+        pattern[n++] = *m;
+    pattern[n++] = conversion;
+    pattern[n] = 0;
+    auto run = [&](char* buffer, size_t size) {
+        if (spec.width >= 0 && spec.precision >= 0)
+            return std::snprintf(buffer, size, pattern, spec.width, spec.precision, value);
+        if (spec.width >= 0) return std::snprintf(buffer, size, pattern, spec.width, value);
+        if (spec.precision >= 0) return std::snprintf(buffer, size, pattern, spec.precision, value);
+        return std::snprintf(buffer, size, pattern, value);
+    };
+    char small[64];
+    const int length = run(small, sizeof small);
+    if (length < 0) return false;
+    if (static_cast<size_t>(length) < sizeof small) {
+        out.append(small, static_cast<size_t>(length));
+        return true;
+    }
+    std::string large(static_cast<size_t>(length) + 1, '\0');
+    if (run(large.data(), large.size()) != length) return false;
+    out.append(large.data(), static_cast<size_t>(length));
+    return true;
+}
+
+void AppendField(std::string& out, const STFormatSpec& spec, const char* bytes, size_t count) {
+    const int64_t padding = spec.width > 0 ? spec.width - static_cast<int64_t>(count) : 0;
+    const char fill = spec.zeroPad && !spec.leftAlign ? '0' : ' ';
+    if (!spec.leftAlign && padding > 0) out.append(static_cast<size_t>(padding), fill);
+    out.append(bytes, count);
+    if (spec.leftAlign && padding > 0) out.append(static_cast<size_t>(padding), ' ');
+}
+
+std::string NarrowFromWide(const WCHAR* text, size_t count) {
+    if (count == 0) return {};
+    const int bytes =
+        WideCharToMultiByte(CP_ACP, 0, text, static_cast<int>(count), nullptr, 0, nullptr, nullptr);
+    if (bytes <= 0) return {};
+    std::string out(static_cast<size_t>(bytes), '\0');
+    WideCharToMultiByte(CP_ACP, 0, text, static_cast<int>(count), out.data(), bytes, nullptr,
+                        nullptr);
+    return out;
+}
+
+bool bAppendConversion(std::string& out, const STFormatSpec& spec, va_list* args) {
+    const char c = spec.conversion;
+    const bool wide = qx::format::bTakesWideText(spec, false);
+    if (c == 'c' || c == 'C') {
+        const int value = va_arg(*args, int);
+        if (wide) {
+            const WCHAR unit = static_cast<WCHAR>(value);
+            const std::string bytes = NarrowFromWide(&unit, 1);
+            AppendField(out, spec, bytes.data(), bytes.size());
+        } else {
+            const char byte = static_cast<char>(value);
+            AppendField(out, spec, &byte, 1);
+        }
+        return true;
+    }
+    if (c == 's' || c == 'S') {
+        const size_t limit = spec.precision >= 0 ? static_cast<size_t>(spec.precision) : SIZE_MAX;
+        if (wide) {
+            const WCHAR* text = va_arg(*args, const WCHAR*);
+            if (text == nullptr) text = u"(null)";
+            size_t count = 0;
+            while (count < limit && text[count] != 0)
+                ++count;
+            const std::string bytes = NarrowFromWide(text, count);
+            AppendField(out, spec, bytes.data(), bytes.size());
+        } else {
+            const char* text = va_arg(*args, const char*);
+            if (text == nullptr) text = "(null)";
+            size_t count = 0;
+            while (count < limit && text[count] != 0)
+                ++count;
+            AppendField(out, spec, text, count);
+        }
+        return true;
+    }
+    if (c == 'd' || c == 'i')
+        return bFormatValue(out, spec, "ll", c,
+                            static_cast<long long>(qx::format::nReadSigned(spec, args)));
+    if (qx::format::bIsIntegerConversion(c))
+        return bFormatValue(out, spec, "ll", c,
+                            static_cast<unsigned long long>(qx::format::nReadUnsigned(spec, args)));
+    if (qx::format::bIsFloatConversion(c))
+        return bFormatValue(out, spec, "", c, va_arg(*args, double));
+    if (c == 'p') {
+        const auto value = reinterpret_cast<uintptr_t>(va_arg(*args, void*));
+        char digits[2 * sizeof(uintptr_t) + 1];
+        std::snprintf(digits, sizeof digits, "%0*llX", int(2 * sizeof(uintptr_t)),
+                      static_cast<unsigned long long>(value));
+        STFormatSpec field = spec;
+        field.zeroPad = false;
+        AppendField(out, field, digits, std::strlen(digits));
+        return true;
+    }
+    if (c == 'n') (void)va_arg(*args, void*);  // a format never writes to memory
+    return true;
+}
+
+int32_t nFormat(std::string& out, LPCSTR format, va_list* args) {
+    for (const char* p = format; *p != 0;) {
+        if (*p != '%') {
+            const char* literal = p;
+            while (*p != 0 && *p != '%')
+                ++p;
+            out.append(literal, p);
+        } else if (p[1] == '%') {
+            out.push_back('%');
+            p += 2;
+        } else {
+            STFormatSpec spec;
+            const int32_t used = qx::format::nParseFormatSpec(p + 1, args, spec);
+            if (spec.conversion == 0) {
+                out.append(p, p + 1 + used);  // not a conversion: the text stands as written
+                p += 1 + used;
+                if (*p == 0) break;
+                continue;
+            }
+            p += 1 + used;
+            if (spec.width > kStringMaxUnits || spec.precision > kStringMaxUnits)
+                return kStringTooLarge;
+            if (!bAppendConversion(out, spec, args)) return kStringTooLarge;
+        }
+        if (out.size() > static_cast<size_t>(kStringMaxUnits)) return kStringTooLarge;
+    }
+    return kStringOk;
+}
+
+}  // namespace
+
+int32_t nFormatNarrowV(std::string& out, LPCSTR format, va_list args) {
+    if (format == nullptr) return kStringOk;
+    va_list ap;
+    va_copy(ap, args);
+    int32_t code;
+    try {
+        code = nFormat(out, format, &ap);
+    } catch (const std::bad_alloc&) {
+        code = kOutOfMemory;
+    } catch (const std::length_error&) {
+        code = kStringTooLarge;
+    }
+    va_end(ap);
+    return code;
+}

@@ -1,0 +1,128 @@
+// GradientFill: rectangles shaded across or down, and triangles shaded between their corners.
+// Colours are interpolated in the vertices' 16-bit channels and written with their alpha on
+// 32-bit surfaces.
+#include <cmath>
+#include <mutex>
+
+#include "platform/raster/shape_raster.h"
+#include "platform/win32/gdi_dc.h"
+#include "platform/win32/gdi_draw.h"
+#include "platform/win32/kernel.h"
+#include "platform/win32/msimg32.h"
+
+using namespace qx::gdi;
+
+namespace {
+
+struct Channels {
+    double r, g, b, a;
+};
+
+Channels Of(const TRIVERTEX& v) {
+    return Channels{static_cast<double>(v.Red), static_cast<double>(v.Green), static_cast<double>(v.Blue),
+                    static_cast<double>(v.Alpha)};
+}
+
+uint32_t Byte(double channel) {
+    const double clamped = std::clamp(channel, 0.0, 65535.0);
+    return static_cast<uint32_t>(clamped) >> 8;
+}
+
+uint32_t Value(const qx::raster::PixelSurface& surface, const Channels& c) {
+    if (surface.BitsPerPixel() == 32) {
+        return (Byte(c.a) << 24) | (Byte(c.r) << 16) | (Byte(c.g) << 8) | Byte(c.b);
+    }
+    return surface.FromColour(RGB(Byte(c.r), Byte(c.g), Byte(c.b)));
+}
+
+template <typename Shade>
+void PaintShaded(DcObject& dc, const qx::raster::Region& area, Shade shade) {
+    const qx::raster::PixelSurface surface = dc.Surface();
+    qx::raster::Region clipped(area);
+    clipped.Intersect(VisibleRegion(dc));
+    for (const pixman_box32_t& b : clipped.Boxes()) {
+        for (int y = b.y1; y < b.y2; ++y) {
+            for (int x = b.x1; x < b.x2; ++x) {
+                const int sx = x + dc.origin.x, sy = y + dc.origin.y;
+                if (sx < 0 || sy < 0 || sx >= surface.Width() || sy >= surface.Height()) continue;
+                surface.Set(sx, sy, Value(surface, shade(x, y)));
+            }
+        }
+    }
+}
+
+}  // namespace
+
+QX_PLATFORM_API BOOL WINAPI GradientFill(HDC handle, PTRIVERTEX vertices, ULONG vertexCount,
+                                         void* mesh, ULONG meshCount, ULONG mode) {
+    std::lock_guard lock(GdiLock());
+    DcObject* dc = FindDc(handle);
+    if (dc == nullptr || vertices == nullptr || mesh == nullptr || vertexCount == 0 ||
+        mode > GRADIENT_FILL_TRIANGLE) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    if (!dc->Surface().Valid()) return FALSE;
+    if (mode == GRADIENT_FILL_TRIANGLE) {
+        const auto* triangles = static_cast<const GRADIENT_TRIANGLE*>(mesh);
+        for (ULONG i = 0; i < meshCount; ++i) {
+            const ULONG index[3] = {triangles[i].Vertex1, triangles[i].Vertex2, triangles[i].Vertex3};
+            if (index[0] >= vertexCount || index[1] >= vertexCount || index[2] >= vertexCount) {
+                SetLastError(ERROR_INVALID_PARAMETER);
+                return FALSE;
+            }
+        }
+        for (ULONG i = 0; i < meshCount; ++i) {
+            const ULONG index[3] = {triangles[i].Vertex1, triangles[i].Vertex2, triangles[i].Vertex3};
+            qx::raster::PointD p[3];
+            Channels c[3];
+            for (int k = 0; k < 3; ++k) {
+                const POINT d = ToDevicePoint(*dc, vertices[index[k]].x, vertices[index[k]].y);
+                p[k] = qx::raster::PointD{static_cast<double>(d.x), static_cast<double>(d.y)};
+                c[k] = Of(vertices[index[k]]);
+            }
+            const double det = (p[1].y - p[2].y) * (p[0].x - p[2].x) + (p[2].x - p[1].x) * (p[0].y - p[2].y);
+            if (det == 0) continue;
+            const qx::raster::Region area = qx::raster::RasterizeFill(
+                {qx::raster::Figure{{p[0], p[1], p[2]}, true}}, qx::raster::FillRule::Winding, DrawLimit(*dc));
+            PaintShaded(*dc, area, [&](int x, int y) {
+                // Barycentric weights at the pixel's centre.
+                const double px = x + 0.5, py = y + 0.5;
+                const double w0 = ((p[1].y - p[2].y) * (px - p[2].x) + (p[2].x - p[1].x) * (py - p[2].y)) / det;
+                const double w1 = ((p[2].y - p[0].y) * (px - p[2].x) + (p[0].x - p[2].x) * (py - p[2].y)) / det;
+                const double w2 = 1 - w0 - w1;
+                return Channels{w0 * c[0].r + w1 * c[1].r + w2 * c[2].r, w0 * c[0].g + w1 * c[1].g + w2 * c[2].g,
+                                w0 * c[0].b + w1 * c[1].b + w2 * c[2].b, w0 * c[0].a + w1 * c[1].a + w2 * c[2].a};
+            });
+        }
+        return TRUE;
+    }
+    const auto* rects = static_cast<const GRADIENT_RECT*>(mesh);
+    for (ULONG i = 0; i < meshCount; ++i) {
+        if (rects[i].UpperLeft >= vertexCount || rects[i].LowerRight >= vertexCount) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return FALSE;
+        }
+    }
+    const bool horizontal = mode == GRADIENT_FILL_RECT_H;
+    for (ULONG i = 0; i < meshCount; ++i) {
+        const TRIVERTEX& a = vertices[rects[i].UpperLeft];
+        const TRIVERTEX& b = vertices[rects[i].LowerRight];
+        const POINT pa = ToDevicePoint(*dc, a.x, a.y);
+        const POINT pb = ToDevicePoint(*dc, b.x, b.y);
+        // The colour of the vertex on the left (or top) starts the ramp whatever their order.
+        const bool swapped = horizontal ? pb.x < pa.x : pb.y < pa.y;
+        const Channels first = Of(swapped ? b : a);
+        const Channels last = Of(swapped ? a : b);
+        const qx::raster::Box box{std::min(pa.x, pb.x), std::min(pa.y, pb.y), std::max(pa.x, pb.x),
+                                  std::max(pa.y, pb.y)};
+        if (box.Empty()) continue;
+        const double span = horizontal ? box.Width() : box.Height();
+        PaintShaded(*dc, qx::raster::Region(box), [&](int x, int y) {
+            const double t = ((horizontal ? x - box.left : y - box.top)) / span;
+            return Channels{first.r + (last.r - first.r) * t, first.g + (last.g - first.g) * t,
+                            first.b + (last.b - first.b) * t, first.a + (last.a - first.a) * t};
+        });
+    }
+    return TRUE;
+}

@@ -1,0 +1,154 @@
+// Blits: every raster operation the module uses, colour conversions, stretching and the DIB
+// transfers.
+#include <cstring>
+
+#include "platform/win32/gdi.h"
+#include "tests/platform/gdi_test_support.h"
+
+namespace {
+
+using qx::test::DibCanvas;
+using qx::test::Selected;
+using Rows = std::vector<std::string>;
+
+TEST(GdiBlits, RasterOperationsCombineAllBitsOfPatternSourceAndDestination) {
+    constexpr uint32_t kSource = 0x40F0CC0A;
+    constexpr uint32_t kDest = 0x80550F3C;
+    constexpr COLORREF kBrush = RGB(0x33, 0x66, 0x99);  // pixel value 0x00336699
+    struct Case {
+        const char* name;
+        DWORD rop;
+        uint32_t expected;
+    };
+    const Case cases[] = {
+        {"SRCCOPY", SRCCOPY, 0x40F0CC0A},       {"SRCPAINT", SRCPAINT, 0xC0F5CF3E},
+        {"SRCAND", SRCAND, 0x00500C08},         {"SRCINVERT", SRCINVERT, 0xC0A5C336},
+        {"SRCERASE", SRCERASE, 0x40A0C002},     {"NOTSRCCOPY", NOTSRCCOPY, 0xBF0F33F5},
+        {"NOTSRCERASE", NOTSRCERASE, 0x3F0A30C1}, {"MERGECOPY", MERGECOPY, 0x00304408},
+        {"MERGEPAINT", MERGEPAINT, 0xBF5F3FFD}, {"PATCOPY", PATCOPY, 0x00336699},
+        {"PATPAINT", PATPAINT, 0xBF7F7FFD},     {"PATINVERT", PATINVERT, 0x806669A5},
+        {"DSTINVERT", DSTINVERT, 0x7FAAF0C3},   {"BLACKNESS", BLACKNESS, 0x00000000},
+        {"WHITENESS", WHITENESS, 0xFFFFFFFF},   {"DPSao", 0x00EA02E9, 0x80754F3C},
+    };
+    for (const Case& k : cases) {
+        DibCanvas source(2, 2);
+        DibCanvas dest(3, 2);
+        source.Fill(kSource);
+        dest.Fill(kDest);
+        Selected brush(dest.Dc(), CreateSolidBrush(kBrush));
+        ASSERT_TRUE(BitBlt(dest.Dc(), 0, 0, 2, 2, source.Dc(), 0, 0, k.rop)) << k.name;
+        EXPECT_EQ(dest.Raw(0, 0), k.expected) << k.name;
+        EXPECT_EQ(dest.Raw(1, 1), k.expected) << k.name;
+        EXPECT_EQ(dest.Raw(2, 0), kDest) << k.name;
+    }
+}
+
+TEST(GdiBlits, PatBltTakesOnlyPatternOperations) {
+    DibCanvas c(4, 2);
+    c.Fill(0x00FFFFFF);
+    Selected brush(c.Dc(), CreateSolidBrush(RGB(0, 0, 0xFF)));
+    ASSERT_TRUE(PatBlt(c.Dc(), 3, 0, -2, 2, PATCOPY));  // a negative width reaches left
+    EXPECT_EQ(c.Mask(0x00FFFFFF), (Rows{".##.", ".##."}));
+    EXPECT_FALSE(PatBlt(c.Dc(), 0, 0, 2, 2, SRCCOPY));
+    SelectObject(c.Dc(), GetStockObject(NULL_BRUSH));
+    ASSERT_TRUE(PatBlt(c.Dc(), 0, 0, 4, 2, PATCOPY));  // a null brush draws nothing
+    EXPECT_EQ(c.Raw(0, 0), 0x00FFFFFFu);
+}
+
+TEST(GdiBlits, MonochromeBitmapsMeetColourThroughTextAndBackgroundColours) {
+    const uint8_t bits[2] = {0x50, 0x00};  // 0 1 0 1
+    HBITMAP mono = CreateBitmap(4, 1, 1, 1, bits);
+    HDC monoDc = CreateCompatibleDC(nullptr);
+    SelectObject(monoDc, mono);
+    DibCanvas colour(4, 1);
+    SetTextColor(colour.Dc(), RGB(255, 0, 0));
+    SetBkColor(colour.Dc(), RGB(0, 0, 255));
+    ASSERT_TRUE(BitBlt(colour.Dc(), 0, 0, 4, 1, monoDc, 0, 0, SRCCOPY));
+    EXPECT_EQ(colour.Raw(0, 0), 0x00FF0000u);  // 0: the text colour
+    EXPECT_EQ(colour.Raw(1, 0), 0x000000FFu);  // 1: the background colour
+
+    // Back to monochrome: the source's background colour becomes 1, the rest 0.
+    colour.SetRaw(2, 0, 0x00123456);
+    SetBkColor(colour.Dc(), RGB(0x12, 0x34, 0x56));
+    ASSERT_TRUE(BitBlt(monoDc, 0, 0, 4, 1, colour.Dc(), 0, 0, SRCCOPY));
+    uint8_t back[2] = {};
+    GetBitmapBits(mono, 2, back);
+    EXPECT_EQ(back[0], 0x20);
+    DeleteDC(monoDc);
+    DeleteObject(mono);
+}
+
+TEST(GdiBlits, StretchBltPicksNearestPixelsAndMirrors) {
+    DibCanvas source(2, 2);
+    source.SetRaw(0, 0, 1);
+    source.SetRaw(1, 0, 2);
+    source.SetRaw(0, 1, 3);
+    source.SetRaw(1, 1, 4);
+    DibCanvas dest(4, 4);
+    ASSERT_TRUE(StretchBlt(dest.Dc(), 0, 0, 4, 4, source.Dc(), 0, 0, 2, 2, SRCCOPY));
+    EXPECT_EQ(dest.Picture({{1, 'a'}, {2, 'b'}, {3, 'c'}, {4, 'd'}}), (Rows{"aabb", "aabb", "ccdd", "ccdd"}));
+    // Mirrored across the whole width (x = width - 1, negative width).
+    DibCanvas wide(4, 1);
+    ASSERT_TRUE(StretchBlt(wide.Dc(), 3, 0, -4, 1, source.Dc(), 0, 0, 2, 1, SRCCOPY));
+    EXPECT_EQ(wide.Picture({{1, 'a'}, {2, 'b'}}), (Rows{"bbaa"}));
+}
+
+TEST(GdiBlits, HalftoneShrinkingAveragesTheSource) {
+    DibCanvas source(2, 2);
+    source.SetRaw(0, 0, 0x00FFFFFF);
+    source.SetRaw(1, 1, 0x00FFFFFF);
+    DibCanvas dest(1, 1);
+    EXPECT_EQ(SetStretchBltMode(dest.Dc(), HALFTONE), BLACKONWHITE);
+    ASSERT_TRUE(StretchBlt(dest.Dc(), 0, 0, 1, 1, source.Dc(), 0, 0, 2, 2, SRCCOPY));
+    EXPECT_EQ(dest.Raw(0, 0), 0x00808080u);
+    SetStretchBltMode(dest.Dc(), COLORONCOLOR);
+    ASSERT_TRUE(StretchBlt(dest.Dc(), 0, 0, 1, 1, source.Dc(), 0, 0, 2, 2, SRCCOPY));
+    EXPECT_EQ(dest.Raw(0, 0), 0x00FFFFFFu);
+}
+
+TEST(GdiBlits, BlitsStayInsideTheClipAndTheSource) {
+    DibCanvas source(2, 2);
+    source.Fill(0x00000001);
+    DibCanvas dest(4, 4);
+    IntersectClipRect(dest.Dc(), 1, 1, 4, 4);
+    ASSERT_TRUE(BitBlt(dest.Dc(), 0, 0, 4, 4, source.Dc(), 0, 0, SRCCOPY));
+    EXPECT_EQ(dest.Mask(), (Rows{"....", ".#..", "....", "...."}));
+    EXPECT_FALSE(BitBlt(dest.Dc(), 0, 0, 1, 1, nullptr, 0, 0, SRCCOPY));
+}
+
+TEST(GdiBlits, StretchDibitsCountsSourceRowsFromTheBottomOfABottomUpDib) {
+    // A 2x2 bottom-up 32-bit DIB: bottom row first in memory.
+    const uint32_t pixels[4] = {0x0000000B, 0x0000000B, 0x0000000A, 0x0000000A};
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = 2;
+    info.bmiHeader.biHeight = 2;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    DibCanvas dest(2, 3);
+    // Source (0, 0) with height 1 is the bottom row.
+    EXPECT_EQ(StretchDIBits(dest.Dc(), 0, 0, 2, 1, 0, 0, 2, 1, pixels, &info, DIB_RGB_COLORS, SRCCOPY), 1);
+    EXPECT_EQ(dest.Raw(0, 0), 0x0Bu);
+    EXPECT_EQ(StretchDIBits(dest.Dc(), 0, 1, 2, 2, 0, 0, 2, 2, pixels, &info, DIB_RGB_COLORS, SRCCOPY), 2);
+    EXPECT_EQ(dest.Raw(0, 1), 0x0Au);
+    EXPECT_EQ(dest.Raw(1, 2), 0x0Bu);
+    info.bmiHeader.biBitCount = 3;
+    EXPECT_EQ(StretchDIBits(dest.Dc(), 0, 0, 2, 2, 0, 0, 2, 2, pixels, &info, DIB_RGB_COLORS, SRCCOPY), 0);
+}
+
+TEST(GdiBlits, SetDibitsToDeviceDrawsTheScanLinesItIsGiven) {
+    // Scan lines 1 and 2 (from the bottom) of a 1x4 image, bottom one first.
+    const uint32_t lines[2] = {0x00000001, 0x00000002};
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = 1;
+    info.bmiHeader.biHeight = 4;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    DibCanvas dest(1, 4);
+    EXPECT_EQ(SetDIBitsToDevice(dest.Dc(), 0, 0, 1, 4, 0, 0, 1, 2, lines, &info, DIB_RGB_COLORS), 2);
+    // Scan line k lands on row 3 - k.
+    EXPECT_EQ(dest.Picture({{0, '.'}, {1, 'a'}, {2, 'b'}}), (Rows{".", "b", "a", "."}));
+}
+
+}  // namespace
