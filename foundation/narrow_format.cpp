@@ -5,6 +5,7 @@
 #include <new>
 #include <stdexcept>
 
+#include "foundation/format_number.h"
 #include "foundation/format_spec.h"
 #include "foundation/string_buffer.h"
 #include "platform/win32/kernel.h"
@@ -14,47 +15,6 @@ namespace {
 using qx::format::STFormatSpec;
 
 constexpr int32_t kOutOfMemory = 8;
-
-// One conversion through the C library's formatter; widths and precisions travel as '*'.
-template <typename T>
-bool bFormatValue(std::string& out, const STFormatSpec& spec, const char* lengthModifier,
-                  char conversion, T value) {
-    char pattern[16];
-    size_t n = 0;
-    pattern[n++] = '%';
-    if (spec.leftAlign) pattern[n++] = '-';
-    if (spec.plus) pattern[n++] = '+';
-    if (spec.space) pattern[n++] = ' ';
-    if (spec.zeroPad) pattern[n++] = '0';
-    if (spec.alternate) pattern[n++] = '#';
-    if (spec.width >= 0) pattern[n++] = '*';
-    if (spec.precision >= 0) {
-        pattern[n++] = '.';
-        pattern[n++] = '*';
-    }
-    for (const char* m = lengthModifier; *m != 0; ++m)
-        pattern[n++] = *m;
-    pattern[n++] = conversion;
-    pattern[n] = 0;
-    auto run = [&](char* buffer, size_t size) {
-        if (spec.width >= 0 && spec.precision >= 0)
-            return std::snprintf(buffer, size, pattern, spec.width, spec.precision, value);
-        if (spec.width >= 0) return std::snprintf(buffer, size, pattern, spec.width, value);
-        if (spec.precision >= 0) return std::snprintf(buffer, size, pattern, spec.precision, value);
-        return std::snprintf(buffer, size, pattern, value);
-    };
-    char small[64];
-    const int length = run(small, sizeof small);
-    if (length < 0) return false;
-    if (static_cast<size_t>(length) < sizeof small) {
-        out.append(small, static_cast<size_t>(length));
-        return true;
-    }
-    std::string large(static_cast<size_t>(length) + 1, '\0');
-    if (run(large.data(), large.size()) != length) return false;
-    out.append(large.data(), static_cast<size_t>(length));
-    return true;
-}
 
 void AppendField(std::string& out, const STFormatSpec& spec, const char* bytes, size_t count) {
     const int64_t padding = spec.width > 0 ? spec.width - static_cast<int64_t>(count) : 0;
@@ -111,13 +71,14 @@ bool bAppendConversion(std::string& out, const STFormatSpec& spec, va_list* args
         return true;
     }
     if (c == 'd' || c == 'i')
-        return bFormatValue(out, spec, "ll", c,
-                            static_cast<long long>(qx::format::nReadSigned(spec, args)));
+        return qx::format::bAppendFormattedNumber(
+            out, spec, "ll", c, static_cast<long long>(qx::format::nReadSigned(spec, args)));
     if (qx::format::bIsIntegerConversion(c))
-        return bFormatValue(out, spec, "ll", c,
-                            static_cast<unsigned long long>(qx::format::nReadUnsigned(spec, args)));
+        return qx::format::bAppendFormattedNumber(
+            out, spec, "ll", c,
+            static_cast<unsigned long long>(qx::format::nReadUnsigned(spec, args)));
     if (qx::format::bIsFloatConversion(c))
-        return bFormatValue(out, spec, "", c, va_arg(*args, double));
+        return qx::format::bAppendFormattedNumber(out, spec, "", c, va_arg(*args, double));
     if (c == 'p') {
         const auto value = reinterpret_cast<uintptr_t>(va_arg(*args, void*));
         char digits[2 * sizeof(uintptr_t) + 1];

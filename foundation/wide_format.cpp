@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "foundation/cp1252.h"
+#include "foundation/format_number.h"
 #include "foundation/format_spec.h"
 #include "foundation/string_buffer.h"
 
@@ -14,49 +15,6 @@ namespace {
 using qx::format::STFormatSpec;
 
 constexpr int32_t kOutOfMemory = 8;
-
-// printf of one number through the C library's narrow formatter, whose output for numbers
-// is ASCII; widths and precisions travel as '*' arguments.
-template <typename T>
-bool bFormatNumber(std::u16string& out, const STFormatSpec& spec, const char* lengthModifier,
-                   char conversion, T value) {
-    char pattern[16];
-    size_t n = 0;
-    pattern[n++] = '%';
-    if (spec.leftAlign) pattern[n++] = '-';
-    if (spec.plus) pattern[n++] = '+';
-    if (spec.space) pattern[n++] = ' ';
-    if (spec.zeroPad) pattern[n++] = '0';
-    if (spec.alternate) pattern[n++] = '#';
-    if (spec.width >= 0) pattern[n++] = '*';
-    if (spec.precision >= 0) {
-        pattern[n++] = '.';
-        pattern[n++] = '*';
-    }
-    for (const char* m = lengthModifier; *m != 0; ++m)
-        pattern[n++] = *m;
-    pattern[n++] = conversion;
-    pattern[n] = 0;
-
-    auto run = [&](char* buffer, size_t size) {
-        if (spec.width >= 0 && spec.precision >= 0)
-            return std::snprintf(buffer, size, pattern, spec.width, spec.precision, value);
-        if (spec.width >= 0) return std::snprintf(buffer, size, pattern, spec.width, value);
-        if (spec.precision >= 0) return std::snprintf(buffer, size, pattern, spec.precision, value);
-        return std::snprintf(buffer, size, pattern, value);
-    };
-    char small[64];
-    int length = run(small, sizeof small);
-    if (length < 0) return false;
-    if (static_cast<size_t>(length) < sizeof small) {
-        out.append(small, small + length);
-        return true;
-    }
-    std::string large(static_cast<size_t>(length) + 1, '\0');
-    if (run(large.data(), large.size()) != length) return false;
-    out.append(large.begin(), large.begin() + length);
-    return true;
-}
 
 void Pad(std::u16string& out, int64_t count, char16_t fill) {
     if (count > 0) out.append(static_cast<size_t>(count), fill);
@@ -110,14 +68,14 @@ bool bAppendConversion(std::u16string& out, const STFormatSpec& spec, va_list* a
         return true;
     }
     if (c == 'd' || c == 'i')
-        return bFormatNumber(out, spec, "ll", c,
-                             static_cast<long long>(qx::format::nReadSigned(spec, args)));
+        return qx::format::bAppendFormattedNumber(
+            out, spec, "ll", c, static_cast<long long>(qx::format::nReadSigned(spec, args)));
     if (qx::format::bIsIntegerConversion(c))
-        return bFormatNumber(
+        return qx::format::bAppendFormattedNumber(
             out, spec, "ll", c,
             static_cast<unsigned long long>(qx::format::nReadUnsigned(spec, args)));
     if (qx::format::bIsFloatConversion(c))
-        return bFormatNumber(out, spec, "", c, va_arg(*args, double));
+        return qx::format::bAppendFormattedNumber(out, spec, "", c, va_arg(*args, double));
     if (c == 'p') {
         // Uppercase hex of pointer width, as the original platform prints pointers.
         auto value = reinterpret_cast<uintptr_t>(va_arg(*args, void*));
