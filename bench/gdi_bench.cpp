@@ -54,8 +54,8 @@ std::vector<Shape> RandomShapes(int count, unsigned seed) {
     std::vector<Shape> shapes;
     shapes.reserve(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i) {
-        shapes.push_back(Shape{coordinate(random), coordinate(random), coordinate(random), coordinate(random),
-                               colour(random)});
+        shapes.push_back(Shape{coordinate(random), coordinate(random), coordinate(random),
+                               coordinate(random), colour(random)});
     }
     return shapes;
 }
@@ -94,7 +94,8 @@ BENCHMARK(BM_RandomOnePixelLines)->Unit(benchmark::kMillisecond);
 
 void BM_BitBlt(benchmark::State& state) {
     Canvas source, dest;
-    for (int i = 0; i < kSize * kSize; ++i) source.Pixels()[i] = static_cast<uint32_t>(i) * 2654435761u;
+    for (int i = 0; i < kSize * kSize; ++i)
+        source.Pixels()[i] = static_cast<uint32_t>(i) * 2654435761u;
     for (auto _ : state) {
         BitBlt(dest.Dc(), 0, 0, kSize, kSize, source.Dc(), 0, 0, SRCCOPY);
         benchmark::DoNotOptimize(dest.Pixels()[0]);

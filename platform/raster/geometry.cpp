@@ -45,7 +45,8 @@ void Ellipse::AppendArc(double start, double sweep, std::vector<PointD>* out) co
     const double radius = std::max(rx, ry);
     const double length = std::abs(sweep) * radius;
     const int steps = std::clamp(static_cast<int>(std::ceil(length / 1.5)), 4, 4000);
-    for (int i = 0; i <= steps; ++i) out->push_back(At(start + sweep * i / steps));
+    for (int i = 0; i <= steps; ++i)
+        out->push_back(At(start + sweep * i / steps));
 }
 
 void WalkLine(int64_t x0, int64_t y0, int64_t x1, int64_t y1, const Box& limit,

@@ -1,5 +1,6 @@
 #include "platform/raster/paint.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/raster/rop.h"
@@ -47,10 +48,16 @@ bool Paint::At(int x, int y, uint32_t* value) const {
 namespace {
 
 void FillRow32(uint8_t* row, int left, int right, uint32_t value) {
-    uint8_t bytes[4];
-    std::memcpy(bytes, &value, 4);
-    uint8_t* p = row + 4 * static_cast<int64_t>(left);
-    for (int x = left; x < right; ++x, p += 4) std::memcpy(p, bytes, 4);
+    if (right <= left) return;
+    uint8_t* start = row + 4 * static_cast<int64_t>(left);
+    const size_t total = static_cast<size_t>(right - left) * 4;
+    std::memcpy(start, &value, 4);
+    // Doubling copies of what is already written.
+    for (size_t done = 4; done < total;) {
+        const size_t chunk = std::min(done, total - done);
+        std::memcpy(start + done, start, chunk);
+        done += chunk;
+    }
 }
 
 }  // namespace
@@ -68,7 +75,8 @@ void FillBox(const PixelSurface& surface, const Box& box, const Paint& paint, in
                           rop2 != 15 && rop2 != 2;
     if (constant && surface.BitsPerPixel() == 32) {
         const uint32_t value = ApplyRop2(rop2, paint.SolidValue(), 0) & mask;
-        for (int y = b.top; y < b.bottom; ++y) FillRow32(surface.Row(y), b.left, b.right, value);
+        for (int y = b.top; y < b.bottom; ++y)
+            FillRow32(surface.Row(y), b.left, b.right, value);
         return;
     }
     for (int y = b.top; y < b.bottom; ++y) {

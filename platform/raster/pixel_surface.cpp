@@ -56,8 +56,8 @@ void PixelSurface::Set(int x, int y, uint32_t value) const {
     switch (bpp_) {
         case 1: {
             const uint8_t bit = static_cast<uint8_t>(0x80 >> (x & 7));
-            row[x >> 3] = static_cast<uint8_t>((value & 1) ? (row[x >> 3] | bit)
-                                                           : (row[x >> 3] & ~bit));
+            row[x >> 3] =
+                static_cast<uint8_t>((value & 1) ? (row[x >> 3] | bit) : (row[x >> 3] & ~bit));
             break;
         }
         case 4: {
@@ -98,7 +98,8 @@ uint32_t Expand(uint32_t value, int width) {
     if (width <= 0) return 0;
     if (width >= 8) return (value >> (width - 8)) & 0xFF;
     uint32_t result = value << (8 - width);
-    for (int filled = width; filled < 8; filled += width) result |= result >> width;
+    for (int filled = width; filled < 8; filled += width)
+        result |= result >> width;
     return result & 0xFF;
 }
 
@@ -114,8 +115,8 @@ uint32_t PixelSurface::FromColour(COLORREF colour) const {
         const uint32_t parts[3] = {r, g, b};
         for (int i = 0; i < 3; ++i) {
             if (widths_[i] == 0) continue;
-            const uint32_t field = widths_[i] >= 8 ? parts[i] << (widths_[i] - 8)
-                                                   : parts[i] >> (8 - widths_[i]);
+            const uint32_t field =
+                widths_[i] >= 8 ? parts[i] << (widths_[i] - 8) : parts[i] >> (8 - widths_[i]);
             value |= (field << shifts_[i]) & masks_[i];
         }
         return value;
@@ -146,7 +147,8 @@ COLORREF PixelSurface::ToColour(uint32_t value) const {
     if (bpp_ >= 24) return RGB((value >> 16) & 0xFF, (value >> 8) & 0xFF, value & 0xFF);
     if (bpp_ == 16) {
         uint32_t parts[3];
-        for (int i = 0; i < 3; ++i) parts[i] = Expand((value & masks_[i]) >> shifts_[i], widths_[i]);
+        for (int i = 0; i < 3; ++i)
+            parts[i] = Expand((value & masks_[i]) >> shifts_[i], widths_[i]);
         return RGB(parts[0], parts[1], parts[2]);
     }
     if (palette_ == nullptr || value >= palette_->size()) return RGB(0, 0, 0);

@@ -33,9 +33,7 @@ public:
     Box Bounds() const { return Box{0, 0, width_, height_}; }
     const std::vector<RGBQUAD>* Palette() const { return palette_; }
 
-    uint8_t* Row(int y) const {
-        return bits_ + (topDown_ ? y : height_ - 1 - y) * stride_;
-    }
+    uint8_t* Row(int y) const { return bits_ + (topDown_ ? y : height_ - 1 - y) * stride_; }
     uint32_t Get(int x, int y) const;
     void Set(int x, int y, uint32_t value) const;
     // Every bit a pixel value can have (ROP2 and ROP3 results are cut to it).

@@ -24,8 +24,7 @@ Region::Region(const Box& box) {
     if (box.Empty()) {
         pixman_region32_init(&region_);
     } else {
-        pixman_region32_init_rect(&region_, box.left, box.top,
-                                  static_cast<unsigned>(box.Width()),
+        pixman_region32_init_rect(&region_, box.left, box.top, static_cast<unsigned>(box.Width()),
                                   static_cast<unsigned>(box.Height()));
     }
 }

@@ -13,7 +13,7 @@ namespace qx::raster {
 struct Box {
     int32_t left = 0;
     int32_t top = 0;
-    int32_t right = 0;  // exclusive
+    int32_t right = 0;   // exclusive
     int32_t bottom = 0;  // exclusive
 
     bool Empty() const { return right <= left || bottom <= top; }

@@ -9,22 +9,38 @@ namespace qx::raster {
 // Binary raster operations R2_BLACK (1) to R2_WHITE (16): pen P against destination D.
 inline uint32_t ApplyRop2(int rop2, uint32_t p, uint32_t d) {
     switch (rop2) {
-        case 1: return 0;              // black
-        case 2: return ~(p | d);       // not merge pen
-        case 3: return ~p & d;         // mask not pen
-        case 4: return ~p;             // not copy pen
-        case 5: return p & ~d;         // mask pen not
-        case 6: return ~d;             // not
-        case 7: return p ^ d;          // xor pen
-        case 8: return ~(p & d);       // not mask pen
-        case 9: return p & d;          // mask pen
-        case 10: return ~(p ^ d);      // not xor pen
-        case 11: return d;             // nop
-        case 12: return ~p | d;        // merge not pen
-        case 14: return p | ~d;        // merge pen not
-        case 15: return p | d;         // merge pen
-        case 16: return 0xFFFFFFFFu;   // white
-        default: return p;             // copy pen (13)
+        case 1:
+            return 0;  // black
+        case 2:
+            return ~(p | d);  // not merge pen
+        case 3:
+            return ~p & d;  // mask not pen
+        case 4:
+            return ~p;  // not copy pen
+        case 5:
+            return p & ~d;  // mask pen not
+        case 6:
+            return ~d;  // not
+        case 7:
+            return p ^ d;  // xor pen
+        case 8:
+            return ~(p & d);  // not mask pen
+        case 9:
+            return p & d;  // mask pen
+        case 10:
+            return ~(p ^ d);  // not xor pen
+        case 11:
+            return d;  // nop
+        case 12:
+            return ~p | d;  // merge not pen
+        case 14:
+            return p | ~d;  // merge pen not
+        case 15:
+            return p | d;  // merge pen
+        case 16:
+            return 0xFFFFFFFFu;  // white
+        default:
+            return p;  // copy pen (13)
     }
 }
 
@@ -32,18 +48,30 @@ inline uint32_t ApplyRop2(int rop2, uint32_t p, uint32_t d) {
 // value) gives the result for that combination of pattern, source and destination bits.
 inline uint32_t ApplyRop3(uint32_t code, uint32_t p, uint32_t s, uint32_t d) {
     switch (code) {
-        case 0xCC: return s;
-        case 0xEE: return s | d;
-        case 0x88: return s & d;
-        case 0x66: return s ^ d;
-        case 0xF0: return p;
-        case 0x5A: return p ^ d;
-        case 0x55: return ~d;
-        case 0x00: return 0;
-        case 0xFF: return 0xFFFFFFFFu;
-        case 0x33: return ~s;
-        case 0xAA: return d;
-        default: break;
+        case 0xCC:
+            return s;
+        case 0xEE:
+            return s | d;
+        case 0x88:
+            return s & d;
+        case 0x66:
+            return s ^ d;
+        case 0xF0:
+            return p;
+        case 0x5A:
+            return p ^ d;
+        case 0x55:
+            return ~d;
+        case 0x00:
+            return 0;
+        case 0xFF:
+            return 0xFFFFFFFFu;
+        case 0x33:
+            return ~s;
+        case 0xAA:
+            return d;
+        default:
+            break;
     }
     uint32_t result = 0;
     for (uint32_t i = 0; i < 8; ++i) {

@@ -54,39 +54,49 @@ Box IntersectBoxes(const Box& a, const Box& b) {
                std::min(a.bottom, b.bottom)};
 }
 
+// Coverage masks are made in bands of at most this many bytes, whatever the shape's size.
+constexpr int64_t kBandBytes = int64_t{8} << 20;
+
 template <typename Draw>
 Region Rasterize(const std::vector<Figure>& figures, const Box& limit, double margin, Draw draw) {
     const Box area = IntersectBoxes(Bounds(figures, margin), limit);
     if (area.Empty()) return Region();
-    std::unique_ptr<cairo_surface_t, SurfaceDeleter> surface(
-        cairo_image_surface_create(CAIRO_FORMAT_A8, area.Width(), area.Height()));
-    if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) return Region();
-    std::unique_ptr<cairo_t, ContextDeleter> cr(cairo_create(surface.get()));
-    cairo_set_antialias(cr.get(), CAIRO_ANTIALIAS_NONE);
-    cairo_translate(cr.get(), -area.left, -area.top);
-    for (const Figure& figure : figures) {
-        if (figure.points.empty()) continue;
-        cairo_move_to(cr.get(), Clamp(figure.points[0].x), Clamp(figure.points[0].y));
-        for (size_t i = 1; i < figure.points.size(); ++i) {
-            cairo_line_to(cr.get(), Clamp(figure.points[i].x), Clamp(figure.points[i].y));
-        }
-        if (figure.closed) cairo_close_path(cr.get());
-    }
-    draw(cr.get());
-    cairo_surface_flush(surface.get());
-    const unsigned char* data = cairo_image_surface_get_data(surface.get());
-    const int stride = cairo_image_surface_get_stride(surface.get());
+    const int bandHeight =
+        static_cast<int>(std::clamp<int64_t>(kBandBytes / area.Width(), 1, area.Height()));
     std::vector<Box> runs;
-    for (int y = 0; y < area.Height(); ++y) {
-        const unsigned char* row = data + static_cast<ptrdiff_t>(y) * stride;
-        int x = 0;
-        while (x < area.Width()) {
-            while (x < area.Width() && row[x] < 128) ++x;
-            const int start = x;
-            while (x < area.Width() && row[x] >= 128) ++x;
-            if (x > start) {
-                runs.push_back(Box{area.left + start, area.top + y, area.left + x,
-                                   area.top + y + 1});
+    for (int bandTop = area.top; bandTop < area.bottom; bandTop += bandHeight) {
+        const Box band{area.left, bandTop, area.right, std::min(area.bottom, bandTop + bandHeight)};
+        std::unique_ptr<cairo_surface_t, SurfaceDeleter> surface(
+            cairo_image_surface_create(CAIRO_FORMAT_A8, band.Width(), band.Height()));
+        if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) return Region();
+        std::unique_ptr<cairo_t, ContextDeleter> cr(cairo_create(surface.get()));
+        cairo_set_antialias(cr.get(), CAIRO_ANTIALIAS_NONE);
+        cairo_translate(cr.get(), -band.left, -band.top);
+        for (const Figure& figure : figures) {
+            if (figure.points.empty()) continue;
+            cairo_move_to(cr.get(), Clamp(figure.points[0].x), Clamp(figure.points[0].y));
+            for (size_t i = 1; i < figure.points.size(); ++i) {
+                cairo_line_to(cr.get(), Clamp(figure.points[i].x), Clamp(figure.points[i].y));
+            }
+            if (figure.closed) cairo_close_path(cr.get());
+        }
+        draw(cr.get());
+        cairo_surface_flush(surface.get());
+        const unsigned char* data = cairo_image_surface_get_data(surface.get());
+        const int stride = cairo_image_surface_get_stride(surface.get());
+        for (int y = 0; y < band.Height(); ++y) {
+            const unsigned char* row = data + static_cast<ptrdiff_t>(y) * stride;
+            int x = 0;
+            while (x < band.Width()) {
+                while (x < band.Width() && row[x] < 128)
+                    ++x;
+                const int start = x;
+                while (x < band.Width() && row[x] >= 128)
+                    ++x;
+                if (x > start) {
+                    runs.push_back(
+                        Box{band.left + start, band.top + y, band.left + x, band.top + y + 1});
+                }
             }
         }
     }
@@ -97,8 +107,8 @@ Region Rasterize(const std::vector<Figure>& figures, const Box& limit, double ma
 
 Region RasterizeFill(const std::vector<Figure>& figures, FillRule rule, const Box& limit) {
     return Rasterize(figures, limit, 0, [rule](cairo_t* cr) {
-        cairo_set_fill_rule(cr, rule == FillRule::EvenOdd ? CAIRO_FILL_RULE_EVEN_ODD
-                                                          : CAIRO_FILL_RULE_WINDING);
+        cairo_set_fill_rule(
+            cr, rule == FillRule::EvenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
         cairo_fill(cr);
     });
 }

@@ -24,7 +24,8 @@ struct Mapped {
 Mapped MapRect(const DcObject& dc, int x, int y, int width, int height) {
     const Matrix m = LogicalToDevice(dc);
     const qx::raster::PointD a = m.Apply(x, y);
-    const qx::raster::PointD b = m.Apply(static_cast<double>(x) + width, static_cast<double>(y) + height);
+    const qx::raster::PointD b =
+        m.Apply(static_cast<double>(x) + width, static_cast<double>(y) + height);
     int x0 = Round(a.x), y0 = Round(a.y), x1 = Round(b.x), y1 = Round(b.y);
     if (dc.state.layout & LAYOUT_RTL) {
         ++x0;
@@ -33,7 +34,8 @@ Mapped MapRect(const DcObject& dc, int x, int y, int width, int height) {
     Mapped mapped;
     mapped.mirrorX = x1 < x0;
     mapped.mirrorY = y1 < y0;
-    mapped.box = qx::raster::Box{std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1)};
+    mapped.box =
+        qx::raster::Box{std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1)};
     return mapped;
 }
 
@@ -58,8 +60,9 @@ QX_PLATFORM_API BOOL WINAPI AlphaBlend(HDC destHandle, int xDest, int yDest, int
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }
-    if (destWidth < 0 || destHeight < 0 || srcWidth < 0 || srcHeight < 0 || blend.BlendOp != AC_SRC_OVER ||
-        blend.BlendFlags != 0 || (blend.AlphaFormat & ~AC_SRC_ALPHA) != 0) {
+    if (destWidth < 0 || destHeight < 0 || srcWidth < 0 || srcHeight < 0 ||
+        blend.BlendOp != AC_SRC_OVER || blend.BlendFlags != 0 ||
+        (blend.AlphaFormat & ~AC_SRC_ALPHA) != 0) {
         return Fail();
     }
     const qx::raster::PixelSurface destSurface = dest->Surface();
@@ -71,8 +74,8 @@ QX_PLATFORM_API BOOL WINAPI AlphaBlend(HDC destHandle, int xDest, int yDest, int
     const Mapped from = MapRect(*src, xSrc, ySrc, srcWidth, srcHeight);
     // The source rectangle must lie inside the source's surface.
     const qx::raster::Box srcBounds = src->DeviceBox();
-    if (from.box.left < srcBounds.left || from.box.top < srcBounds.top || from.box.right > srcBounds.right ||
-        from.box.bottom > srcBounds.bottom) {
+    if (from.box.left < srcBounds.left || from.box.top < srcBounds.top ||
+        from.box.right > srcBounds.right || from.box.bottom > srcBounds.bottom) {
         return Fail();
     }
     if (to.box.Empty() || from.box.Empty()) return TRUE;
@@ -94,11 +97,13 @@ QX_PLATFORM_API BOOL WINAPI AlphaBlend(HDC destHandle, int xDest, int yDest, int
         for (int y = b.y1; y < b.y2; ++y) {
             int j = y - dy0;
             if (mirrorY) j = dh - 1 - j;
-            const int sy = sy0 + static_cast<int>(((2 * static_cast<int64_t>(j) + 1) * sh) / (2 * static_cast<int64_t>(dh)));
+            const int sy = sy0 + static_cast<int>(((2 * static_cast<int64_t>(j) + 1) * sh) /
+                                                  (2 * static_cast<int64_t>(dh)));
             for (int x = b.x1; x < b.x2; ++x) {
                 int i = x - dx0;
                 if (mirrorX) i = dw - 1 - i;
-                const int sx = sx0 + static_cast<int>(((2 * static_cast<int64_t>(i) + 1) * sw) / (2 * static_cast<int64_t>(dw)));
+                const int sx = sx0 + static_cast<int>(((2 * static_cast<int64_t>(i) + 1) * sw) /
+                                                      (2 * static_cast<int64_t>(dw)));
                 const uint32_t sv = srcSurface.Get(sx, sy);
                 uint32_t sr, sg, sb, sa;
                 if (srcSurface.BitsPerPixel() == 32) {

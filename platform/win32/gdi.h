@@ -264,8 +264,7 @@ QX_PLATFORM_API HBITMAP WINAPI CreateCompatibleBitmap(HDC dc, int width, int hei
 QX_PLATFORM_API HBITMAP WINAPI CreateBitmap(int width, int height, UINT planes, UINT bitCount,
                                             const void* bits);
 QX_PLATFORM_API HBITMAP WINAPI CreateDIBitmap(HDC dc, const BITMAPINFOHEADER* header, DWORD init,
-                                              const void* bits, const BITMAPINFO* info,
-                                              UINT usage);
+                                              const void* bits, const BITMAPINFO* info, UINT usage);
 QX_PLATFORM_API LONG WINAPI GetBitmapBits(HBITMAP bitmap, LONG bytes, LPVOID bits);
 QX_PLATFORM_API int WINAPI GetDIBits(HDC dc, HBITMAP bitmap, UINT start, UINT lines, LPVOID bits,
                                      LPBITMAPINFO info, UINT usage);
@@ -284,8 +283,8 @@ QX_PLATFORM_API int WINAPI StretchDIBits(HDC dc, int xDest, int yDest, int destW
 QX_PLATFORM_API BOOL WINAPI BitBlt(HDC dest, int x, int y, int width, int height, HDC source,
                                    int xSrc, int ySrc, DWORD rop);
 QX_PLATFORM_API BOOL WINAPI StretchBlt(HDC dest, int xDest, int yDest, int destWidth,
-                                       int destHeight, HDC source, int xSrc, int ySrc,
-                                       int srcWidth, int srcHeight, DWORD rop);
+                                       int destHeight, HDC source, int xSrc, int ySrc, int srcWidth,
+                                       int srcHeight, DWORD rop);
 QX_PLATFORM_API BOOL WINAPI PatBlt(HDC dc, int x, int y, int width, int height, DWORD rop);
 QX_PLATFORM_API int WINAPI SetStretchBltMode(HDC dc, int mode);
 QX_PLATFORM_API int WINAPI GetStretchBltMode(HDC dc);
@@ -347,8 +346,8 @@ QX_PLATFORM_API BOOL WINAPI ArcTo(HDC dc, int left, int top, int right, int bott
 
 // ---- Filled shapes (outlined with the pen, filled with the brush) ----
 QX_PLATFORM_API BOOL WINAPI Rectangle(HDC dc, int left, int top, int right, int bottom);
-QX_PLATFORM_API BOOL WINAPI RoundRect(HDC dc, int left, int top, int right, int bottom,
-                                      int width, int height);
+QX_PLATFORM_API BOOL WINAPI RoundRect(HDC dc, int left, int top, int right, int bottom, int width,
+                                      int height);
 QX_PLATFORM_API BOOL WINAPI Ellipse(HDC dc, int left, int top, int right, int bottom);
 QX_PLATFORM_API BOOL WINAPI Pie(HDC dc, int left, int top, int right, int bottom, int xStart,
                                 int yStart, int xEnd, int yEnd);
@@ -371,11 +370,19 @@ QX_PLATFORM_API BOOL WINAPI StrokeAndFillPath(HDC dc);
 QX_PLATFORM_API HRGN WINAPI PathToRegion(HDC dc);
 QX_PLATFORM_API BOOL WINAPI SelectClipPath(HDC dc, int mode);
 
+// ---- Palettes ----
+QX_PLATFORM_API HPALETTE WINAPI CreatePalette(const LOGPALETTE* palette);
+QX_PLATFORM_API UINT WINAPI GetPaletteEntries(HPALETTE palette, UINT start, UINT count,
+                                              LPPALETTEENTRY entries);
+QX_PLATFORM_API HPALETTE WINAPI SelectPalette(HDC dc, HPALETTE palette, BOOL forceBackground);
+// The stand-in's display has no hardware palette: nothing is ever realized.
+QX_PLATFORM_API UINT WINAPI RealizePalette(HDC dc);
+
 // ---- Regions ----
 QX_PLATFORM_API HRGN WINAPI CreateRectRgn(int left, int top, int right, int bottom);
 QX_PLATFORM_API HRGN WINAPI CreateRectRgnIndirect(const RECT* rect);
-QX_PLATFORM_API HRGN WINAPI CreateRoundRectRgn(int left, int top, int right, int bottom,
-                                               int width, int height);
+QX_PLATFORM_API HRGN WINAPI CreateRoundRectRgn(int left, int top, int right, int bottom, int width,
+                                               int height);
 QX_PLATFORM_API HRGN WINAPI CreateEllipticRgn(int left, int top, int right, int bottom);
 QX_PLATFORM_API HRGN WINAPI CreateEllipticRgnIndirect(const RECT* rect);
 QX_PLATFORM_API HRGN WINAPI CreatePolygonRgn(const POINT* points, int count, int fillMode);

@@ -14,7 +14,8 @@ namespace {
 constexpr int64_t kMaxBitmapBytes = int64_t{1} << 31;
 
 bool AllocatePixels(BitmapObject* bitmap) {
-    const int64_t bytes = qx::raster::RowStride(bitmap->width, bitmap->bitsPerPixel) * bitmap->height;
+    const int64_t bytes =
+        qx::raster::RowStride(bitmap->width, bitmap->bitsPerPixel) * bitmap->height;
     if (bytes <= 0 || bytes > kMaxBitmapBytes) {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return false;
@@ -55,7 +56,8 @@ HBITMAP MakeDibSection(const DibFormat& format, const BITMAPINFOHEADER& header, 
     bitmap->header = header;
     bitmap->header.biSize = sizeof(BITMAPINFOHEADER);
     bitmap->header.biSizeImage = static_cast<DWORD>(format.imageBytes);
-    if (format.bitsPerPixel <= 8) bitmap->header.biClrUsed = static_cast<DWORD>(format.palette.size());
+    if (format.bitsPerPixel <= 8)
+        bitmap->header.biClrUsed = static_cast<DWORD>(format.palette.size());
     if (!AllocatePixels(bitmap.get())) return nullptr;
     if (bits != nullptr) *bits = bitmap->Bits();
     return static_cast<HBITMAP>(AddObject(std::move(bitmap)));
@@ -163,8 +165,8 @@ QX_PLATFORM_API HBITMAP WINAPI CreateBitmap(int width, int height, UINT planes, 
 }
 
 QX_PLATFORM_API HBITMAP WINAPI CreateDIBitmap(HDC handle, const BITMAPINFOHEADER* header,
-                                              DWORD init, const void* bits,
-                                              const BITMAPINFO* info, UINT usage) {
+                                              DWORD init, const void* bits, const BITMAPINFO* info,
+                                              UINT usage) {
     if (header == nullptr) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
@@ -176,10 +178,14 @@ QX_PLATFORM_API HBITMAP WINAPI CreateDIBitmap(HDC handle, const BITMAPINFOHEADER
         std::lock_guard lock(GdiLock());
         DcObject* dc = FindDc(handle);
         // The bitmap takes the device's depth (the screen's for a memory DC).
-        const int depth = dc == nullptr                                  ? 1
-                          : dc->target != DcObject::Target::Memory       ? dc->screen->bitsPerPixel
-                          : header->biBitCount == 1                      ? 1
-                                                                         : CurrentScreen()->bitsPerPixel;
+        // A device bitmap like the DC's: the screen's depth, or that of the bitmap a memory DC
+        // holds (monochrome for a fresh one).
+        int depth = 1;
+        if (dc != nullptr && dc->target != DcObject::Target::Memory) {
+            depth = dc->screen->bitsPerPixel;
+        } else if (dc != nullptr && dc->state.bitmap != nullptr) {
+            depth = dc->state.bitmap->bitsPerPixel;
+        }
         if (width <= 0 || height <= 0) {
             SetLastError(ERROR_INVALID_PARAMETER);
             return nullptr;
@@ -206,7 +212,8 @@ QX_PLATFORM_API LONG WINAPI GetBitmapBits(HBITMAP handle, LONG bytes, LPVOID bit
     int64_t written = 0;
     for (int y = 0; y < bitmap->height && written < bytes; ++y) {
         const int64_t chunk = std::min<int64_t>(rowBytes, bytes - written);
-        std::memcpy(static_cast<uint8_t*>(bits) + written, surface.Row(y), static_cast<size_t>(chunk));
+        std::memcpy(static_cast<uint8_t*>(bits) + written, surface.Row(y),
+                    static_cast<size_t>(chunk));
         written += chunk;
     }
     return static_cast<LONG>(written);
@@ -219,14 +226,15 @@ int GetBitmapObject(BitmapObject* bitmap, int size, LPVOID buffer) {
     bm.bmType = 0;
     bm.bmWidth = bitmap->width;
     bm.bmHeight = bitmap->height;
-    bm.bmWidthBytes = static_cast<LONG>(bitmap->dibSection
-                                            ? qx::raster::RowStride(bitmap->width, bitmap->bitsPerPixel)
-                                            : DeviceRowBytes(*bitmap));
+    bm.bmWidthBytes = static_cast<LONG>(
+        bitmap->dibSection ? qx::raster::RowStride(bitmap->width, bitmap->bitsPerPixel)
+                           : DeviceRowBytes(*bitmap));
     bm.bmPlanes = 1;
     bm.bmBitsPixel = static_cast<WORD>(bitmap->bitsPerPixel);
     bm.bmBits = bitmap->dibSection ? bitmap->Bits() : nullptr;
     if (buffer == nullptr) {
-        return bitmap->dibSection ? static_cast<int>(sizeof(DIBSECTION)) : static_cast<int>(sizeof(BITMAP));
+        return bitmap->dibSection ? static_cast<int>(sizeof(DIBSECTION))
+                                  : static_cast<int>(sizeof(BITMAP));
     }
     if (bitmap->dibSection && size >= static_cast<int>(sizeof(DIBSECTION))) {
         DIBSECTION ds{};
@@ -288,21 +296,27 @@ QX_PLATFORM_API int WINAPI GetObjectW(HGDIOBJ handle, int size, LPVOID buffer) {
         return 0;
     }
     switch (object->kind) {
-        case ObjectKind::Bitmap: return GetBitmapObject(static_cast<BitmapObject*>(object), size, buffer);
-        case ObjectKind::Pen: return GetPenObject(static_cast<PenObject*>(object), size, buffer);
+        case ObjectKind::Bitmap:
+            return GetBitmapObject(static_cast<BitmapObject*>(object), size, buffer);
+        case ObjectKind::Pen:
+            return GetPenObject(static_cast<PenObject*>(object), size, buffer);
         case ObjectKind::Brush: {
             const auto* brush = static_cast<BrushObject*>(object);
             LOGBRUSH lb{brush->style, brush->colour,
-                        brush->style == BS_HATCHED ? static_cast<ULONG_PTR>(brush->hatch)
-                                                   : reinterpret_cast<ULONG_PTR>(brush->patternSource)};
+                        brush->style == BS_HATCHED
+                            ? static_cast<ULONG_PTR>(brush->hatch)
+                            : reinterpret_cast<ULONG_PTR>(brush->patternSource)};
             return CopyRecord(lb, size, buffer);
         }
-        case ObjectKind::Font: return CopyRecord(static_cast<FontObject*>(object)->logFont, size, buffer);
+        case ObjectKind::Font:
+            return CopyRecord(static_cast<FontObject*>(object)->logFont, size, buffer);
         case ObjectKind::Palette: {
-            const WORD count = static_cast<WORD>(static_cast<PaletteObject*>(object)->entries.size());
+            const WORD count =
+                static_cast<WORD>(static_cast<PaletteObject*>(object)->entries.size());
             return CopyRecord(count, size, buffer);
         }
-        default: return 0;
+        default:
+            return 0;
     }
 }
 
@@ -324,8 +338,8 @@ QX_PLATFORM_API int WINAPI GetDIBits(HDC dcHandle, HBITMAP handle, UINT start, U
         h.biPlanes = 1;
         h.biBitCount = static_cast<WORD>(bitmap->bitsPerPixel);
         h.biCompression = BI_RGB;
-        h.biSizeImage = static_cast<DWORD>(qx::raster::RowStride(bitmap->width, bitmap->bitsPerPixel) *
-                                           bitmap->height);
+        h.biSizeImage = static_cast<DWORD>(
+            qx::raster::RowStride(bitmap->width, bitmap->bitsPerPixel) * bitmap->height);
         h.biClrUsed = 0;
         h.biClrImportant = 0;
         if (bits == nullptr) return static_cast<int>(bitmap->height);
@@ -335,9 +349,10 @@ QX_PLATFORM_API int WINAPI GetDIBits(HDC dcHandle, HBITMAP handle, UINT start, U
     if (h.biPlanes == 0) h.biPlanes = 1;
     // The colour table of a paletted result: the bitmap's own when the depth matches.
     if (h.biBitCount <= 8 && h.biCompression == BI_RGB) {
-        const std::vector<RGBQUAD> table = bitmap->bitsPerPixel == h.biBitCount && !bitmap->palette.empty()
-                                               ? bitmap->palette
-                                               : DefaultPalette(h.biBitCount);
+        const std::vector<RGBQUAD> table =
+            bitmap->bitsPerPixel == h.biBitCount && !bitmap->palette.empty()
+                ? bitmap->palette
+                : DefaultPalette(h.biBitCount);
         const size_t limit = size_t{1} << h.biBitCount;
         std::vector<RGBQUAD> full(limit, RGBQUAD{0, 0, 0, 0});
         std::copy_n(table.begin(), std::min(table.size(), limit), full.begin());

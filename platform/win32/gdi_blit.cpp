@@ -16,11 +16,13 @@ public:
                     const raster::PixelSurface& destSurface)
         : source_(source), dest_(destSurface) {
         const raster::PixelSurface& s = source.surface;
-        const bool destMono = destSurface.BitsPerPixel() == 1 && dest.target == DcObject::Target::Memory &&
+        const bool destMono = destSurface.BitsPerPixel() == 1 &&
+                              dest.target == DcObject::Target::Memory &&
                               dest.state.bitmap != nullptr && !dest.state.bitmap->dibSection;
         if (source.monochrome && !destMono) {
             mode_ = Mode::Lookup;
-            lookup_ = {ColourValue(dest, dest.state.textColour), ColourValue(dest, dest.state.bkColour)};
+            lookup_ = {ColourValue(dest, dest.state.textColour),
+                       ColourValue(dest, dest.state.bkColour)};
         } else if (destMono && !source.monochrome) {
             mode_ = Mode::ToMonochrome;
             background_ = source.background & 0x00FFFFFF;
@@ -31,8 +33,9 @@ public:
             const size_t count = size_t{1} << s.BitsPerPixel();
             lookup_.resize(count);
             for (size_t i = 0; i < count; ++i) {
-                lookup_[i] = source.monochrome ? static_cast<uint32_t>(i)
-                                               : destSurface.FromColour(s.ToColour(static_cast<uint32_t>(i)));
+                lookup_[i] = source.monochrome
+                                 ? static_cast<uint32_t>(i)
+                                 : destSurface.FromColour(s.ToColour(static_cast<uint32_t>(i)));
             }
         } else {
             mode_ = Mode::Colour;
@@ -43,11 +46,14 @@ public:
 
     uint32_t Convert(uint32_t value) const {
         switch (mode_) {
-            case Mode::Raw: return value;
-            case Mode::Lookup: return value < lookup_.size() ? lookup_[value] : 0;
+            case Mode::Raw:
+                return value;
+            case Mode::Lookup:
+                return value < lookup_.size() ? lookup_[value] : 0;
             case Mode::ToMonochrome:
                 return (source_.surface.ToColour(value) & 0x00FFFFFF) == background_ ? 1u : 0u;
-            case Mode::Colour: return dest_.FromColour(source_.surface.ToColour(value));
+            case Mode::Colour:
+                return dest_.FromColour(source_.surface.ToColour(value));
         }
         return value;
     }
@@ -119,8 +125,21 @@ bool Blit(DcObject& dest, const raster::Box& destBox, bool mirrorX, bool mirrorY
         return true;
     }
 
-    const raster::PixelSurface& src = source->surface;
-    if (!src.Valid()) return false;
+    if (!source->surface.Valid()) return false;
+    // A blit within one surface (scrolling) reads a copy, so that rows it writes are not read
+    // again as source.
+    std::vector<uint8_t> copy;
+    raster::PixelSurface src = source->surface;
+    if (src.Row(0) == surface.Row(0)) {
+        const raster::PixelSurface& s = source->surface;
+        copy.resize(static_cast<size_t>(s.Stride()) * s.Height());
+        for (int y = 0; y < s.Height(); ++y) {
+            std::memcpy(copy.data() + static_cast<size_t>(y) * s.Stride(), s.Row(y),
+                        static_cast<size_t>(s.Stride()));
+        }
+        src = raster::PixelSurface(copy.data(), s.Width(), s.Height(), s.BitsPerPixel(), true,
+                                   s.Palette());
+    }
     SourceConverter convert(*source, dest, surface);
     const int srcW = source->width < 0 ? -source->width : source->width;
     const int srcH = source->height < 0 ? -source->height : source->height;
@@ -130,13 +149,14 @@ bool Blit(DcObject& dest, const raster::Box& destBox, bool mirrorX, bool mirrorY
     if (source->height < 0) mirrorY = !mirrorY;
     if (srcW == 0 || srcH == 0) return true;
     const bool stretch = srcW != destW || srcH != destH;
-    const bool halftone = stretch && dest.state.stretchMode == HALFTONE &&
-                          (srcW > destW || srcH > destH);
+    const bool halftone =
+        stretch && dest.state.stretchMode == HALFTONE && (srcW > destW || srcH > destH);
 
     // Source coordinate for a destination column or row (nearest pixel centre).
     auto sourceAt = [](int offset, int destSize, int srcStart, int srcSize, bool mirror) {
         const int64_t i = mirror ? destSize - 1 - offset : offset;
-        return srcStart + static_cast<int>(((2 * i + 1) * srcSize) / (2 * static_cast<int64_t>(destSize)));
+        return srcStart +
+               static_cast<int>(((2 * i + 1) * srcSize) / (2 * static_cast<int64_t>(destSize)));
     };
 
     for (const pixman_box32_t& b : area.Boxes()) {
@@ -144,7 +164,8 @@ bool Blit(DcObject& dest, const raster::Box& destBox, bool mirrorX, bool mirrorY
             const int sy = sourceAt(y - destY, destH, srcY, srcH, mirrorY);
             if (sy < 0 || sy >= src.Height()) continue;
             // Unstretched SRCCOPY between like surfaces copies whole runs.
-            if (!stretch && !mirrorX && code == 0xCC && convert.Raw() && src.BitsPerPixel() == surface.BitsPerPixel()) {
+            if (!stretch && !mirrorX && code == 0xCC && convert.Raw() &&
+                src.BitsPerPixel() == surface.BitsPerPixel()) {
                 int x0 = b.x1, x1 = b.x2;
                 const int sx0 = srcX + (x0 - destX);
                 const int shift = std::max(0, -sx0);
@@ -167,9 +188,11 @@ bool Blit(DcObject& dest, const raster::Box& destBox, bool mirrorX, bool mirrorY
                     const int i = mirrorX ? destW - 1 - (x - destX) : x - destX;
                     const int j = mirrorY ? destH - 1 - (y - destY) : y - destY;
                     int bx0 = srcX + static_cast<int>(static_cast<int64_t>(i) * srcW / destW);
-                    int bx1 = srcX + static_cast<int>((static_cast<int64_t>(i + 1) * srcW + destW - 1) / destW);
+                    int bx1 = srcX + static_cast<int>(
+                                         (static_cast<int64_t>(i + 1) * srcW + destW - 1) / destW);
                     int by0 = srcY + static_cast<int>(static_cast<int64_t>(j) * srcH / destH);
-                    int by1 = srcY + static_cast<int>((static_cast<int64_t>(j + 1) * srcH + destH - 1) / destH);
+                    int by1 = srcY + static_cast<int>(
+                                         (static_cast<int64_t>(j + 1) * srcH + destH - 1) / destH);
                     bx0 = std::max(bx0, 0);
                     by0 = std::max(by0, 0);
                     bx1 = std::min(std::max(bx1, bx0 + 1), src.Width());

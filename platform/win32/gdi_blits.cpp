@@ -26,7 +26,8 @@ int Round(double v) {
 MappedRect MapRect(const DcObject& dc, int x, int y, int width, int height, bool image = true) {
     const Matrix m = LogicalToDevice(dc);
     const qx::raster::PointD a = m.Apply(x, y);
-    const qx::raster::PointD b = m.Apply(static_cast<double>(x) + width, static_cast<double>(y) + height);
+    const qx::raster::PointD b =
+        m.Apply(static_cast<double>(x) + width, static_cast<double>(y) + height);
     const int x0 = Round(a.x), y0 = Round(a.y), x1 = Round(b.x), y1 = Round(b.y);
     // A rectangle that runs backwards covers the pixels from its end plus one to its start:
     // (w - 1, 0, -w, h) mirrors a whole width, and a mirrored layout (x to width - 1 - x)
@@ -38,7 +39,8 @@ MappedRect MapRect(const DcObject& dc, int x, int y, int width, int height, bool
                                  mapped.mirrorX ? x0 + 1 : x1, mapped.mirrorY ? y0 + 1 : y1};
     // Pattern-only operations fill the rectangle between the corners, like a rectangle.
     if (!image && (dc.state.layout & LAYOUT_RTL) == 0) {
-        mapped.box = qx::raster::Box{std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1)};
+        mapped.box =
+            qx::raster::Box{std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1)};
     }
     return mapped;
 }
@@ -48,8 +50,8 @@ bool IsMonochromeDevice(const DcObject& dc) {
            !dc.state.bitmap->dibSection && dc.state.bitmap->bitsPerPixel == 1;
 }
 
-BOOL DoStretchBlt(HDC destHandle, int xDest, int yDest, int destWidth, int destHeight, HDC srcHandle,
-                  int xSrc, int ySrc, int srcWidth, int srcHeight, DWORD rop) {
+BOOL DoStretchBlt(HDC destHandle, int xDest, int yDest, int destWidth, int destHeight,
+                  HDC srcHandle, int xSrc, int ySrc, int srcWidth, int srcHeight, DWORD rop) {
     std::lock_guard lock(GdiLock());
     DcObject* dest = FindDc(destHandle);
     if (dest == nullptr) {
@@ -67,8 +69,10 @@ BOOL DoStretchBlt(HDC destHandle, int xDest, int yDest, int destWidth, int destH
     const bool keepOrientation =
         (rop & NOMIRRORBITMAP) || (dest->state.layout & LAYOUT_BITMAPORIENTATIONPRESERVED);
     bool mirrorX = target.mirrorX;
-    if (dest->state.layout & LAYOUT_RTL) mirrorX = keepOrientation ? !mirrorX : mirrorX;
-    else if (rop & NOMIRRORBITMAP) mirrorX = false;
+    if (dest->state.layout & LAYOUT_RTL)
+        mirrorX = keepOrientation ? !mirrorX : mirrorX;
+    else if (rop & NOMIRRORBITMAP)
+        mirrorX = false;
     if (!usesSource) return Blit(*dest, target.box, false, false, nullptr, rop) ? TRUE : FALSE;
     const MappedRect from = MapRect(*src, xSrc, ySrc, srcWidth, srcHeight);
     BlitSource source;
@@ -92,8 +96,8 @@ QX_PLATFORM_API BOOL WINAPI BitBlt(HDC dest, int x, int y, int width, int height
 }
 
 QX_PLATFORM_API BOOL WINAPI StretchBlt(HDC dest, int xDest, int yDest, int destWidth,
-                                       int destHeight, HDC source, int xSrc, int ySrc,
-                                       int srcWidth, int srcHeight, DWORD rop) {
+                                       int destHeight, HDC source, int xSrc, int ySrc, int srcWidth,
+                                       int srcHeight, DWORD rop) {
     return DoStretchBlt(dest, xDest, yDest, destWidth, destHeight, source, xSrc, ySrc, srcWidth,
                         srcHeight, rop);
 }
@@ -109,9 +113,8 @@ QX_PLATFORM_API BOOL WINAPI PatBlt(HDC dc, int x, int y, int width, int height, 
 namespace {
 
 // Draws rows of a DIB held by the caller: `format` describes the whole buffer.
-int DrawDib(DcObject& dc, int xDest, int yDest, int destWidth, int destHeight, int xSrc,
-            int topRow, int srcWidth, int srcHeight, const DibFormat& format, const void* bits,
-            DWORD rop) {
+int DrawDib(DcObject& dc, int xDest, int yDest, int destWidth, int destHeight, int xSrc, int topRow,
+            int srcWidth, int srcHeight, const DibFormat& format, const void* bits, DWORD rop) {
     MappedRect target = MapRect(dc, xDest, yDest, destWidth, destHeight);
     bool mirrorX = target.mirrorX;
     if ((dc.state.layout & LAYOUT_RTL) && (dc.state.layout & LAYOUT_BITMAPORIENTATIONPRESERVED)) {
@@ -146,8 +149,8 @@ QX_PLATFORM_API int WINAPI StretchDIBits(HDC handle, int xDest, int yDest, int d
         topRow = format.height - ySrc;
         height = srcHeight;
     }
-    if (DrawDib(*dc, xDest, yDest, destWidth, destHeight, xSrc, topRow, srcWidth, height, format, bits,
-                rop) == 0) {
+    if (DrawDib(*dc, xDest, yDest, destWidth, destHeight, xSrc, topRow, srcWidth, height, format,
+                bits, rop) == 0) {
         return 0;
     }
     return srcHeight < 0 ? -srcHeight : srcHeight;
@@ -167,8 +170,9 @@ QX_PLATFORM_API int WINAPI SetDIBitsToDevice(HDC handle, int xDest, int yDest, D
     }
     if (format.topDown) {
         // Top-down rows are all in the buffer; the source origin is their top-left corner.
-        const int drawn = DrawDib(*dc, xDest, yDest, static_cast<int>(width), static_cast<int>(height), xSrc,
-                                  ySrc, static_cast<int>(width), static_cast<int>(height), format, bits, SRCCOPY);
+        const int drawn =
+            DrawDib(*dc, xDest, yDest, static_cast<int>(width), static_cast<int>(height), xSrc,
+                    ySrc, static_cast<int>(width), static_cast<int>(height), format, bits, SRCCOPY);
         return drawn == 0 ? 0 : static_cast<int>(std::min<int64_t>(height, format.height));
     }
     // The buffer holds `lines` scan lines from `startScan` (counted from the bottom); the
@@ -176,7 +180,8 @@ QX_PLATFORM_API int WINAPI SetDIBitsToDevice(HDC handle, int xDest, int yDest, D
     const int64_t bufferLines = std::min<int64_t>(lines, format.height);
     if (bufferLines <= 0) return 0;
     const int64_t first = std::max<int64_t>(ySrc, startScan);
-    const int64_t last = std::min<int64_t>(static_cast<int64_t>(ySrc) + height, static_cast<int64_t>(startScan) + bufferLines);
+    const int64_t last = std::min<int64_t>(static_cast<int64_t>(ySrc) + height,
+                                           static_cast<int64_t>(startScan) + bufferLines);
     if (first >= last) return 0;
     DibFormat window = format;
     window.height = static_cast<int>(bufferLines);
@@ -185,8 +190,8 @@ QX_PLATFORM_API int WINAPI SetDIBitsToDevice(HDC handle, int xDest, int yDest, D
     const int topRow = static_cast<int>(bufferLines - 1 - (last - 1 - startScan));
     const int destTop = yDest + static_cast<int>(static_cast<int64_t>(ySrc) + height - last);
     const int rows = static_cast<int>(last - first);
-    if (DrawDib(*dc, xDest, destTop, static_cast<int>(width), rows, xSrc, topRow, static_cast<int>(width), rows,
-                window, bits, SRCCOPY) == 0) {
+    if (DrawDib(*dc, xDest, destTop, static_cast<int>(width), rows, xSrc, topRow,
+                static_cast<int>(width), rows, window, bits, SRCCOPY) == 0) {
         return 0;
     }
     return rows;

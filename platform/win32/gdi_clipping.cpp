@@ -9,18 +9,29 @@ namespace qx::gdi {
 
 int CombineClip(DcObject& dc, const raster::Region* region, int mode) {
     if (mode == RGN_COPY) {
-        if (region == nullptr) dc.state.clip.reset();
-        else dc.state.clip = *region;
+        if (region == nullptr)
+            dc.state.clip.reset();
+        else
+            dc.state.clip = *region;
     } else {
         if (region == nullptr || mode < RGN_AND || mode > RGN_DIFF) return ERROR;
         // Without a clip region the whole surface is visible.
         raster::Region current = dc.state.clip ? *dc.state.clip : raster::Region(dc.DeviceBox());
         switch (mode) {
-            case RGN_AND: current.Intersect(*region); break;
-            case RGN_OR: current.Unite(*region); break;
-            case RGN_XOR: current.Xor(*region); break;
-            case RGN_DIFF: current.Subtract(*region); break;
-            default: break;
+            case RGN_AND:
+                current.Intersect(*region);
+                break;
+            case RGN_OR:
+                current.Unite(*region);
+                break;
+            case RGN_XOR:
+                current.Xor(*region);
+                break;
+            case RGN_DIFF:
+                current.Subtract(*region);
+                break;
+            default:
+                break;
         }
         dc.state.clip = std::move(current);
     }
@@ -145,8 +156,10 @@ QX_PLATFORM_API int WINAPI GetClipBox(HDC handle, LPRECT rect) {
     if (!LogicalToDevice(*dc).Invert(&inverse)) return ERROR;
     const qx::raster::PointD a = inverse.Apply(box.left, box.top);
     const qx::raster::PointD b = inverse.Apply(box.right, box.bottom);
-    *rect = RECT{static_cast<LONG>(std::lround(std::min(a.x, b.x))), static_cast<LONG>(std::lround(std::min(a.y, b.y))),
-                 static_cast<LONG>(std::lround(std::max(a.x, b.x))), static_cast<LONG>(std::lround(std::max(a.y, b.y)))};
+    *rect = RECT{static_cast<LONG>(std::lround(std::min(a.x, b.x))),
+                 static_cast<LONG>(std::lround(std::min(a.y, b.y))),
+                 static_cast<LONG>(std::lround(std::max(a.x, b.x))),
+                 static_cast<LONG>(std::lround(std::max(a.y, b.y)))};
     return RegionKind(visible);
 }
 
@@ -154,8 +167,10 @@ QX_PLATFORM_API BOOL WINAPI RectVisible(HDC handle, const RECT* rect) {
     std::lock_guard lock(GdiLock());
     DcObject* dc = LockedDc(handle);
     if (dc == nullptr || rect == nullptr) return FALSE;
-    return VisibleRegion(*dc).Overlaps(DeviceBoxOf(*dc, rect->left, rect->top, rect->right, rect->bottom)) ? TRUE
-                                                                                                           : FALSE;
+    return VisibleRegion(*dc).Overlaps(
+               DeviceBoxOf(*dc, rect->left, rect->top, rect->right, rect->bottom))
+               ? TRUE
+               : FALSE;
 }
 
 QX_PLATFORM_API BOOL WINAPI PtVisible(HDC handle, int x, int y) {

@@ -28,12 +28,18 @@ bool Invertible(const XFORM& x) {
 // Pixels per logical unit of the fixed map modes, on the stand-in's 96-pixel inch.
 double FixedScale(int mapMode) {
     switch (mapMode) {
-        case MM_LOMETRIC: return 96.0 / 254.0;
-        case MM_HIMETRIC: return 96.0 / 2540.0;
-        case MM_LOENGLISH: return 96.0 / 100.0;
-        case MM_HIENGLISH: return 96.0 / 1000.0;
-        case MM_TWIPS: return 96.0 / 1440.0;
-        default: return 1.0;
+        case MM_LOMETRIC:
+            return 96.0 / 254.0;
+        case MM_HIMETRIC:
+            return 96.0 / 2540.0;
+        case MM_LOENGLISH:
+            return 96.0 / 100.0;
+        case MM_HIENGLISH:
+            return 96.0 / 1000.0;
+        case MM_TWIPS:
+            return 96.0 / 1440.0;
+        default:
+            return 1.0;
     }
 }
 
@@ -84,15 +90,17 @@ QX_PLATFORM_API BOOL WINAPI GetWorldTransform(HDC handle, LPXFORM transform) {
     return TRUE;
 }
 
-QX_PLATFORM_API BOOL WINAPI ModifyWorldTransform(HDC handle, const XFORM* transform,
-                                                 DWORD mode) {
+QX_PLATFORM_API BOOL WINAPI ModifyWorldTransform(HDC handle, const XFORM* transform, DWORD mode) {
     std::lock_guard lock(GdiLock());
     DcObject* dc = LockedDc(handle);
-    if (dc == nullptr || dc->state.graphicsMode != GM_ADVANCED) return FALSE;
+    if (dc == nullptr) return FALSE;
+    // Resetting to the identity is harmless in either mode; changing it needs GM_ADVANCED.
+    if (dc->state.graphicsMode != GM_ADVANCED && mode != MWT_IDENTITY) return FALSE;
     XFORM result{1, 0, 0, 1, 0, 0};
     const Matrix current = Matrix::FromXform(dc->state.world);
     switch (mode) {
-        case MWT_IDENTITY: break;
+        case MWT_IDENTITY:
+            break;
         case MWT_LEFTMULTIPLY:
             if (transform == nullptr) return FALSE;
             result = Matrix::FromXform(*transform).Then(current).ToXform();
@@ -101,7 +109,8 @@ QX_PLATFORM_API BOOL WINAPI ModifyWorldTransform(HDC handle, const XFORM* transf
             if (transform == nullptr) return FALSE;
             result = current.Then(Matrix::FromXform(*transform)).ToXform();
             break;
-        default: return FALSE;
+        default:
+            return FALSE;
     }
     if (!Invertible(result)) return FALSE;
     dc->state.world = result;

@@ -50,7 +50,8 @@ raster::Box DcObject::DeviceBox() const {
                        ? raster::Box{}
                        : raster::Box{0, 0, state.bitmap->width, state.bitmap->height};
         case Target::Screen:
-            return screen == nullptr ? raster::Box{} : raster::Box{0, 0, screen->width, screen->height};
+            return screen == nullptr ? raster::Box{}
+                                     : raster::Box{0, 0, screen->width, screen->height};
         case Target::Window:
             return raster::Box{0, 0, viewWidth, viewHeight};
     }
@@ -204,8 +205,8 @@ bool BrushPaint(const DcObject& dc, const BrushObject* brush, raster::Paint* pai
                     drawn[y * 8 + x] = on || opaque;
                 }
             }
-            *paint = raster::Paint::Pattern(8, 8, std::move(values), std::move(drawn), originX,
-                                            originY);
+            *paint =
+                raster::Paint::Pattern(8, 8, std::move(values), std::move(drawn), originX, originY);
             return true;
         }
         case BS_PATTERN: {
@@ -215,9 +216,8 @@ bool BrushPaint(const DcObject& dc, const BrushObject* brush, raster::Paint* pai
             const uint32_t text = ColourValue(dc, dc.state.textColour);
             const uint32_t back = ColourValue(dc, dc.state.bkColour);
             for (size_t i = 0; i < count; ++i) {
-                values[i] = brush->patternMonochrome
-                                ? (brush->patternBits[i] ? back : text)
-                                : ColourValue(dc, brush->patternColours[i]);
+                values[i] = brush->patternMonochrome ? (brush->patternBits[i] ? back : text)
+                                                     : ColourValue(dc, brush->patternColours[i]);
             }
             *paint = raster::Paint::Pattern(brush->patternWidth, brush->patternHeight,
                                             std::move(values), {}, originX, originY);
@@ -265,8 +265,8 @@ POINT ToDevicePoint(const DcObject& dc, int x, int y) {
 }
 
 std::shared_ptr<ScreenBuffer>& ScreenSlot() {
-    alignas(std::shared_ptr<ScreenBuffer>) static unsigned char storage[sizeof(
-        std::shared_ptr<ScreenBuffer>)];
+    alignas(std::shared_ptr<ScreenBuffer>) static unsigned char
+        storage[sizeof(std::shared_ptr<ScreenBuffer>)];
     static auto* slot = ::new (storage) std::shared_ptr<ScreenBuffer>();
     return *slot;
 }
@@ -318,7 +318,8 @@ HDC MakeScreenDc(HWND window, POINT origin, int width, int height) {
 }
 
 void FreeDc(DcObject* dc) {
-    for (DcState& state : dc->saved) ReleaseState(state);
+    for (DcState& state : dc->saved)
+        ReleaseState(state);
     dc->saved.clear();
     ReleaseState(dc->state);
     DestroyObject(dc);
@@ -421,13 +422,18 @@ QX_PLATFORM_API HGDIOBJ WINAPI GetCurrentObject(HDC handle, UINT type) {
     if (dc == nullptr) return nullptr;
     switch (type) {
         case OBJ_PEN:
-        case OBJ_EXTPEN: return HandleOf(dc->state.pen);
-        case OBJ_BRUSH: return HandleOf(dc->state.brush);
-        case OBJ_FONT: return HandleOf(dc->state.font);
-        case OBJ_PAL: return HandleOf(dc->state.palette);
+        case OBJ_EXTPEN:
+            return HandleOf(dc->state.pen);
+        case OBJ_BRUSH:
+            return HandleOf(dc->state.brush);
+        case OBJ_FONT:
+            return HandleOf(dc->state.font);
+        case OBJ_PAL:
+            return HandleOf(dc->state.palette);
         case OBJ_BITMAP:
             return dc->target == DcObject::Target::Memory ? HandleOf(dc->state.bitmap) : nullptr;
-        default: return nullptr;
+        default:
+            return nullptr;
     }
 }
 
@@ -439,15 +445,21 @@ QX_PLATFORM_API DWORD WINAPI GetObjectType(HGDIOBJ handle) {
         return 0;
     }
     switch (object->kind) {
-        case ObjectKind::Pen: return static_cast<PenObject*>(object)->extended ? OBJ_EXTPEN : OBJ_PEN;
-        case ObjectKind::Brush: return OBJ_BRUSH;
-        case ObjectKind::Bitmap: return OBJ_BITMAP;
-        case ObjectKind::Region: return OBJ_REGION;
-        case ObjectKind::Font: return OBJ_FONT;
-        case ObjectKind::Palette: return OBJ_PAL;
+        case ObjectKind::Pen:
+            return static_cast<PenObject*>(object)->extended ? OBJ_EXTPEN : OBJ_PEN;
+        case ObjectKind::Brush:
+            return OBJ_BRUSH;
+        case ObjectKind::Bitmap:
+            return OBJ_BITMAP;
+        case ObjectKind::Region:
+            return OBJ_REGION;
+        case ObjectKind::Font:
+            return OBJ_FONT;
+        case ObjectKind::Palette:
+            return OBJ_PAL;
         case ObjectKind::Dc:
             return static_cast<DcObject*>(object)->target == DcObject::Target::Memory ? OBJ_MEMDC
-                                                                                       : OBJ_DC;
+                                                                                      : OBJ_DC;
     }
     return 0;
 }
@@ -471,7 +483,8 @@ QX_PLATFORM_API BOOL WINAPI RestoreDC(HDC handle, int which) {
     if (target < 1 || target > depth) return FALSE;
     DcState restored = dc->saved[static_cast<size_t>(target - 1)];
     RetainState(restored);
-    for (int i = depth - 1; i >= target - 1; --i) ReleaseState(dc->saved[static_cast<size_t>(i)]);
+    for (int i = depth - 1; i >= target - 1; --i)
+        ReleaseState(dc->saved[static_cast<size_t>(i)]);
     dc->saved.resize(static_cast<size_t>(target - 1));
     ReleaseState(dc->state);
     dc->state = std::move(restored);

@@ -21,9 +21,11 @@ struct ScreenBuffer {
     int bitsPerPixel = 32;
     std::vector<uint8_t> bits;
     std::vector<RGBQUAD> palette;
+    uint32_t masks[3] = {0xF800, 0x07E0, 0x001F};  // 16 bits: 5-6-5, like device bitmaps
 
     raster::PixelSurface Surface() {
-        return raster::PixelSurface(bits.data(), width, height, bitsPerPixel, true, &palette);
+        return raster::PixelSurface(bits.data(), width, height, bitsPerPixel, true, &palette,
+                                    masks);
     }
 };
 std::shared_ptr<ScreenBuffer> CurrentScreen();

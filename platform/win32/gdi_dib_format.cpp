@@ -24,13 +24,13 @@ std::vector<RGBQUAD> DefaultPalette(int bitsPerPixel) {
     if (bitsPerPixel == 1) {
         palette = {RGBQUAD{0, 0, 0, 0}, RGBQUAD{255, 255, 255, 0}};
     } else if (bitsPerPixel == 4) {
-        static const BYTE kVga[16][3] = {{0, 0, 0},       {128, 0, 0},   {0, 128, 0},
-                                         {128, 128, 0},   {0, 0, 128},   {128, 0, 128},
-                                         {0, 128, 128},   {128, 128, 128}, {192, 192, 192},
-                                         {255, 0, 0},     {0, 255, 0},   {255, 255, 0},
-                                         {0, 0, 255},     {255, 0, 255}, {0, 255, 255},
-                                         {255, 255, 255}};
-        for (const auto& c : kVga) palette.push_back(RGBQUAD{c[2], c[1], c[0], 0});
+        static const BYTE kVga[16][3] = {
+            {0, 0, 0},       {128, 0, 0},   {0, 128, 0},   {128, 128, 0},
+            {0, 0, 128},     {128, 0, 128}, {0, 128, 128}, {128, 128, 128},
+            {192, 192, 192}, {255, 0, 0},   {0, 255, 0},   {255, 255, 0},
+            {0, 0, 255},     {255, 0, 255}, {0, 255, 255}, {255, 255, 255}};
+        for (const auto& c : kVga)
+            palette.push_back(RGBQUAD{c[2], c[1], c[0], 0});
     } else if (bitsPerPixel == 8) {
         // A 6x6x6 colour cube, then a grey ramp.
         for (int r = 0; r < 6; ++r)
@@ -57,7 +57,8 @@ bool ParseDibInfo(const BITMAPINFO* info, UINT usage, const DcObject* dc, DibFor
     if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32) {
         return Fail(ERROR_INVALID_PARAMETER);
     }
-    if (h.biCompression != BI_RGB && !(h.biCompression == BI_BITFIELDS && (bpp == 16 || bpp == 32))) {
+    if (h.biCompression != BI_RGB &&
+        !(h.biCompression == BI_BITFIELDS && (bpp == 16 || bpp == 32))) {
         return Fail(ERROR_INVALID_PARAMETER);
     }
     if (usage != DIB_RGB_COLORS && usage != DIB_PAL_COLORS) return Fail(ERROR_INVALID_PARAMETER);
@@ -72,10 +73,14 @@ bool ParseDibInfo(const BITMAPINFO* info, UINT usage, const DcObject* dc, DibFor
     const uint8_t* after = reinterpret_cast<const uint8_t*>(info) + h.biSize;
     if (h.biCompression == BI_BITFIELDS) {
         // The masks follow a plain header and sit inside the larger versions.
-        const uint8_t* masks =
-            h.biSize >= 52 ? reinterpret_cast<const uint8_t*>(info) + 40 : after;
+        const uint8_t* masks = h.biSize >= 52 ? reinterpret_cast<const uint8_t*>(info) + 40 : after;
         std::memcpy(format->masks, masks, sizeof(format->masks));
         if (h.biSize < 52) after += sizeof(format->masks);
+        // 32-bit pixels are drawn as 0x00RRGGBB only.
+        if (bpp == 32 && (format->masks[0] != 0x00FF0000 || format->masks[1] != 0x0000FF00 ||
+                          format->masks[2] != 0x000000FF)) {
+            return Fail(ERROR_INVALID_PARAMETER);
+        }
     }
     format->palette.clear();
     if (bpp <= 8) {
@@ -84,7 +89,8 @@ bool ParseDibInfo(const BITMAPINFO* info, UINT usage, const DcObject* dc, DibFor
         format->palette.resize(count);
         if (usage == DIB_RGB_COLORS) {
             std::memcpy(format->palette.data(), after, count * sizeof(RGBQUAD));
-            for (RGBQUAD& q : format->palette) q.rgbReserved = 0;
+            for (RGBQUAD& q : format->palette)
+                q.rgbReserved = 0;
         } else {
             const PaletteObject* palette = dc != nullptr ? dc->state.palette : nullptr;
             for (DWORD i = 0; i < count; ++i) {
@@ -104,8 +110,8 @@ void ConvertPixels(const raster::PixelSurface& source, int sx, int sy,
     const bool sameFormat =
         source.BitsPerPixel() == dest.BitsPerPixel() &&
         (source.BitsPerPixel() >= 24 ||
-         (source.BitsPerPixel() == 16 && source.FromColour(RGB(255, 0, 0)) ==
-                                             dest.FromColour(RGB(255, 0, 0)) &&
+         (source.BitsPerPixel() == 16 &&
+          source.FromColour(RGB(255, 0, 0)) == dest.FromColour(RGB(255, 0, 0)) &&
           source.FromColour(RGB(0, 255, 0)) == dest.FromColour(RGB(0, 255, 0))) ||
          (source.Palette() != nullptr && dest.Palette() != nullptr &&
           source.Palette()->size() == dest.Palette()->size() &&

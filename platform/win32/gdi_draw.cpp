@@ -10,38 +10,57 @@ namespace {
 
 std::vector<int> CosmeticPattern(DWORD style, const std::vector<DWORD>& user) {
     switch (style) {
-        case PS_DASH: return {18, 6};
-        case PS_DOT: return {3, 3};
-        case PS_DASHDOT: return {9, 6, 3, 6};
-        case PS_DASHDOTDOT: return {9, 3, 3, 3, 3, 3};
-        case PS_ALTERNATE: return {1, 1};
+        case PS_DASH:
+            return {18, 6};
+        case PS_DOT:
+            return {3, 3};
+        case PS_DASHDOT:
+            return {9, 6, 3, 6};
+        case PS_DASHDOTDOT:
+            return {9, 3, 3, 3, 3, 3};
+        case PS_ALTERNATE:
+            return {1, 1};
         case PS_USERSTYLE: {
             std::vector<int> pattern;
-            for (DWORD entry : user) pattern.push_back(static_cast<int>(std::min<DWORD>(entry, 1u << 20)));
+            for (DWORD entry : user)
+                pattern.push_back(static_cast<int>(std::min<DWORD>(entry, 1u << 20)));
             if (pattern.size() % 2 == 1) pattern.push_back(0);
             return pattern;
         }
-        default: return {};
+        default:
+            return {};
     }
 }
 
 std::vector<double> GeometricDashes(DWORD style, const std::vector<DWORD>& user, double width) {
     std::vector<double> unit;
     switch (style) {
-        case PS_DASH: unit = {3, 1}; break;
-        case PS_DOT: unit = {1, 1}; break;
-        case PS_DASHDOT: unit = {3, 1, 1, 1}; break;
-        case PS_DASHDOTDOT: unit = {3, 1, 1, 1, 1, 1}; break;
+        case PS_DASH:
+            unit = {3, 1};
+            break;
+        case PS_DOT:
+            unit = {1, 1};
+            break;
+        case PS_DASHDOT:
+            unit = {3, 1, 1, 1};
+            break;
+        case PS_DASHDOTDOT:
+            unit = {3, 1, 1, 1, 1, 1};
+            break;
         case PS_USERSTYLE: {
             std::vector<double> dashes;
-            for (DWORD entry : user) dashes.push_back(static_cast<double>(entry));
+            for (DWORD entry : user)
+                dashes.push_back(static_cast<double>(entry));
             double total = 0;
-            for (double d : dashes) total += d;
+            for (double d : dashes)
+                total += d;
             return total > 0 ? dashes : std::vector<double>{};
         }
-        default: return {};
+        default:
+            return {};
     }
-    for (double& d : unit) d *= width;
+    for (double& d : unit)
+        d *= width;
     return unit;
 }
 
@@ -60,7 +79,8 @@ template <typename Plot>
 void WalkFigures(const std::vector<raster::Figure>& figures, const std::vector<int>& pattern,
                  const raster::Box& limit, Plot plot) {
     int64_t total = 0;
-    for (int p : pattern) total += p;
+    for (int p : pattern)
+        total += p;
     for (const raster::Figure& figure : figures) {
         if (figure.points.empty()) continue;
         int64_t steps = 0;
@@ -72,8 +92,18 @@ void WalkFigures(const std::vector<raster::Figure>& figures, const std::vector<i
             });
             steps += std::max(std::abs(x1 - x0), std::abs(y1 - y0));
         };
-        for (size_t i = 1; i < figure.points.size(); ++i) segment(figure.points[i - 1], figure.points[i]);
-        if (figure.closed && figure.points.size() > 1) segment(figure.points.back(), figure.points.front());
+        for (size_t i = 1; i < figure.points.size(); ++i)
+            segment(figure.points[i - 1], figure.points[i]);
+        if (figure.closed && figure.points.size() > 1)
+            segment(figure.points.back(), figure.points.front());
+        // A closed figure smaller than a pixel (a 1x1 rectangle or ellipse) is one pixel.
+        if (figure.closed && steps == 0) {
+            const int64_t x = std::llround(figure.points[0].x);
+            const int64_t y = std::llround(figure.points[0].y);
+            if (x >= limit.left && x < limit.right && y >= limit.top && y < limit.bottom) {
+                plot(static_cast<int>(x), static_cast<int>(y), true);
+            }
+        }
     }
 }
 
@@ -91,8 +121,34 @@ std::vector<raster::Figure> ToPixelCentres(const std::vector<raster::Figure>& fi
 std::vector<raster::Box> PixelBoxes(std::vector<std::pair<int, int>>& pixels) {
     std::vector<raster::Box> boxes;
     boxes.reserve(pixels.size());
-    for (const auto& [x, y] : pixels) boxes.push_back(raster::Box{x, y, x + 1, y + 1});
+    for (const auto& [x, y] : pixels)
+        boxes.push_back(raster::Box{x, y, x + 1, y + 1});
     return boxes;
+}
+
+// The fill of an upright rectangle with whole-pixel corners, without rasterizing; empty
+// for any other figure.
+raster::Region UprightBox(const std::vector<raster::Figure>& figures, const raster::Box& limit) {
+    if (figures.size() != 1 || figures[0].points.size() != 4) return raster::Region();
+    const std::vector<raster::PointD>& p = figures[0].points;
+    const bool horizontalFirst =
+        p[0].y == p[1].y && p[1].x == p[2].x && p[2].y == p[3].y && p[3].x == p[0].x;
+    const bool verticalFirst =
+        p[0].x == p[1].x && p[1].y == p[2].y && p[2].x == p[3].x && p[3].y == p[0].y;
+    if (!horizontalFirst && !verticalFirst) return raster::Region();
+    for (const raster::PointD& q : p) {
+        if (q.x != std::floor(q.x) || q.y != std::floor(q.y) || std::abs(q.x) > 1e9 ||
+            std::abs(q.y) > 1e9) {
+            return raster::Region();
+        }
+    }
+    raster::Box box{static_cast<int32_t>(std::min(p[0].x, p[2].x)),
+                    static_cast<int32_t>(std::min(p[0].y, p[2].y)),
+                    static_cast<int32_t>(std::max(p[0].x, p[2].x)),
+                    static_cast<int32_t>(std::max(p[0].y, p[2].y))};
+    box = raster::Box{std::max(box.left, limit.left), std::max(box.top, limit.top),
+                      std::min(box.right, limit.right), std::min(box.bottom, limit.bottom)};
+    return raster::Region(box);
 }
 
 }  // namespace
@@ -135,12 +191,13 @@ PenDraw ResolvePen(const DcObject& dc) {
         draw.stroke.cap = cap == PS_ENDCAP_SQUARE ? raster::StrokeStyle::Cap::Square
                           : cap == PS_ENDCAP_FLAT ? raster::StrokeStyle::Cap::Flat
                                                   : raster::StrokeStyle::Cap::Round;
-        draw.stroke.join = join == PS_JOIN_BEVEL  ? raster::StrokeStyle::Join::Bevel
+        draw.stroke.join = join == PS_JOIN_BEVEL   ? raster::StrokeStyle::Join::Bevel
                            : join == PS_JOIN_MITER ? raster::StrokeStyle::Join::Miter
                                                    : raster::StrokeStyle::Join::Round;
         draw.stroke.dashes = GeometricDashes(pen->Style(), pen->userStyle, draw.width);
         if (pen->Style() == PS_USERSTYLE) {
-            for (double& d : draw.stroke.dashes) d *= scale;
+            for (double& d : draw.stroke.dashes)
+                d *= scale;
         }
     }
     // Wide pens made by CreatePen are round-capped, round-joined and solid.
@@ -161,7 +218,8 @@ void StrokeFigures(DcObject& dc, const std::vector<raster::Figure>& figures) {
     const raster::Box limit = DrawLimit(dc);
     if (limit.Empty()) return;
     if (pen.wide) {
-        const raster::Region ink = raster::RasterizeStroke(ToPixelCentres(figures), pen.stroke, limit);
+        const raster::Region ink =
+            raster::RasterizeStroke(ToPixelCentres(figures), pen.stroke, limit);
         PaintArea(dc, ink, raster::Paint::Solid(pen.ink), dc.state.rop2);
         return;
     }
@@ -190,9 +248,8 @@ void FillFigures(DcObject& dc, const std::vector<raster::Figure>& figures, raste
             inkArea = raster::RasterizeStroke(ToPixelCentres(figures), pen.stroke, limit);
         } else {
             std::vector<std::pair<int, int>> on, off;
-            WalkFigures(figures, pen.pattern, limit, [&](int x, int y, bool drawn) {
-                (drawn ? on : off).emplace_back(x, y);
-            });
+            WalkFigures(figures, pen.pattern, limit,
+                        [&](int x, int y, bool drawn) { (drawn ? on : off).emplace_back(x, y); });
             auto onBoxes = PixelBoxes(on);
             inkArea = raster::Region(onBoxes);
             if (pen.gapsDrawn) {
@@ -203,7 +260,8 @@ void FillFigures(DcObject& dc, const std::vector<raster::Figure>& figures, raste
         }
     }
     if (fill && dc.state.brush != nullptr && dc.state.brush->style != BS_NULL) {
-        raster::Region area = raster::RasterizeFill(figures, rule, limit);
+        raster::Region area = UprightBox(figures, limit);
+        if (area.Empty()) area = raster::RasterizeFill(figures, rule, limit);
         if (!pen.null) {
             area.Subtract(inkArea);
             area.Subtract(gapArea);

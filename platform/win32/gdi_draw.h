@@ -14,13 +14,13 @@ namespace qx::gdi {
 
 struct PenDraw {
     bool null = true;
-    bool wide = false;        // stroked by the renderer (geometric, or wider than a pixel)
+    bool wide = false;  // stroked by the renderer (geometric, or wider than a pixel)
     bool insideFrame = false;
-    double width = 1;         // device pixels
+    double width = 1;  // device pixels
     uint32_t ink = 0;
     uint32_t gap = 0;
-    bool gapsDrawn = false;   // styled cosmetic pens on an opaque background
-    std::vector<int> pattern; // on, off, ... pixel counts of a styled cosmetic pen
+    bool gapsDrawn = false;    // styled cosmetic pens on an opaque background
+    std::vector<int> pattern;  // on, off, ... pixel counts of a styled cosmetic pen
     raster::StrokeStyle stroke;
 };
 

@@ -84,28 +84,45 @@ std::unique_ptr<GdiObject> MakeStockFont(int height, const char16_t* face, BYTE 
     font->logFont.lfHeight = height;
     font->logFont.lfWeight = 400;
     font->logFont.lfPitchAndFamily = pitch;
-    for (int i = 0; face[i] != 0 && i < LF_FACESIZE - 1; ++i) font->logFont.lfFaceName[i] = face[i];
+    for (int i = 0; face[i] != 0 && i < LF_FACESIZE - 1; ++i)
+        font->logFont.lfFaceName[i] = face[i];
     return font;
 }
 
 std::unique_ptr<GdiObject> MakeStock(int index) {
     switch (index) {
-        case WHITE_BRUSH: return MakeStockBrush(RGB(255, 255, 255), BS_SOLID);
-        case LTGRAY_BRUSH: return MakeStockBrush(RGB(192, 192, 192), BS_SOLID);
-        case GRAY_BRUSH: return MakeStockBrush(RGB(128, 128, 128), BS_SOLID);
-        case DKGRAY_BRUSH: return MakeStockBrush(RGB(64, 64, 64), BS_SOLID);
-        case BLACK_BRUSH: return MakeStockBrush(RGB(0, 0, 0), BS_SOLID);
-        case NULL_BRUSH: return MakeStockBrush(0, BS_NULL);
-        case WHITE_PEN: return MakeStockPen(RGB(255, 255, 255), PS_SOLID);
-        case BLACK_PEN: return MakeStockPen(RGB(0, 0, 0), PS_SOLID);
-        case NULL_PEN: return MakeStockPen(0, PS_NULL);
-        case OEM_FIXED_FONT: return MakeStockFont(12, u"Courier New", FIXED_PITCH | FF_MODERN);
-        case ANSI_FIXED_FONT: return MakeStockFont(12, u"Courier New", FIXED_PITCH | FF_MODERN);
-        case ANSI_VAR_FONT: return MakeStockFont(12, u"Arial", VARIABLE_PITCH | FF_SWISS);
-        case SYSTEM_FONT: return MakeStockFont(16, u"Arial", VARIABLE_PITCH | FF_SWISS);
-        case DEVICE_DEFAULT_FONT: return MakeStockFont(16, u"Arial", VARIABLE_PITCH | FF_SWISS);
-        case SYSTEM_FIXED_FONT: return MakeStockFont(16, u"Courier New", FIXED_PITCH | FF_MODERN);
-        case DEFAULT_GUI_FONT: return MakeStockFont(-11, u"Arial", VARIABLE_PITCH | FF_SWISS);
+        case WHITE_BRUSH:
+            return MakeStockBrush(RGB(255, 255, 255), BS_SOLID);
+        case LTGRAY_BRUSH:
+            return MakeStockBrush(RGB(192, 192, 192), BS_SOLID);
+        case GRAY_BRUSH:
+            return MakeStockBrush(RGB(128, 128, 128), BS_SOLID);
+        case DKGRAY_BRUSH:
+            return MakeStockBrush(RGB(64, 64, 64), BS_SOLID);
+        case BLACK_BRUSH:
+            return MakeStockBrush(RGB(0, 0, 0), BS_SOLID);
+        case NULL_BRUSH:
+            return MakeStockBrush(0, BS_NULL);
+        case WHITE_PEN:
+            return MakeStockPen(RGB(255, 255, 255), PS_SOLID);
+        case BLACK_PEN:
+            return MakeStockPen(RGB(0, 0, 0), PS_SOLID);
+        case NULL_PEN:
+            return MakeStockPen(0, PS_NULL);
+        case OEM_FIXED_FONT:
+            return MakeStockFont(12, u"Courier New", FIXED_PITCH | FF_MODERN);
+        case ANSI_FIXED_FONT:
+            return MakeStockFont(12, u"Courier New", FIXED_PITCH | FF_MODERN);
+        case ANSI_VAR_FONT:
+            return MakeStockFont(12, u"Arial", VARIABLE_PITCH | FF_SWISS);
+        case SYSTEM_FONT:
+            return MakeStockFont(16, u"Arial", VARIABLE_PITCH | FF_SWISS);
+        case DEVICE_DEFAULT_FONT:
+            return MakeStockFont(16, u"Arial", VARIABLE_PITCH | FF_SWISS);
+        case SYSTEM_FIXED_FONT:
+            return MakeStockFont(16, u"Courier New", FIXED_PITCH | FF_MODERN);
+        case DEFAULT_GUI_FONT:
+            return MakeStockFont(-11, u"Arial", VARIABLE_PITCH | FF_SWISS);
         case DEFAULT_PALETTE: {
             auto palette = std::make_unique<PaletteObject>();
             // The 20 static colours of the system palette.
@@ -115,7 +132,8 @@ std::unique_ptr<GdiObject> MakeStock(int index) {
                 {192, 220, 192}, {166, 202, 240}, {255, 251, 240}, {160, 160, 164},
                 {128, 128, 128}, {255, 0, 0},     {0, 255, 0},     {255, 255, 0},
                 {0, 0, 255},     {255, 0, 255},   {0, 255, 255},   {255, 255, 255}};
-            for (const auto& c : kStatic) palette->entries.push_back(RGBQUAD{c[2], c[1], c[0], 0});
+            for (const auto& c : kStatic)
+                palette->entries.push_back(RGBQUAD{c[2], c[1], c[0], 0});
             return palette;
         }
         case DC_BRUSH: {
@@ -129,7 +147,8 @@ std::unique_ptr<GdiObject> MakeStock(int index) {
             pen->dcPen = true;
             return pen;
         }
-        default: return nullptr;
+        default:
+            return nullptr;
     }
 }
 

@@ -77,8 +77,8 @@ struct BitmapObject : GdiObject {
 
     uint8_t* Bits() { return storage.data(); }
     raster::PixelSurface Surface() {
-        return raster::PixelSurface(storage.data(), width, height, bitsPerPixel, topDown,
-                                    &palette, masks);
+        return raster::PixelSurface(storage.data(), width, height, bitsPerPixel, topDown, &palette,
+                                    masks);
     }
 };
 

@@ -76,7 +76,8 @@ DcObject* DcWithPath(HDC handle) {
 
 std::vector<qx::raster::Figure> ClosedFigures(const DcObject& dc) {
     std::vector<qx::raster::Figure> figures = dc.path;
-    for (qx::raster::Figure& f : figures) f.closed = true;
+    for (qx::raster::Figure& f : figures)
+        f.closed = true;
     return figures;
 }
 
@@ -158,7 +159,8 @@ QX_PLATFORM_API HRGN WINAPI PathToRegion(HDC handle) {
     std::lock_guard lock(GdiLock());
     DcObject* dc = DcWithPath(handle);
     if (dc == nullptr) return nullptr;
-    qx::raster::Region region = qx::raster::RasterizeFill(ClosedFigures(*dc), DcFillRule(*dc), PathLimit());
+    qx::raster::Region region =
+        qx::raster::RasterizeFill(ClosedFigures(*dc), DcFillRule(*dc), PathLimit());
     DiscardPath(*dc);
     return MakeRegion(std::move(region));
 }

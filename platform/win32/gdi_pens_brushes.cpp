@@ -25,14 +25,18 @@ bool CopyPattern(HBITMAP handle, BrushObject* brush) {
     brush->patternHeight = bitmap->height;
     brush->patternMonochrome = bitmap->bitsPerPixel == 1 && !bitmap->dibSection;
     const size_t count = static_cast<size_t>(bitmap->width) * bitmap->height;
-    if (brush->patternMonochrome) brush->patternBits.resize(count);
-    else brush->patternColours.resize(count);
+    if (brush->patternMonochrome)
+        brush->patternBits.resize(count);
+    else
+        brush->patternColours.resize(count);
     for (int y = 0; y < bitmap->height; ++y) {
         for (int x = 0; x < bitmap->width; ++x) {
             const size_t i = static_cast<size_t>(y) * bitmap->width + x;
             const uint32_t value = surface.Get(x, y);
-            if (brush->patternMonochrome) brush->patternBits[i] = static_cast<uint8_t>(value & 1);
-            else brush->patternColours[i] = surface.ToColour(value);
+            if (brush->patternMonochrome)
+                brush->patternBits[i] = static_cast<uint8_t>(value & 1);
+            else
+                brush->patternColours[i] = surface.ToColour(value);
         }
     }
     return true;
@@ -69,7 +73,8 @@ QX_PLATFORM_API HPEN WINAPI ExtCreatePen(DWORD style, DWORD width, const LOGBRUS
     const bool geometric = type == PS_GEOMETRIC;
     bool valid = brush != nullptr && (type == PS_COSMETIC || geometric) && kind <= PS_ALTERNATE;
     // Cosmetic pens are one pixel wide and solid-coloured; PS_ALTERNATE is cosmetic only.
-    if (!geometric && (width != 1 || (brush != nullptr && brush->lbStyle != BS_SOLID))) valid = false;
+    if (!geometric && (width != 1 || (brush != nullptr && brush->lbStyle != BS_SOLID)))
+        valid = false;
     if (geometric && kind == PS_ALTERNATE) valid = false;
     if (kind == PS_USERSTYLE) {
         if (styleCount == 0 || styleCount > 16 || styles == nullptr) valid = false;
@@ -134,10 +139,14 @@ QX_PLATFORM_API HBRUSH WINAPI CreateBrushIndirect(const LOGBRUSH* logBrush) {
         return nullptr;
     }
     switch (logBrush->lbStyle) {
-        case BS_SOLID: return CreateSolidBrush(logBrush->lbColor);
-        case BS_HATCHED: return CreateHatchBrush(static_cast<int>(logBrush->lbHatch), logBrush->lbColor);
-        case BS_PATTERN: return CreatePatternBrush(reinterpret_cast<HBITMAP>(logBrush->lbHatch));
-        case BS_NULL: return static_cast<HBRUSH>(GetStockObject(NULL_BRUSH));
+        case BS_SOLID:
+            return CreateSolidBrush(logBrush->lbColor);
+        case BS_HATCHED:
+            return CreateHatchBrush(static_cast<int>(logBrush->lbHatch), logBrush->lbColor);
+        case BS_PATTERN:
+            return CreatePatternBrush(reinterpret_cast<HBITMAP>(logBrush->lbHatch));
+        case BS_NULL:
+            return static_cast<HBRUSH>(GetStockObject(NULL_BRUSH));
         default:
             SetLastError(ERROR_INVALID_PARAMETER);
             return nullptr;

@@ -24,9 +24,12 @@ RegionObject* FindRegion(HRGN handle) {
 
 int RegionKind(const raster::Region& region) {
     switch (region.GetKind()) {
-        case raster::Region::Kind::Null: return NULLREGION;
-        case raster::Region::Kind::Simple: return SIMPLEREGION;
-        case raster::Region::Kind::Complex: return COMPLEXREGION;
+        case raster::Region::Kind::Null:
+            return NULLREGION;
+        case raster::Region::Kind::Simple:
+            return SIMPLEREGION;
+        case raster::Region::Kind::Complex:
+            return COMPLEXREGION;
     }
     return ERROR;
 }
@@ -62,7 +65,8 @@ using qx::raster::Region;
 namespace {
 
 Box NormalBox(int left, int top, int right, int bottom) {
-    return Box{std::min(left, right), std::min(top, bottom), std::max(left, right), std::max(top, bottom)};
+    return Box{std::min(left, right), std::min(top, bottom), std::max(left, right),
+               std::max(top, bottom)};
 }
 
 // A region of a filled outline whose corner-to-corner box is `box` (continuous coordinates,
@@ -106,7 +110,8 @@ QX_PLATFORM_API HRGN WINAPI CreateRectRgnIndirect(const RECT* rect) {
 QX_PLATFORM_API HRGN WINAPI CreateRoundRectRgn(int left, int top, int right, int bottom, int width,
                                                int height) {
     std::lock_guard lock(GdiLock());
-    return RoundedRegion(NormalBox(left, top, right, bottom), std::abs(width) / 2.0, std::abs(height) / 2.0);
+    return RoundedRegion(NormalBox(left, top, right, bottom), std::abs(width) / 2.0,
+                         std::abs(height) / 2.0);
 }
 
 QX_PLATFORM_API HRGN WINAPI CreateEllipticRgn(int left, int top, int right, int bottom) {
@@ -123,8 +128,8 @@ QX_PLATFORM_API HRGN WINAPI CreateEllipticRgnIndirect(const RECT* rect) {
     return CreateEllipticRgn(rect->left, rect->top, rect->right, rect->bottom);
 }
 
-QX_PLATFORM_API HRGN WINAPI CreatePolyPolygonRgn(const POINT* points, const INT* counts, int polygons,
-                                                 int fillMode) {
+QX_PLATFORM_API HRGN WINAPI CreatePolyPolygonRgn(const POINT* points, const INT* counts,
+                                                 int polygons, int fillMode) {
     std::lock_guard lock(GdiLock());
     if (points == nullptr || counts == nullptr || polygons <= 0 ||
         (fillMode != ALTERNATE && fillMode != WINDING)) {
@@ -141,13 +146,16 @@ QX_PLATFORM_API HRGN WINAPI CreatePolyPolygonRgn(const POINT* points, const INT*
         Figure figure;
         figure.closed = true;
         for (int j = 0; j < counts[i]; ++j) {
-            figure.points.push_back({static_cast<double>(points[offset + j].x), static_cast<double>(points[offset + j].y)});
+            figure.points.push_back({static_cast<double>(points[offset + j].x),
+                                     static_cast<double>(points[offset + j].y)});
         }
         offset += static_cast<size_t>(counts[i]);
         if (figure.points.size() >= 3) figures.push_back(std::move(figure));
     }
     return MakeRegion(qx::raster::RasterizeFill(
-        figures, fillMode == WINDING ? qx::raster::FillRule::Winding : qx::raster::FillRule::EvenOdd, PathLimit()));
+        figures,
+        fillMode == WINDING ? qx::raster::FillRule::Winding : qx::raster::FillRule::EvenOdd,
+        PathLimit()));
 }
 
 QX_PLATFORM_API HRGN WINAPI CreatePolygonRgn(const POINT* points, int count, int fillMode) {
@@ -166,11 +174,20 @@ QX_PLATFORM_API int WINAPI CombineRgn(HRGN dest, HRGN source1, HRGN source2, int
     }
     Region result(first->region);
     switch (mode) {
-        case RGN_AND: result.Intersect(second->region); break;
-        case RGN_OR: result.Unite(second->region); break;
-        case RGN_XOR: result.Xor(second->region); break;
-        case RGN_DIFF: result.Subtract(second->region); break;
-        default: break;
+        case RGN_AND:
+            result.Intersect(second->region);
+            break;
+        case RGN_OR:
+            result.Unite(second->region);
+            break;
+        case RGN_XOR:
+            result.Xor(second->region);
+            break;
+        case RGN_DIFF:
+            result.Subtract(second->region);
+            break;
+        default:
+            break;
     }
     target->region = std::move(result);
     return RegionKind(target->region);
@@ -211,7 +228,9 @@ QX_PLATFORM_API BOOL WINAPI RectInRegion(HRGN handle, const RECT* rect) {
     std::lock_guard lock(GdiLock());
     RegionObject* region = FindRegion(handle);
     if (region == nullptr || rect == nullptr) return FALSE;
-    return region->region.Overlaps(NormalBox(rect->left, rect->top, rect->right, rect->bottom)) ? TRUE : FALSE;
+    return region->region.Overlaps(NormalBox(rect->left, rect->top, rect->right, rect->bottom))
+               ? TRUE
+               : FALSE;
 }
 
 QX_PLATFORM_API BOOL WINAPI EqualRgn(HRGN a, HRGN b) {
@@ -273,7 +292,8 @@ QX_PLATFORM_API BOOL WINAPI FrameRgn(HDC handle, HRGN regionHandle, HBRUSH brush
     DcObject* dc = LockedDc(handle);
     RegionObject* region = FindRegion(regionHandle);
     BrushObject* brush = FindAs<BrushObject>(static_cast<HGDIOBJ>(brushHandle), ObjectKind::Brush);
-    if (dc == nullptr || region == nullptr || brush == nullptr || width <= 0 || height <= 0) return FALSE;
+    if (dc == nullptr || region == nullptr || brush == nullptr || width <= 0 || height <= 0)
+        return FALSE;
     const Region device = RegionToDevice(*dc, region->region);
     // The frame is what the region loses when shrunk by width across and height down.
     Region inner(device);

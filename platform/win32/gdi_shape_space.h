@@ -14,7 +14,8 @@ struct ShapeSpace {
 
     raster::PointD Map(raster::PointD p) const { return toDevice.Apply(p.x, p.y); }
     raster::Figure MapFigure(raster::Figure figure) const {
-        for (raster::PointD& p : figure.points) p = Map(p);
+        for (raster::PointD& p : figure.points)
+            p = Map(p);
         return figure;
     }
 };

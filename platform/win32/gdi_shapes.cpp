@@ -49,15 +49,18 @@ void DrawOpen(DcObject& dc, Figure figure, bool continueFromCurrent) {
 
 // Draws closed figures filled and outlined, or adds them to the path.
 void DrawClosed(DcObject& dc, std::vector<Figure> figures, qx::raster::FillRule rule) {
-    for (Figure& f : figures) f.closed = true;
+    for (Figure& f : figures)
+        f.closed = true;
     if (Recording(dc)) {
-        for (Figure& f : figures) PathAddFigure(dc, std::move(f));
+        for (Figure& f : figures)
+            PathAddFigure(dc, std::move(f));
         return;
     }
     FillFigures(dc, figures, rule, true, true);
 }
 
-bool AppendBeziers(const PointD& start, const std::vector<PointD>& controls, std::vector<PointD>* out) {
+bool AppendBeziers(const PointD& start, const std::vector<PointD>& controls,
+                   std::vector<PointD>* out) {
     if (controls.size() % 3 != 0) return false;
     PointD from = start;
     for (size_t i = 0; i + 2 < controls.size(); i += 3) {
@@ -70,7 +73,8 @@ bool AppendBeziers(const PointD& start, const std::vector<PointD>& controls, std
 std::vector<PointD> DevicePoints(const DcObject& dc, const POINT* points, size_t count) {
     std::vector<PointD> mapped;
     mapped.reserve(count);
-    for (size_t i = 0; i < count; ++i) mapped.push_back(DevicePoint(dc, points[i].x, points[i].y));
+    for (size_t i = 0; i < count; ++i)
+        mapped.push_back(DevicePoint(dc, points[i].x, points[i].y));
     return mapped;
 }
 
@@ -90,7 +94,8 @@ ShapeSpace FramedSpace(const DcObject& dc, int left, int top, int right, int bot
 }
 
 qx::raster::Ellipse SpaceEllipse(const ShapeSpace& s) {
-    return qx::raster::Ellipse{(s.x0 + s.x1) / 2, (s.y0 + s.y1) / 2, (s.x1 - s.x0) / 2, (s.y1 - s.y0) / 2};
+    return qx::raster::Ellipse{(s.x0 + s.x1) / 2, (s.y0 + s.y1) / 2, (s.x1 - s.x0) / 2,
+                               (s.y1 - s.y0) / 2};
 }
 
 enum class ArcKind { Arc, ArcTo, Pie, Chord };
@@ -110,14 +115,18 @@ BOOL DrawArc(HDC handle, int left, int top, int right, int bottom, int xStart, i
     bool counterClockwise = dc->state.arcDirection == AD_COUNTERCLOCKWISE;
     if (LogicalToDevice(*dc).Determinant() < 0) counterClockwise = !counterClockwise;
     double sweep = counterClockwise ? end - start : start - end;
-    while (sweep <= 0) sweep += kTwoPi;
-    while (sweep > kTwoPi) sweep -= kTwoPi;
+    while (sweep <= 0)
+        sweep += kTwoPi;
+    while (sweep > kTwoPi)
+        sweep -= kTwoPi;
     if (!counterClockwise) sweep = -sweep;
     Figure arc;
     ellipse.AppendArc(start, sweep, &arc.points);
     arc = space.MapFigure(std::move(arc));
     switch (kind) {
-        case ArcKind::Arc: DrawOpen(*dc, std::move(arc), false); break;
+        case ArcKind::Arc:
+            DrawOpen(*dc, std::move(arc), false);
+            break;
         case ArcKind::ArcTo: {
             DrawOpen(*dc, arc, true);
             const PointD last = arc.points.back();
@@ -133,7 +142,9 @@ BOOL DrawArc(HDC handle, int left, int top, int right, int bottom, int xStart, i
             arc.points.push_back(space.Map(PointD{ellipse.cx, ellipse.cy}));
             DrawClosed(*dc, {std::move(arc)}, qx::raster::FillRule::Winding);
             break;
-        case ArcKind::Chord: DrawClosed(*dc, {std::move(arc)}, qx::raster::FillRule::Winding); break;
+        case ArcKind::Chord:
+            DrawClosed(*dc, {std::move(arc)}, qx::raster::FillRule::Winding);
+            break;
     }
     return TRUE;
 }
@@ -151,8 +162,8 @@ QX_PLATFORM_API COLORREF WINAPI SetPixel(HDC handle, int x, int y, COLORREF colo
     if (!surface.Valid() || !VisibleRegion(*dc).Contains(p.x, p.y)) return CLR_INVALID;
     const uint32_t value = ColourValue(*dc, colour);
     // SetPixel writes the colour whatever the raster mode.
-    qx::raster::PlotPixel(surface, p.x + dc->origin.x, p.y + dc->origin.y, qx::raster::Paint::Solid(value),
-                          R2_COPYPEN);
+    qx::raster::PlotPixel(surface, p.x + dc->origin.x, p.y + dc->origin.y,
+                          qx::raster::Paint::Solid(value), R2_COPYPEN);
     return surface.ToColour(value);
 }
 
@@ -246,7 +257,8 @@ QX_PLATFORM_API BOOL WINAPI PolyBezier(HDC handle, const POINT* points, DWORD co
     const std::vector<PointD> mapped = DevicePoints(*dc, points, count);
     Figure figure;
     figure.points.push_back(mapped.front());
-    AppendBeziers(mapped.front(), std::vector<PointD>(mapped.begin() + 1, mapped.end()), &figure.points);
+    AppendBeziers(mapped.front(), std::vector<PointD>(mapped.begin() + 1, mapped.end()),
+                  &figure.points);
     DrawOpen(*dc, std::move(figure), false);
     return TRUE;
 }
@@ -345,7 +357,8 @@ QX_PLATFORM_API BOOL WINAPI Polygon(HDC handle, const POINT* points, int count) 
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    DrawClosed(*dc, {Figure{DevicePoints(*dc, points, static_cast<size_t>(count)), true}}, DcFillRule(*dc));
+    DrawClosed(*dc, {Figure{DevicePoints(*dc, points, static_cast<size_t>(count)), true}},
+               DcFillRule(*dc));
     return TRUE;
 }
 
@@ -364,7 +377,8 @@ QX_PLATFORM_API BOOL WINAPI PolyPolygon(HDC handle, const POINT* points, const I
             SetLastError(ERROR_INVALID_PARAMETER);
             return FALSE;
         }
-        figures.push_back(Figure{DevicePoints(*dc, points + offset, static_cast<size_t>(counts[i])), true});
+        figures.push_back(
+            Figure{DevicePoints(*dc, points + offset, static_cast<size_t>(counts[i])), true});
         offset += static_cast<size_t>(counts[i]);
     }
     DrawClosed(*dc, std::move(figures), DcFillRule(*dc));
@@ -384,7 +398,9 @@ QX_PLATFORM_API BOOL WINAPI ExtFloodFill(HDC handle, int x, int y, COLORREF colo
     const qx::raster::Box box = visible.Extents();
     // Colours compare as the surface stores them.
     const COLORREF target = surface.ToColour(ColourValue(*dc, colour));
-    auto at = [&](int px, int py) { return surface.ToColour(surface.Get(px + dc->origin.x, py + dc->origin.y)); };
+    auto at = [&](int px, int py) {
+        return surface.ToColour(surface.Get(px + dc->origin.x, py + dc->origin.y));
+    };
     auto fillable = [&](int px, int py) {
         if (!visible.Contains(px, py)) return false;
         const bool same = at(px, py) == target;
@@ -403,9 +419,12 @@ QX_PLATFORM_API BOOL WINAPI ExtFloodFill(HDC handle, int x, int y, COLORREF colo
         stack.pop_back();
         if (mark(p.x, p.y) || !fillable(p.x, p.y)) continue;
         int l = p.x, r = p.x;
-        while (l - 1 >= box.left && !mark(l - 1, p.y) && fillable(l - 1, p.y)) --l;
-        while (r + 1 < box.right && !mark(r + 1, p.y) && fillable(r + 1, p.y)) ++r;
-        for (int i = l; i <= r; ++i) mark(i, p.y) = 1;
+        while (l - 1 >= box.left && !mark(l - 1, p.y) && fillable(l - 1, p.y))
+            --l;
+        while (r + 1 < box.right && !mark(r + 1, p.y) && fillable(r + 1, p.y))
+            ++r;
+        for (int i = l; i <= r; ++i)
+            mark(i, p.y) = 1;
         runs.push_back(qx::raster::Box{l, p.y, r + 1, p.y + 1});
         for (int ny : {p.y - 1, p.y + 1}) {
             if (ny < box.top || ny >= box.bottom) continue;

@@ -165,6 +165,22 @@ struct XFORM {
 };
 typedef XFORM* LPXFORM;
 
+// ---- Palettes ----
+struct PALETTEENTRY {
+    BYTE peRed;
+    BYTE peGreen;
+    BYTE peBlue;
+    BYTE peFlags;
+};
+typedef PALETTEENTRY* LPPALETTEENTRY;
+
+struct LOGPALETTE {
+    WORD palVersion;  // 0x300
+    WORD palNumEntries;
+    PALETTEENTRY palPalEntry[1];  // palNumEntries entries
+};
+typedef LOGPALETTE* LPLOGPALETTE;
+
 // ---- Regions ----
 struct RGNDATAHEADER {
     DWORD dwSize;

@@ -19,8 +19,8 @@ struct Channels {
 };
 
 Channels Of(const TRIVERTEX& v) {
-    return Channels{static_cast<double>(v.Red), static_cast<double>(v.Green), static_cast<double>(v.Blue),
-                    static_cast<double>(v.Alpha)};
+    return Channels{static_cast<double>(v.Red), static_cast<double>(v.Green),
+                    static_cast<double>(v.Blue), static_cast<double>(v.Alpha)};
 }
 
 uint32_t Byte(double channel) {
@@ -66,14 +66,16 @@ QX_PLATFORM_API BOOL WINAPI GradientFill(HDC handle, PTRIVERTEX vertices, ULONG 
     if (mode == GRADIENT_FILL_TRIANGLE) {
         const auto* triangles = static_cast<const GRADIENT_TRIANGLE*>(mesh);
         for (ULONG i = 0; i < meshCount; ++i) {
-            const ULONG index[3] = {triangles[i].Vertex1, triangles[i].Vertex2, triangles[i].Vertex3};
+            const ULONG index[3] = {triangles[i].Vertex1, triangles[i].Vertex2,
+                                    triangles[i].Vertex3};
             if (index[0] >= vertexCount || index[1] >= vertexCount || index[2] >= vertexCount) {
                 SetLastError(ERROR_INVALID_PARAMETER);
                 return FALSE;
             }
         }
         for (ULONG i = 0; i < meshCount; ++i) {
-            const ULONG index[3] = {triangles[i].Vertex1, triangles[i].Vertex2, triangles[i].Vertex3};
+            const ULONG index[3] = {triangles[i].Vertex1, triangles[i].Vertex2,
+                                    triangles[i].Vertex3};
             qx::raster::PointD p[3];
             Channels c[3];
             for (int k = 0; k < 3; ++k) {
@@ -81,18 +83,24 @@ QX_PLATFORM_API BOOL WINAPI GradientFill(HDC handle, PTRIVERTEX vertices, ULONG 
                 p[k] = qx::raster::PointD{static_cast<double>(d.x), static_cast<double>(d.y)};
                 c[k] = Of(vertices[index[k]]);
             }
-            const double det = (p[1].y - p[2].y) * (p[0].x - p[2].x) + (p[2].x - p[1].x) * (p[0].y - p[2].y);
+            const double det =
+                (p[1].y - p[2].y) * (p[0].x - p[2].x) + (p[2].x - p[1].x) * (p[0].y - p[2].y);
             if (det == 0) continue;
-            const qx::raster::Region area = qx::raster::RasterizeFill(
-                {qx::raster::Figure{{p[0], p[1], p[2]}, true}}, qx::raster::FillRule::Winding, DrawLimit(*dc));
+            const qx::raster::Region area =
+                qx::raster::RasterizeFill({qx::raster::Figure{{p[0], p[1], p[2]}, true}},
+                                          qx::raster::FillRule::Winding, DrawLimit(*dc));
             PaintShaded(*dc, area, [&](int x, int y) {
                 // Barycentric weights at the pixel's centre.
                 const double px = x + 0.5, py = y + 0.5;
-                const double w0 = ((p[1].y - p[2].y) * (px - p[2].x) + (p[2].x - p[1].x) * (py - p[2].y)) / det;
-                const double w1 = ((p[2].y - p[0].y) * (px - p[2].x) + (p[0].x - p[2].x) * (py - p[2].y)) / det;
+                const double w0 =
+                    ((p[1].y - p[2].y) * (px - p[2].x) + (p[2].x - p[1].x) * (py - p[2].y)) / det;
+                const double w1 =
+                    ((p[2].y - p[0].y) * (px - p[2].x) + (p[0].x - p[2].x) * (py - p[2].y)) / det;
                 const double w2 = 1 - w0 - w1;
-                return Channels{w0 * c[0].r + w1 * c[1].r + w2 * c[2].r, w0 * c[0].g + w1 * c[1].g + w2 * c[2].g,
-                                w0 * c[0].b + w1 * c[1].b + w2 * c[2].b, w0 * c[0].a + w1 * c[1].a + w2 * c[2].a};
+                return Channels{w0 * c[0].r + w1 * c[1].r + w2 * c[2].r,
+                                w0 * c[0].g + w1 * c[1].g + w2 * c[2].g,
+                                w0 * c[0].b + w1 * c[1].b + w2 * c[2].b,
+                                w0 * c[0].a + w1 * c[1].a + w2 * c[2].a};
             });
         }
         return TRUE;

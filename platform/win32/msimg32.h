@@ -7,10 +7,10 @@
 
 // Per-pixel sources (AC_SRC_ALPHA) are premultiplied 32-bit pixels.
 QX_PLATFORM_API BOOL WINAPI AlphaBlend(HDC dest, int xDest, int yDest, int destWidth,
-                                       int destHeight, HDC source, int xSrc, int ySrc,
-                                       int srcWidth, int srcHeight, BLENDFUNCTION blend);
-QX_PLATFORM_API BOOL WINAPI GradientFill(HDC dc, PTRIVERTEX vertices, ULONG vertexCount,
-                                         void* mesh, ULONG meshCount, ULONG mode);
+                                       int destHeight, HDC source, int xSrc, int ySrc, int srcWidth,
+                                       int srcHeight, BLENDFUNCTION blend);
+QX_PLATFORM_API BOOL WINAPI GradientFill(HDC dc, PTRIVERTEX vertices, ULONG vertexCount, void* mesh,
+                                         ULONG meshCount, ULONG mode);
 
 typedef BOOL(WINAPI* QxAlphaBlendProc)(HDC, int, int, int, int, HDC, int, int, int, int,
                                        BLENDFUNCTION);

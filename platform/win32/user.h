@@ -52,6 +52,8 @@ QX_PLATFORM_API HDC WINAPI GetWindowDC(HWND window);
 QX_PLATFORM_API int WINAPI ReleaseDC(HWND window, HDC dc);
 QX_PLATFORM_API HWND WINAPI WindowFromDC(HDC dc);
 QX_PLATFORM_API BOOL WINAPI IsWindow(HWND window);
+// Stand-in windows are always shown.
+QX_PLATFORM_API BOOL WINAPI IsWindowVisible(HWND window);
 QX_PLATFORM_API BOOL WINAPI DestroyWindow(HWND window);
 QX_PLATFORM_API HWND WINAPI GetDesktopWindow();
 QX_PLATFORM_API BOOL WINAPI GetClientRect(HWND window, LPRECT rect);

@@ -28,7 +28,8 @@ BrushObject* SystemColourBrush(int index) {
 // A brush handle, or a system colour index plus one in its place.
 BrushObject* ResolveBrush(HBRUSH handle) {
     const uintptr_t value = reinterpret_cast<uintptr_t>(handle);
-    if (value >= 1 && value <= kSystemColours) return SystemColourBrush(static_cast<int>(value - 1));
+    if (value >= 1 && value <= kSystemColours)
+        return SystemColourBrush(static_cast<int>(value - 1));
     return FindAs<BrushObject>(static_cast<HGDIOBJ>(handle), ObjectKind::Brush);
 }
 
@@ -63,7 +64,9 @@ void FillBoxWith(DcObject& dc, const qx::raster::Box& box, const BrushObject* br
 QX_PLATFORM_API HBRUSH WINAPI GetSysColorBrush(int index) {
     std::lock_guard lock(GdiLock());
     BrushObject* brush = SystemColourBrush(index);
-    return brush == nullptr ? nullptr : static_cast<HBRUSH>(qx::gdi::HandleOf(static_cast<GdiObject*>(brush)));
+    return brush == nullptr
+               ? nullptr
+               : static_cast<HBRUSH>(qx::gdi::HandleOf(static_cast<GdiObject*>(brush)));
 }
 
 QX_PLATFORM_API int WINAPI FillRect(HDC handle, const RECT* rect, HBRUSH brushHandle) {
@@ -90,11 +93,10 @@ QX_PLATFORM_API int WINAPI FrameRect(HDC handle, const RECT* rect, HBRUSH brushH
     const qx::raster::Box box = DeviceRect(*dc, *rect);
     if (box.Empty()) return 1;
     // One-pixel sides: top and bottom full width, left and right between them.
-    const qx::raster::Box sides[4] = {
-        {box.left, box.top, box.right, box.top + 1},
-        {box.left, box.bottom - 1, box.right, box.bottom},
-        {box.left, box.top + 1, box.left + 1, box.bottom - 1},
-        {box.right - 1, box.top + 1, box.right, box.bottom - 1}};
+    const qx::raster::Box sides[4] = {{box.left, box.top, box.right, box.top + 1},
+                                      {box.left, box.bottom - 1, box.right, box.bottom},
+                                      {box.left, box.top + 1, box.left + 1, box.bottom - 1},
+                                      {box.right - 1, box.top + 1, box.right, box.bottom - 1}};
     qx::raster::Region frame(std::span<const qx::raster::Box>(sides, 4));
     qx::raster::Paint paint = qx::raster::Paint::Solid(0);
     if (BrushPaint(*dc, brush, &paint)) PaintArea(*dc, frame, paint, R2_COPYPEN);

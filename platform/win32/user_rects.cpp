@@ -83,8 +83,8 @@ QX_PLATFORM_API BOOL WINAPI UnionRect(LPRECT dest, const RECT* a, const RECT* b)
     } else if (Empty(*b)) {
         *dest = *a;
     } else {
-        *dest = RECT{std::min(a->left, b->left), std::min(a->top, b->top), std::max(a->right, b->right),
-                     std::max(a->bottom, b->bottom)};
+        *dest = RECT{std::min(a->left, b->left), std::min(a->top, b->top),
+                     std::max(a->right, b->right), std::max(a->bottom, b->bottom)};
     }
     return TRUE;
 }

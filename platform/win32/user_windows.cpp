@@ -107,6 +107,10 @@ QX_PLATFORM_API BOOL WINAPI IsWindow(HWND handle) {
     return TheWindows().windows.count(handle) != 0 ? TRUE : FALSE;
 }
 
+QX_PLATFORM_API BOOL WINAPI IsWindowVisible(HWND handle) {
+    return IsWindow(handle);
+}
+
 QX_PLATFORM_API HWND WINAPI GetDesktopWindow() {
     std::lock_guard lock(GdiLock());
     return HandleOf(Desktop());
@@ -124,7 +128,14 @@ QX_PLATFORM_API int WINAPI ReleaseDC(HWND window, HDC handle) {
     std::lock_guard lock(GdiLock());
     DcObject* dc = FindDc(handle);
     // Only DCs that GetDC gave out are released here; memory DCs need DeleteDC.
-    if (dc == nullptr || !dc->fromGetDC || (window != nullptr && dc->window != window)) return 0;
+    if (dc == nullptr || !dc->fromGetDC) return 0;
+    // The screen's DC belongs to no window, or to the desktop window that WindowFromDC names.
+    const bool screenDc = dc->window == nullptr;
+    if (window != nullptr && dc->window != window &&
+        !(screenDc && TheWindows().desktop != nullptr &&
+          window == HandleOf(TheWindows().desktop))) {
+        return 0;
+    }
     FreeDc(dc);
     return 1;
 }

@@ -21,7 +21,8 @@ struct Info {
         header.biBitCount = static_cast<WORD>(bpp);
         header.biClrUsed = static_cast<DWORD>(table.size());
         int i = 0;
-        for (const RGBQUAD& q : table) colours[i++] = q;
+        for (const RGBQUAD& q : table)
+            colours[i++] = q;
     }
     BITMAPINFO* Get() { return reinterpret_cast<BITMAPINFO*>(this); }
 };
@@ -33,7 +34,8 @@ TEST(GdiBitmaps, DibSectionsStartZeroedWithBottomUpRows) {
     ASSERT_NE(bitmap, nullptr);
     ASSERT_NE(bits, nullptr);
     auto* bytes = static_cast<uint8_t*>(bits);
-    for (int i = 0; i < 24; ++i) EXPECT_EQ(bytes[i], 0);
+    for (int i = 0; i < 24; ++i)
+        EXPECT_EQ(bytes[i], 0);
     HDC dc = CreateCompatibleDC(nullptr);
     SelectObject(dc, bitmap);
     SetPixel(dc, 0, 0, RGB(0x11, 0x22, 0x33));
@@ -59,8 +61,9 @@ TEST(GdiBitmaps, CreateDibSectionRefusesWhatItCannotDraw) {
         int width, height, bpp;
         DWORD compression;
     };
-    const Case cases[] = {{0, 4, 32, BI_RGB},  {4, 0, 32, BI_RGB},     {4, 4, 7, BI_RGB},
-                          {4, 4, 8, BI_RLE8},  {100000, 100000, 32, BI_RGB}, {4, 4, 24, BI_BITFIELDS}};
+    const Case cases[] = {
+        {0, 4, 32, BI_RGB}, {4, 0, 32, BI_RGB},           {4, 4, 7, BI_RGB},
+        {4, 4, 8, BI_RLE8}, {100000, 100000, 32, BI_RGB}, {4, 4, 24, BI_BITFIELDS}};
     for (const Case& k : cases) {
         Info info(k.width, k.height, k.bpp);
         info.header.biCompression = k.compression;
@@ -99,7 +102,8 @@ TEST(GdiBitmaps, GetDibitsAndSetDibitsConvertBetweenFormats) {
 
     // Describing the bitmap first.
     Info query(0, 0, 0);
-    ASSERT_EQ(GetDIBits(canvas.Dc(), canvas.Bitmap(), 0, 0, nullptr, query.Get(), DIB_RGB_COLORS), 2);
+    ASSERT_EQ(GetDIBits(canvas.Dc(), canvas.Bitmap(), 0, 0, nullptr, query.Get(), DIB_RGB_COLORS),
+              2);
     EXPECT_EQ(query.header.biWidth, 3);
     EXPECT_EQ(query.header.biBitCount, 32);
 
@@ -107,8 +111,8 @@ TEST(GdiBitmaps, GetDibitsAndSetDibitsConvertBetweenFormats) {
     Info info(3, 2, 24);
     uint8_t bits[24] = {};
     ASSERT_EQ(GetDIBits(canvas.Dc(), canvas.Bitmap(), 0, 2, bits, info.Get(), DIB_RGB_COLORS), 2);
-    const uint8_t expected[24] = {0, 0, 0, 0, 0, 0, 0xFF, 0, 0, 0, 0, 0,
-                                  0, 0, 0xFF, 0, 0xFF, 0, 0, 0, 0, 0, 0, 0};
+    const uint8_t expected[24] = {0, 0, 0,    0, 0,    0, 0xFF, 0, 0, 0, 0, 0,
+                                  0, 0, 0xFF, 0, 0xFF, 0, 0,    0, 0, 0, 0, 0};
     EXPECT_EQ(std::memcmp(bits, expected, 24), 0);
 
     // One scan line from the bottom only.
@@ -119,7 +123,8 @@ TEST(GdiBitmaps, GetDibitsAndSetDibitsConvertBetweenFormats) {
     // Written back as an 8-bit DIB with its own colours.
     Info paletted(3, -2, 8, {{0, 0, 0, 0}, {10, 20, 30, 0}});
     const uint8_t indexes[8] = {1, 0, 1, 0, 0, 1, 0, 0};
-    ASSERT_EQ(SetDIBits(canvas.Dc(), canvas.Bitmap(), 0, 2, indexes, paletted.Get(), DIB_RGB_COLORS), 2);
+    ASSERT_EQ(
+        SetDIBits(canvas.Dc(), canvas.Bitmap(), 0, 2, indexes, paletted.Get(), DIB_RGB_COLORS), 2);
     EXPECT_EQ(canvas.Raw(0, 0), 0x001E140Au);
     EXPECT_EQ(canvas.Raw(1, 0), 0u);
     EXPECT_EQ(canvas.Raw(1, 1), 0x001E140Au);
@@ -147,7 +152,8 @@ TEST(GdiBitmaps, DeviceBitmapsExchangeWordAlignedRows) {
     Info info(2, 1, 24);
     const uint8_t pixels[8] = {1, 2, 3, 4, 5, 6, 0, 0};
     HDC screen = GetDC(nullptr);
-    HBITMAP made = CreateDIBitmap(screen, &info.header, CBM_INIT, pixels, info.Get(), DIB_RGB_COLORS);
+    HBITMAP made =
+        CreateDIBitmap(screen, &info.header, CBM_INIT, pixels, info.Get(), DIB_RGB_COLORS);
     ASSERT_NE(made, nullptr);
     HDC dc = CreateCompatibleDC(screen);
     SelectObject(dc, made);

@@ -21,14 +21,14 @@ TEST(GdiBlits, RasterOperationsCombineAllBitsOfPatternSourceAndDestination) {
         uint32_t expected;
     };
     const Case cases[] = {
-        {"SRCCOPY", SRCCOPY, 0x40F0CC0A},       {"SRCPAINT", SRCPAINT, 0xC0F5CF3E},
-        {"SRCAND", SRCAND, 0x00500C08},         {"SRCINVERT", SRCINVERT, 0xC0A5C336},
-        {"SRCERASE", SRCERASE, 0x40A0C002},     {"NOTSRCCOPY", NOTSRCCOPY, 0xBF0F33F5},
+        {"SRCCOPY", SRCCOPY, 0x40F0CC0A},         {"SRCPAINT", SRCPAINT, 0xC0F5CF3E},
+        {"SRCAND", SRCAND, 0x00500C08},           {"SRCINVERT", SRCINVERT, 0xC0A5C336},
+        {"SRCERASE", SRCERASE, 0x40A0C002},       {"NOTSRCCOPY", NOTSRCCOPY, 0xBF0F33F5},
         {"NOTSRCERASE", NOTSRCERASE, 0x3F0A30C1}, {"MERGECOPY", MERGECOPY, 0x00304408},
-        {"MERGEPAINT", MERGEPAINT, 0xBF5F3FFD}, {"PATCOPY", PATCOPY, 0x00336699},
-        {"PATPAINT", PATPAINT, 0xBF7F7FFD},     {"PATINVERT", PATINVERT, 0x806669A5},
-        {"DSTINVERT", DSTINVERT, 0x7FAAF0C3},   {"BLACKNESS", BLACKNESS, 0x00000000},
-        {"WHITENESS", WHITENESS, 0xFFFFFFFF},   {"DPSao", 0x00EA02E9, 0x80754F3C},
+        {"MERGEPAINT", MERGEPAINT, 0xBF5F3FFD},   {"PATCOPY", PATCOPY, 0x00336699},
+        {"PATPAINT", PATPAINT, 0xBF7F7FFD},       {"PATINVERT", PATINVERT, 0x806669A5},
+        {"DSTINVERT", DSTINVERT, 0x7FAAF0C3},     {"BLACKNESS", BLACKNESS, 0x00000000},
+        {"WHITENESS", WHITENESS, 0xFFFFFFFF},     {"DPSao", 0x00EA02E9, 0x80754F3C},
     };
     for (const Case& k : cases) {
         DibCanvas source(2, 2);
@@ -86,7 +86,8 @@ TEST(GdiBlits, StretchBltPicksNearestPixelsAndMirrors) {
     source.SetRaw(1, 1, 4);
     DibCanvas dest(4, 4);
     ASSERT_TRUE(StretchBlt(dest.Dc(), 0, 0, 4, 4, source.Dc(), 0, 0, 2, 2, SRCCOPY));
-    EXPECT_EQ(dest.Picture({{1, 'a'}, {2, 'b'}, {3, 'c'}, {4, 'd'}}), (Rows{"aabb", "aabb", "ccdd", "ccdd"}));
+    EXPECT_EQ(dest.Picture({{1, 'a'}, {2, 'b'}, {3, 'c'}, {4, 'd'}}),
+              (Rows{"aabb", "aabb", "ccdd", "ccdd"}));
     // Mirrored across the whole width (x = width - 1, negative width).
     DibCanvas wide(4, 1);
     ASSERT_TRUE(StretchBlt(wide.Dc(), 3, 0, -4, 1, source.Dc(), 0, 0, 2, 1, SRCCOPY));
@@ -116,6 +117,14 @@ TEST(GdiBlits, BlitsStayInsideTheClipAndTheSource) {
     EXPECT_FALSE(BitBlt(dest.Dc(), 0, 0, 1, 1, nullptr, 0, 0, SRCCOPY));
 }
 
+TEST(GdiBlits, BlitsWithinOneSurfaceScroll) {
+    DibCanvas c(1, 4);
+    for (int y = 0; y < 4; ++y)
+        c.SetRaw(0, y, static_cast<uint32_t>(y + 1));
+    ASSERT_TRUE(BitBlt(c.Dc(), 0, 1, 1, 3, c.Dc(), 0, 0, SRCCOPY));
+    EXPECT_EQ(c.Picture({{1, 'a'}, {2, 'b'}, {3, 'c'}}), (Rows{"a", "a", "b", "c"}));
+}
+
 TEST(GdiBlits, StretchDibitsCountsSourceRowsFromTheBottomOfABottomUpDib) {
     // A 2x2 bottom-up 32-bit DIB: bottom row first in memory.
     const uint32_t pixels[4] = {0x0000000B, 0x0000000B, 0x0000000A, 0x0000000A};
@@ -127,13 +136,19 @@ TEST(GdiBlits, StretchDibitsCountsSourceRowsFromTheBottomOfABottomUpDib) {
     info.bmiHeader.biBitCount = 32;
     DibCanvas dest(2, 3);
     // Source (0, 0) with height 1 is the bottom row.
-    EXPECT_EQ(StretchDIBits(dest.Dc(), 0, 0, 2, 1, 0, 0, 2, 1, pixels, &info, DIB_RGB_COLORS, SRCCOPY), 1);
+    EXPECT_EQ(
+        StretchDIBits(dest.Dc(), 0, 0, 2, 1, 0, 0, 2, 1, pixels, &info, DIB_RGB_COLORS, SRCCOPY),
+        1);
     EXPECT_EQ(dest.Raw(0, 0), 0x0Bu);
-    EXPECT_EQ(StretchDIBits(dest.Dc(), 0, 1, 2, 2, 0, 0, 2, 2, pixels, &info, DIB_RGB_COLORS, SRCCOPY), 2);
+    EXPECT_EQ(
+        StretchDIBits(dest.Dc(), 0, 1, 2, 2, 0, 0, 2, 2, pixels, &info, DIB_RGB_COLORS, SRCCOPY),
+        2);
     EXPECT_EQ(dest.Raw(0, 1), 0x0Au);
     EXPECT_EQ(dest.Raw(1, 2), 0x0Bu);
     info.bmiHeader.biBitCount = 3;
-    EXPECT_EQ(StretchDIBits(dest.Dc(), 0, 0, 2, 2, 0, 0, 2, 2, pixels, &info, DIB_RGB_COLORS, SRCCOPY), 0);
+    EXPECT_EQ(
+        StretchDIBits(dest.Dc(), 0, 0, 2, 2, 0, 0, 2, 2, pixels, &info, DIB_RGB_COLORS, SRCCOPY),
+        0);
 }
 
 TEST(GdiBlits, SetDibitsToDeviceDrawsTheScanLinesItIsGiven) {
@@ -146,7 +161,8 @@ TEST(GdiBlits, SetDibitsToDeviceDrawsTheScanLinesItIsGiven) {
     info.bmiHeader.biPlanes = 1;
     info.bmiHeader.biBitCount = 32;
     DibCanvas dest(1, 4);
-    EXPECT_EQ(SetDIBitsToDevice(dest.Dc(), 0, 0, 1, 4, 0, 0, 1, 2, lines, &info, DIB_RGB_COLORS), 2);
+    EXPECT_EQ(SetDIBitsToDevice(dest.Dc(), 0, 0, 1, 4, 0, 0, 1, 2, lines, &info, DIB_RGB_COLORS),
+              2);
     // Scan line k lands on row 3 - k.
     EXPECT_EQ(dest.Picture({{0, '.'}, {1, 'a'}, {2, 'b'}}), (Rows{".", "b", "a", "."}));
 }

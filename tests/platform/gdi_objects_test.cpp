@@ -100,7 +100,8 @@ TEST(GdiObjects, GetObjectDescribesPensBrushesAndFonts) {
     DeleteObject(brush);
 
     LOGFONTW lf{};
-    EXPECT_EQ(GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof(lf), &lf), static_cast<int>(sizeof(LOGFONTW)));
+    EXPECT_EQ(GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof(lf), &lf),
+              static_cast<int>(sizeof(LOGFONTW)));
     EXPECT_NE(lf.lfHeight, 0);
     EXPECT_EQ(GetStockObject(99), nullptr);
     EXPECT_EQ(CreateHatchBrush(9, 0), nullptr);
@@ -120,7 +121,7 @@ TEST(GdiObjects, ExtCreatePenChecksItsStyle) {
     const Case cases[] = {
         {PS_GEOMETRIC | PS_SOLID | PS_ENDCAP_SQUARE | PS_JOIN_MITER, 4, 0, nullptr, true},
         {PS_COSMETIC | PS_ALTERNATE, 1, 0, nullptr, true},
-        {PS_COSMETIC | PS_SOLID, 3, 0, nullptr, false},      // cosmetic pens are one pixel
+        {PS_COSMETIC | PS_SOLID, 3, 0, nullptr, false},       // cosmetic pens are one pixel
         {PS_GEOMETRIC | PS_ALTERNATE, 2, 0, nullptr, false},  // alternate is cosmetic only
         {PS_GEOMETRIC | PS_USERSTYLE, 2, 2, entries, true},
         {PS_GEOMETRIC | PS_USERSTYLE, 2, 0, nullptr, false},
@@ -184,6 +185,29 @@ TEST(GdiObjects, SaveDcAndRestoreDcBringBackTheWholeState) {
     EXPECT_EQ(GetROP2(dc), R2_NOT);
     ASSERT_TRUE(RestoreDC(dc, -1));
     EXPECT_EQ(GetROP2(dc), R2_COPYPEN);
+}
+
+TEST(GdiObjects, PalettesKeepTheirEntriesAndServePaletteIndexes) {
+    struct {
+        WORD version, count;
+        PALETTEENTRY entries[3];
+    } log{0x300, 3, {{1, 2, 3, 0}, {10, 20, 30, 0}, {255, 0, 0, 0}}};
+    HPALETTE palette = CreatePalette(reinterpret_cast<LOGPALETTE*>(&log));
+    ASSERT_NE(palette, nullptr);
+    EXPECT_EQ(GetObjectType(palette), static_cast<DWORD>(OBJ_PAL));
+    PALETTEENTRY back[4]{};
+    EXPECT_EQ(GetPaletteEntries(palette, 1, 4, back), 2u);
+    EXPECT_EQ(back[0].peGreen, 20);
+    EXPECT_EQ(GetPaletteEntries(palette, 0, 0, nullptr), 3u);
+    DibCanvas canvas(1, 1);
+    HPALETTE old = SelectPalette(canvas.Dc(), palette, FALSE);
+    EXPECT_EQ(RealizePalette(canvas.Dc()), 0u);
+    SetPixel(canvas.Dc(), 0, 0, PALETTEINDEX(2));
+    EXPECT_EQ(canvas.Raw(0, 0), 0x00FF0000u);
+    SelectPalette(canvas.Dc(), old, FALSE);
+    DeleteObject(palette);
+    log.version = 0x200;
+    EXPECT_EQ(CreatePalette(reinterpret_cast<LOGPALETTE*>(&log)), nullptr);
 }
 
 TEST(GdiObjects, DeviceCapsDescribeTheStandInScreen) {

@@ -12,7 +12,9 @@ using qx::test::Selected;
 using Rows = std::vector<std::string>;
 
 constexpr uint32_t kWhite = 0x00FFFFFF;
-constexpr uint32_t kGrey() { return 0x00808080; }
+constexpr uint32_t kGrey() {
+    return 0x00808080;
+}
 
 RECT Box(HRGN region) {
     RECT r{};
@@ -29,10 +31,8 @@ TEST(GdiRegions, CombineModesGiveTheRightPixelsAndKinds) {
     };
     // Two 4x4 squares overlapping in a 2x2 square.
     const Case cases[] = {
-        {RGN_AND, SIMPLEREGION, {2, 2, 4, 4}, 4},
-        {RGN_OR, COMPLEXREGION, {0, 0, 6, 6}, 28},
-        {RGN_XOR, COMPLEXREGION, {0, 0, 6, 6}, 24},
-        {RGN_DIFF, COMPLEXREGION, {0, 0, 4, 4}, 12},
+        {RGN_AND, SIMPLEREGION, {2, 2, 4, 4}, 4},   {RGN_OR, COMPLEXREGION, {0, 0, 6, 6}, 28},
+        {RGN_XOR, COMPLEXREGION, {0, 0, 6, 6}, 24}, {RGN_DIFF, COMPLEXREGION, {0, 0, 4, 4}, 12},
         {RGN_COPY, SIMPLEREGION, {0, 0, 4, 4}, 16},
     };
     for (const Case& k : cases) {
@@ -45,7 +45,8 @@ TEST(GdiRegions, CombineModesGiveTheRightPixelsAndKinds) {
         EXPECT_EQ(box.bottom, k.box.bottom);
         int pixels = 0;
         for (int y = 0; y < 8; ++y)
-            for (int x = 0; x < 8; ++x) pixels += PtInRegion(result, x, y) ? 1 : 0;
+            for (int x = 0; x < 8; ++x)
+                pixels += PtInRegion(result, x, y) ? 1 : 0;
         EXPECT_EQ(pixels, k.pixels) << k.mode;
         DeleteObject(a);
         DeleteObject(b);
@@ -91,7 +92,8 @@ TEST(GdiRegions, ShapedRegionsLeaveOutTheirRightAndBottomEdge) {
     EXPECT_FALSE(RectInRegion(rect, &outside));
     HRGN same = CreateRectRgn(1, 1, 4, 3);
     EXPECT_TRUE(EqualRgn(rect, same));
-    for (HRGN r : {rect, polygon, ellipse, round, same}) DeleteObject(r);
+    for (HRGN r : {rect, polygon, ellipse, round, same})
+        DeleteObject(r);
 }
 
 TEST(GdiRegions, GetRegionDataListsTheBands) {
@@ -137,8 +139,12 @@ TEST(GdiClipping, ClipCombinationsLimitDrawing) {
         Rows expected;
     };
     const Case cases[] = {
-        {"intersect", [](HDC dc) { IntersectClipRect(dc, 1, 1, 3, 3); }, {"....", ".##.", ".##.", "...."}},
-        {"exclude", [](HDC dc) { ExcludeClipRect(dc, 1, 0, 3, 4); }, {"#..#", "#..#", "#..#", "#..#"}},
+        {"intersect",
+         [](HDC dc) { IntersectClipRect(dc, 1, 1, 3, 3); },
+         {"....", ".##.", ".##.", "...."}},
+        {"exclude",
+         [](HDC dc) { ExcludeClipRect(dc, 1, 0, 3, 4); },
+         {"#..#", "#..#", "#..#", "#..#"}},
         {"select then and",
          [](HDC dc) {
              HRGN a = CreateRectRgn(0, 0, 2, 4);
@@ -173,7 +179,8 @@ TEST(GdiClipping, ClipCombinationsLimitDrawing) {
              DeleteObject(a);
          },
          {"####", "#..#", "#..#", "####"}},
-        {"removed", [](HDC dc) {
+        {"removed",
+         [](HDC dc) {
              IntersectClipRect(dc, 0, 0, 1, 1);
              SelectClipRgn(dc, nullptr);
          },
@@ -235,7 +242,8 @@ TEST(GdiPaths, PathsFillStrokeAndBecomeRegions) {
     EXPECT_EQ(c.Mask(kWhite)[1], "........");  // recorded, not drawn
     SelectObject(c.Dc(), GetStockObject(BLACK_BRUSH));
     ASSERT_TRUE(FillPath(c.Dc()));
-    EXPECT_EQ(c.Mask(kWhite), (Rows{"........", ".#####..", ".#####..", ".#####..", "........", "........"}));
+    EXPECT_EQ(c.Mask(kWhite),
+              (Rows{"........", ".#####..", ".#####..", ".#####..", "........", "........"}));
     EXPECT_FALSE(FillPath(c.Dc()));  // the path went with the fill
 
     c.Fill(kWhite);
@@ -243,7 +251,8 @@ TEST(GdiPaths, PathsFillStrokeAndBecomeRegions) {
     Rectangle(c.Dc(), 1, 1, 7, 5);
     EndPath(c.Dc());
     ASSERT_TRUE(StrokePath(c.Dc()));
-    EXPECT_EQ(c.Mask(kWhite), (Rows{"........", ".######.", ".#....#.", ".#....#.", ".######.", "........"}));
+    EXPECT_EQ(c.Mask(kWhite),
+              (Rows{"........", ".######.", ".#....#.", ".#....#.", ".######.", "........"}));
 
     BeginPath(c.Dc());
     Ellipse(c.Dc(), 0, 0, 8, 6);

@@ -33,6 +33,19 @@ TEST(GdiShapes, ShapesWithoutPenLoseTheirRightAndBottomEdge) {
     EXPECT_EQ(c.Mask(kGrey), (Rows{".......", ".####..", ".####..", ".......", "......."}));
 }
 
+TEST(GdiShapes, ShapesOfOnePixelDrawThatPixel) {
+    DibCanvas c(3, 3);
+    c.Fill(kWhite);
+    ASSERT_TRUE(Rectangle(c.Dc(), 1, 1, 2, 2));
+    EXPECT_EQ(c.Mask(kWhite), (Rows{"...", ".#.", "..."}));
+    c.Fill(kWhite);
+    ASSERT_TRUE(Ellipse(c.Dc(), 0, 0, 1, 1));
+    EXPECT_EQ(c.Mask(kWhite), (Rows{"#..", "...", "..."}));
+    c.Fill(kWhite);
+    ASSERT_TRUE(Rectangle(c.Dc(), 1, 1, 1, 3));  // empty
+    EXPECT_EQ(c.Mask(kWhite), (Rows{"...", "...", "..."}));
+}
+
 TEST(GdiShapes, LineToLeavesOutTheLastPixel) {
     struct Case {
         POINT from, to;
@@ -51,7 +64,8 @@ TEST(GdiShapes, LineToLeavesOutTheLastPixel) {
         c.Fill(kWhite);
         MoveToEx(c.Dc(), k.from.x, k.from.y, nullptr);
         ASSERT_TRUE(LineTo(c.Dc(), k.to.x, k.to.y));
-        EXPECT_EQ(c.Mask(kWhite), k.expected) << k.from.x << "," << k.from.y << " to " << k.to.x << "," << k.to.y;
+        EXPECT_EQ(c.Mask(kWhite), k.expected)
+            << k.from.x << "," << k.from.y << " to " << k.to.x << "," << k.to.y;
         POINT at{};
         GetCurrentPositionEx(c.Dc(), &at);
         EXPECT_EQ(at.x, k.to.x);
@@ -62,9 +76,10 @@ TEST(GdiShapes, LineToLeavesOutTheLastPixel) {
 TEST(GdiShapes, EveryRop2CodeIsBitwiseOnThePixelValue) {
     constexpr uint32_t kDest = 0x80F0CC0A;  // with an alpha byte, which the codes reach too
     constexpr COLORREF kPen = RGB(0x55, 0x0F, 0x3C);  // pixel value 0x00550F3C
-    const uint32_t expected[17] = {0,          0x00000000, 0x7F0A30C1, 0x80A0C002, 0xFFAAF0C3, 0x00050334,
-                                   0x7F0F33F5, 0x80A5C336, 0xFFAFF3F7, 0x00500C08, 0x7F5A3CC9, 0x80F0CC0A,
-                                   0xFFFAFCCB, 0x00550F3C, 0x7F5F3FFD, 0x80F5CF3E, 0xFFFFFFFF};
+    const uint32_t expected[17] = {0,          0x00000000, 0x7F0A30C1, 0x80A0C002, 0xFFAAF0C3,
+                                   0x00050334, 0x7F0F33F5, 0x80A5C336, 0xFFAFF3F7, 0x00500C08,
+                                   0x7F5A3CC9, 0x80F0CC0A, 0xFFFAFCCB, 0x00550F3C, 0x7F5F3FFD,
+                                   0x80F5CF3E, 0xFFFFFFFF};
     for (int rop = R2_BLACK; rop <= R2_WHITE; ++rop) {
         DibCanvas c(3, 1);
         c.Fill(kDest);
@@ -79,9 +94,10 @@ TEST(GdiShapes, EveryRop2CodeIsBitwiseOnThePixelValue) {
 }
 
 TEST(GdiShapes, PaletteSurfacesCombineIndexes) {
-    const std::vector<RGBQUAD> palette = {{0, 0, 0, 0}, {0, 0, 255, 0}, {0, 255, 0, 0}, {255, 0, 0, 0}};
+    const std::vector<RGBQUAD> palette = {
+        {0, 0, 0, 0}, {0, 0, 255, 0}, {0, 255, 0, 0}, {255, 0, 0, 0}};
     DibCanvas c(4, 1, 8, true, palette);
-    c.Row(0)[0] = 1;  // red
+    c.Row(0)[0] = 1;                                               // red
     Selected pen(c.Dc(), CreatePen(PS_SOLID, 1, RGB(0, 255, 0)));  // index 2
     SetROP2(c.Dc(), R2_XORPEN);
     MoveToEx(c.Dc(), 0, 0, nullptr);
@@ -142,7 +158,8 @@ TEST(GdiShapes, StyledCosmeticPensDrawGapsOnlyOnAnOpaqueBackground) {
     SetBkMode(c.Dc(), TRANSPARENT);
     MoveToEx(c.Dc(), 0, 1, nullptr);
     LineTo(c.Dc(), 13, 1);
-    EXPECT_EQ(c.Picture({{kGrey, '.'}, {0, 'k'}, {kWhite, 'w'}}), (Rows{"kkkwwwkkkwwwk.", "kkk...kkk...k."}));
+    EXPECT_EQ(c.Picture({{kGrey, '.'}, {0, 'k'}, {kWhite, 'w'}}),
+              (Rows{"kkkwwwkkkwwwk.", "kkk...kkk...k."}));
 
     LOGBRUSH black{BS_SOLID, RGB(0, 0, 0), 0};
     DibCanvas a(8, 1);
@@ -168,11 +185,24 @@ TEST(GdiShapes, WidePensAreRoundCappedAndCentredOnTheLine) {
     EXPECT_EQ(mask[6], "..............");
 }
 
+TEST(GdiShapes, InsideFramePensKeepTheirWidthInsideTheBox) {
+    DibCanvas c(12, 12);
+    c.Fill(kWhite);
+    SelectObject(c.Dc(), GetStockObject(NULL_BRUSH));
+    Selected pen(c.Dc(), CreatePen(PS_INSIDEFRAME, 3, RGB(0, 0, 0)));
+    ASSERT_TRUE(Rectangle(c.Dc(), 1, 1, 11, 11));
+    const Rows mask = c.Mask(kWhite);
+    EXPECT_EQ(mask[0], "............");
+    EXPECT_EQ(mask[5], ".###....###.");
+    EXPECT_EQ(mask[11], "............");
+}
+
 TEST(GdiShapes, GeometricDashesAndCapsFollowThePenStyle) {
     LOGBRUSH black{BS_SOLID, RGB(0, 0, 0), 0};
     DibCanvas c(40, 9);
     c.Fill(kWhite);
-    Selected pen(c.Dc(), ExtCreatePen(PS_GEOMETRIC | PS_DASH | PS_ENDCAP_FLAT, 3, &black, 0, nullptr));
+    Selected pen(c.Dc(),
+                 ExtCreatePen(PS_GEOMETRIC | PS_DASH | PS_ENDCAP_FLAT, 3, &black, 0, nullptr));
     MoveToEx(c.Dc(), 0, 4, nullptr);
     LineTo(c.Dc(), 39, 4);
     // Dashes of three widths, gaps of one width; within a pixel at each end.
@@ -181,14 +211,16 @@ TEST(GdiShapes, GeometricDashesAndCapsFollowThePenStyle) {
     for (size_t i = 0; i < 30;) {
         if (row[i] != '#') {
             const size_t start = i;
-            while (i < row.size() && row[i] != '#') ++i;
+            while (i < row.size() && row[i] != '#')
+                ++i;
             if (start > 0 && i < row.size()) {
                 EXPECT_NEAR(static_cast<double>(i - start), 3.0, 1.0) << row;
             }
             continue;
         }
         const size_t start = i;
-        while (i < row.size() && row[i] == '#') ++i;
+        while (i < row.size() && row[i] == '#')
+            ++i;
         if (i < row.size()) {
             EXPECT_NEAR(static_cast<double>(i - start), 9.0, 1.0) << row;
         }
@@ -216,7 +248,8 @@ void ExpectNearEllipse(const DibCanvas& c, double cx, double cy, double rx, doub
         double best = 1e9;
         for (int i = 0; i <= 2000; ++i) {
             const double a = from + (to - from) * i / 2000;
-            best = std::min(best, std::hypot(px - (cx + rx * std::cos(a)), py - (cy - ry * std::sin(a))));
+            best = std::min(best,
+                            std::hypot(px - (cx + rx * std::cos(a)), py - (cy - ry * std::sin(a))));
         }
         return best;
     };
@@ -227,7 +260,8 @@ void ExpectNearEllipse(const DibCanvas& c, double cx, double cy, double rx, doub
         const double a = from + (to - from) * i / 200;
         const double px = cx + rx * std::cos(a), py = cy - ry * std::sin(a);
         double best = 1e9;
-        for (const auto& [x, y] : ink) best = std::min(best, std::hypot(px - x, py - y));
+        for (const auto& [x, y] : ink)
+            best = std::min(best, std::hypot(px - x, py - y));
         EXPECT_LE(best, tolerance) << "angle " << a;
     }
 }
@@ -237,7 +271,8 @@ TEST(GdiShapes, EllipseOutlineFitsItsBox) {
     c.Fill(kWhite);
     SelectObject(c.Dc(), GetStockObject(NULL_BRUSH));
     ASSERT_TRUE(Ellipse(c.Dc(), 1, 1, 22, 16));
-    // The outline's pixels span columns 1 to 21 and rows 1 to 15 (the box less its right and bottom edge).
+    // The outline's pixels span columns 1 to 21 and rows 1 to 15 (the box less its right and bottom
+    // edge).
     int minX = 99, maxX = -1, minY = 99, maxY = -1;
     for (int y = 0; y < c.Height(); ++y) {
         for (int x = 0; x < c.Width(); ++x) {
@@ -334,8 +369,8 @@ TEST(GdiShapes, HatchBrushesTileFromTheBrushOrigin) {
     SelectObject(c.Dc(), GetStockObject(NULL_PEN));
     SetBkMode(c.Dc(), TRANSPARENT);
     Rectangle(c.Dc(), 0, 0, 9, 9);
-    EXPECT_EQ(c.Mask(kGrey), (Rows{"....#...", "....#...", "....#...", "########", "....#...", "....#...",
-                                   "....#...", "....#..."}));
+    EXPECT_EQ(c.Mask(kGrey), (Rows{"....#...", "....#...", "....#...", "########", "....#...",
+                                   "....#...", "....#...", "....#..."}));
     SetBkMode(c.Dc(), OPAQUE);
     SetBrushOrgEx(c.Dc(), 1, 0, nullptr);
     Rectangle(c.Dc(), 0, 0, 9, 9);

@@ -63,7 +63,8 @@ public:
     void SetRaw(int x, int y, uint32_t v) const { std::memcpy(Row(y) + 4 * x, &v, 4); }
     void Fill(uint32_t v) const {
         for (int y = 0; y < height_; ++y)
-            for (int x = 0; x < width_; ++x) SetRaw(x, y, v);
+            for (int x = 0; x < width_; ++x)
+                SetRaw(x, y, v);
     }
     uint8_t Index(int x, int y) const { return Row(y)[x]; }
 
@@ -72,7 +73,8 @@ public:
         std::vector<std::string> rows;
         for (int y = 0; y < height_; ++y) {
             std::string row;
-            for (int x = 0; x < width_; ++x) row += Raw(x, y) == background ? '.' : '#';
+            for (int x = 0; x < width_; ++x)
+                row += Raw(x, y) == background ? '.' : '#';
             rows.push_back(row);
         }
         return rows;
@@ -110,7 +112,8 @@ private:
 // Selects an object for the life of the guard and deletes it afterwards.
 class Selected {
 public:
-    Selected(HDC dc, HGDIOBJ object) : dc_(dc), object_(object), previous_(SelectObject(dc, object)) {}
+    Selected(HDC dc, HGDIOBJ object)
+        : dc_(dc), object_(object), previous_(SelectObject(dc, object)) {}
     ~Selected() {
         SelectObject(dc_, previous_);
         DeleteObject(object_);

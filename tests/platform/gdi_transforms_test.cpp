@@ -95,6 +95,8 @@ TEST(GdiTransforms, WorldTransformsNeedTheAdvancedMode) {
     DibCanvas c(4, 4);
     const XFORM shift{1, 0, 0, 1, 2, 0};
     EXPECT_FALSE(SetWorldTransform(c.Dc(), &shift));
+    EXPECT_FALSE(ModifyWorldTransform(c.Dc(), &shift, MWT_LEFTMULTIPLY));
+    EXPECT_TRUE(ModifyWorldTransform(c.Dc(), nullptr, MWT_IDENTITY));
     EXPECT_EQ(SetGraphicsMode(c.Dc(), GM_ADVANCED), GM_COMPATIBLE);
     ASSERT_TRUE(SetWorldTransform(c.Dc(), &shift));
     const XFORM singular{0, 0, 0, 0, 0, 0};
@@ -126,8 +128,8 @@ TEST(GdiTransforms, ShapesFollowTheMapping) {
     SelectObject(c.Dc(), GetStockObject(NULL_PEN));
     SelectObject(c.Dc(), GetStockObject(BLACK_BRUSH));
     ASSERT_TRUE(Rectangle(c.Dc(), 1, 1, 3, 3));  // device (2, 2) to (6, 6)
-    EXPECT_EQ(c.Mask(0x00FFFFFF), (Rows{"........", "........", "..###...", "..###...", "..###...", "........",
-                                        "........", "........"}));
+    EXPECT_EQ(c.Mask(0x00FFFFFF), (Rows{"........", "........", "..###...", "..###...", "..###...",
+                                        "........", "........", "........"}));
 
     // A quarter turn about the origin, moved back into view.
     DibCanvas r(8, 8);
@@ -139,8 +141,10 @@ TEST(GdiTransforms, ShapesFollowTheMapping) {
     SelectObject(r.Dc(), GetStockObject(BLACK_BRUSH));
     ASSERT_TRUE(Rectangle(r.Dc(), 0, 0, 6, 2));  // a wide bar becomes a tall one
     int inkRows = 0, inkColumns = 0;
-    for (int y = 0; y < 8; ++y) inkRows += r.Raw(7, y) == 0 ? 1 : 0;
-    for (int x = 0; x < 8; ++x) inkColumns += r.Raw(x, 1) == 0 ? 1 : 0;
+    for (int y = 0; y < 8; ++y)
+        inkRows += r.Raw(7, y) == 0 ? 1 : 0;
+    for (int x = 0; x < 8; ++x)
+        inkColumns += r.Raw(x, 1) == 0 ? 1 : 0;
     EXPECT_GE(inkRows, 4);
     EXPECT_LE(inkColumns, 2);
 }
@@ -149,7 +153,8 @@ TEST(GdiTransforms, MirroredLayoutMapsXToWidthLessOneLessX) {
     DibCanvas c(10, 3);
     c.Fill(0x00FFFFFF);
     EXPECT_EQ(SetLayout(c.Dc(), LAYOUT_RTL | LAYOUT_BITMAPORIENTATIONPRESERVED), 0u);
-    EXPECT_EQ(GetLayout(c.Dc()), static_cast<DWORD>(LAYOUT_RTL | LAYOUT_BITMAPORIENTATIONPRESERVED));
+    EXPECT_EQ(GetLayout(c.Dc()),
+              static_cast<DWORD>(LAYOUT_RTL | LAYOUT_BITMAPORIENTATIONPRESERVED));
     SelectObject(c.Dc(), GetStockObject(NULL_PEN));
     SelectObject(c.Dc(), GetStockObject(BLACK_BRUSH));
     // Corners (0, 0) and (4, 3) land on device columns 9 and 5: the shape covers 5 to 7.

@@ -1,7 +1,7 @@
 // Msimg32 as a stand-in library: AlphaBlend and GradientFill values.
+#include "platform/win32/msimg32.h"
 #include "platform/win32/gdi.h"
 #include "platform/win32/kernel.h"
-#include "platform/win32/msimg32.h"
 #include "platform/win32/standin_libraries.h"
 #include "tests/platform/gdi_test_support.h"
 
@@ -16,7 +16,8 @@ BLENDFUNCTION Blend(BYTE constant, BYTE format) {
 TEST(Msimg32, LoadsByNameAndCanBeMissing) {
     HMODULE library = LoadLibraryW(u"Msimg32.dll");
     ASSERT_NE(library, nullptr);
-    EXPECT_EQ(reinterpret_cast<void*>(GetProcAddress(library, "AlphaBlend")), reinterpret_cast<void*>(&AlphaBlend));
+    EXPECT_EQ(reinterpret_cast<void*>(GetProcAddress(library, "AlphaBlend")),
+              reinterpret_cast<void*>(&AlphaBlend));
     EXPECT_EQ(reinterpret_cast<void*>(GetProcAddress(library, "GradientFill")),
               reinterpret_cast<void*>(&GradientFill));
     EXPECT_EQ(GetProcAddress(library, "TransparentBlt"), nullptr);
@@ -67,7 +68,8 @@ TEST(Msimg32, AlphaBlendRefusesBadArguments) {
     EXPECT_TRUE(AlphaBlend(dest.Dc(), 0, 0, 2, 2, rgb.Dc(), 0, 0, 2, 2, Blend(255, 0)));
     EXPECT_FALSE(AlphaBlend(dest.Dc(), 0, 0, -2, 2, source.Dc(), 0, 0, 2, 2, Blend(255, 0)));
     EXPECT_FALSE(AlphaBlend(dest.Dc(), 0, 0, 2, 2, source.Dc(), 1, 0, 2, 2, Blend(255, 0)));
-    EXPECT_FALSE(AlphaBlend(dest.Dc(), 0, 0, 2, 2, source.Dc(), 0, 0, 2, 2, BLENDFUNCTION{1, 0, 255, 0}));
+    EXPECT_FALSE(
+        AlphaBlend(dest.Dc(), 0, 0, 2, 2, source.Dc(), 0, 0, 2, 2, BLENDFUNCTION{1, 0, 255, 0}));
     EXPECT_FALSE(AlphaBlend(dest.Dc(), 0, 0, 2, 2, nullptr, 0, 0, 2, 2, Blend(255, 0)));
 }
 
@@ -87,7 +89,8 @@ TEST(Msimg32, GradientFillShadesRectanglesAcrossAndDown) {
     // Vertices in either order: the upper one starts the ramp.
     GRADIENT_RECT reversed{1, 0};
     ASSERT_TRUE(GradientFill(down.Dc(), vertices, 2, &reversed, 1, GRADIENT_FILL_RECT_V));
-    for (int y = 0; y < 4; ++y) EXPECT_EQ(down.Raw(2, y), ramp[y]) << y;
+    for (int y = 0; y < 4; ++y)
+        EXPECT_EQ(down.Raw(2, y), ramp[y]) << y;
 
     GRADIENT_RECT bad{0, 2};
     EXPECT_FALSE(GradientFill(down.Dc(), vertices, 2, &bad, 1, GRADIENT_FILL_RECT_H));
@@ -95,7 +98,8 @@ TEST(Msimg32, GradientFillShadesRectanglesAcrossAndDown) {
 }
 
 TEST(Msimg32, GradientFillShadesTrianglesBetweenTheirCorners) {
-    TRIVERTEX vertices[3] = {{0, 0, 0xFF00, 0, 0, 0}, {8, 0, 0, 0xFF00, 0, 0}, {0, 8, 0, 0, 0xFF00, 0}};
+    TRIVERTEX vertices[3] = {
+        {0, 0, 0xFF00, 0, 0, 0}, {8, 0, 0, 0xFF00, 0, 0}, {0, 8, 0, 0, 0xFF00, 0}};
     GRADIENT_TRIANGLE triangle{0, 1, 2};
     DibCanvas c(8, 8);
     c.Fill(0x00FFFFFF);

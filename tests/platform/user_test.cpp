@@ -63,7 +63,8 @@ TEST_F(UserScreen, WindowDcsDrawOnTheScreenInsideTheWindow) {
     EXPECT_EQ(ReleaseDC(window, dc), 1);
     EXPECT_EQ(ReleaseDC(window, dc), 0);
     EXPECT_EQ(ReleaseDC(window, whole), 1);
-    EXPECT_EQ(ReleaseDC(nullptr, screen), 1);
+    EXPECT_EQ(ReleaseDC(window, screen), 0);  // not that window's
+    EXPECT_EQ(ReleaseDC(WindowFromDC(screen), screen), 1);
     EXPECT_EQ(ReleaseDC(nullptr, capture.Dc()), 0);  // memory DCs go with DeleteDC
     ASSERT_TRUE(DestroyWindow(window));
     EXPECT_FALSE(IsWindow(window));
@@ -110,10 +111,13 @@ TEST(User, MulDivRoundsHalfAwayFromZero) {
     struct Case {
         int a, b, c, expected;
     };
-    const Case cases[] = {{10, 3, 4, 8},  {-10, 3, 4, -8},          {7, 1, -2, -4},        {3, 1, 2, 2},
-                          {5, 0, 1, 0},   {1, 1, 0, -1},            {INT_MAX, 2, 1, -1},   {INT_MAX, INT_MAX, INT_MAX, INT_MAX},
-                          {96, 72, 96, 72}, {-7, -1, 2, 4}};
-    for (const Case& k : cases) EXPECT_EQ(MulDiv(k.a, k.b, k.c), k.expected) << k.a << "*" << k.b << "/" << k.c;
+    const Case cases[] = {{10, 3, 4, 8},       {-10, 3, 4, -8},
+                          {7, 1, -2, -4},      {3, 1, 2, 2},
+                          {5, 0, 1, 0},        {1, 1, 0, -1},
+                          {INT_MAX, 2, 1, -1}, {INT_MAX, INT_MAX, INT_MAX, INT_MAX},
+                          {96, 72, 96, 72},    {-7, -1, 2, 4}};
+    for (const Case& k : cases)
+        EXPECT_EQ(MulDiv(k.a, k.b, k.c), k.expected) << k.a << "*" << k.b << "/" << k.c;
 }
 
 TEST(User, RectangleHelpers) {
