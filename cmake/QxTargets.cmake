@@ -4,13 +4,22 @@ set(QX_MODULE_LIBRARIES "" CACHE INTERNAL "module static libraries in build orde
 
 # One static library per module folder, from every source file below it. Folders
 # without sources yet are skipped, so a later step only has to add files.
+# A sub-folder that is a library of its own (listed in QX_MODULE_FOLDERS) is left out of its
+# parent's library.
 function(qx_module_library folder)
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
        ${PROJECT_SOURCE_DIR}/${folder}/*.cpp ${PROJECT_SOURCE_DIR}/${folder}/*.c)
+  foreach(other ${QX_MODULE_FOLDERS})
+    string(FIND "${other}" "${folder}/" at)
+    if(at EQUAL 0)
+      list(FILTER sources EXCLUDE REGEX "^${PROJECT_SOURCE_DIR}/${other}/")
+    endif()
+  endforeach()
   if(NOT sources)
     return()
   endif()
-  set(target qx_${folder})
+  string(REPLACE "/" "_" name "${folder}")
+  set(target qx_${name})
   add_library(${target} STATIC ${sources})
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
   set_target_properties(${target} PROPERTIES CXX_VISIBILITY_PRESET hidden

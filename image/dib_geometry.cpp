@@ -22,8 +22,8 @@ uint64_t nDibColorTableBytes(const BITMAPINFOHEADER* header) {
 }
 
 uint64_t nDibPixelBytes(const BITMAPINFOHEADER& header) {
-    const int64_t stride = nDibStride(header.biWidth, header.biBitCount,
-                                      header.biPlanes == 0 ? 1 : header.biPlanes);
+    const int64_t stride =
+        nDibStride(header.biWidth, header.biBitCount, header.biPlanes == 0 ? 1 : header.biPlanes);
     const int64_t height = header.biHeight < 0 ? -int64_t{header.biHeight} : header.biHeight;
     return static_cast<uint64_t>(stride) * static_cast<uint64_t>(height);
 }

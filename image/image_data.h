@@ -14,10 +14,10 @@ public:
     CImageData(const CImageData&) = delete;
     CImageData& operator=(const CImageData&) = delete;
 
-    virtual ~CImageData() = default;                    // 0
-    virtual void Reserved1() {}                         // 1
+    virtual ~CImageData() = default;                           // 0
+    virtual void Reserved1() {}                                // 1
     virtual IImageFacade* pGetInterface() { return nullptr; }  // 2: blocks hand out no facade
-    virtual int32_t AddRef() {                          // 3
+    virtual int32_t AddRef() {                                 // 3
         return m_nRefCount.fetch_add(1, std::memory_order_acq_rel) + 1;
     }
     virtual int32_t Release() {  // 4: the new count; at 0 the block is deleted
@@ -25,11 +25,11 @@ public:
         if (count == 0) delete this;
         return count;
     }
-    virtual void Reserved5() {}                                     // 5
-    virtual bool bEquals(const CImageData* other) const = 0;        // 6
-    virtual int32_t nGetKind() const = 0;                           // 7: 1 DIB data
-    virtual uint64_t nGetId() const { return 0; }                   // 8: identity
-    virtual CImageData* pDuplicate() const { return nullptr; }      // 9: a deep copy or null
+    virtual void Reserved5() {}                                 // 5
+    virtual bool bEquals(const CImageData* other) const = 0;    // 6
+    virtual int32_t nGetKind() const = 0;                       // 7: 1 DIB data
+    virtual uint64_t nGetId() const { return 0; }               // 8: identity
+    virtual CImageData* pDuplicate() const { return nullptr; }  // 9: a deep copy or null
     virtual int32_t Reserved10() { return 0; }
     virtual int32_t Reserved11() { return 0; }
     virtual int32_t Reserved12() { return 0; }

@@ -2,7 +2,11 @@
 
 #include <new>
 
+#include "draw/model/colour.h"
+#include "vm/couleur_type.h"
 #include "vm/drawing_composante_registry.h"
+#include "vm/protocol/vm_context.h"
+#include "vm/vm_value.h"
 
 CDrawingComposante::CDrawingComposante() {
     if (!bRegisterDrawingComposante(this)) throw std::bad_alloc();
@@ -42,6 +46,29 @@ void CDrawingComposante::DetachTargetEverywhere(IZEPImage* target) {
     // module.
     for (int32_t i = 0; i < detach.references; ++i)
         target->Release();
+}
+
+void CDrawingComposante::GetColourArg(int32_t position, uint32_t* colour, CZEPCouleur** object) {
+    *colour = kColourNotGiven;
+    *object = nullptr;
+    STCallContext* const call = pGetCallContext();
+    if (call == nullptr || call->pContext == nullptr) return;
+
+    CVMValue value;
+    if (call->pContext->bReadArgumentEx(position, call->nCallHandle, value.pGetRecord(),
+                                        pGetError()) == 0) {
+        return;
+    }
+    if (value.nGetTypeWord() == kVMObject) {
+        IVMObject* vmObject = nullptr;
+        value.rGetBehaviour().nGetPayload(value.pGetBody(), &vmObject);
+        if (vmObject != nullptr && gpCouleurTypeId != nullptr &&
+            vmObject->pCastTo(gpCouleurTypeId) != nullptr) {
+            *object = pCouleurOf(vmObject);
+            return;
+        }
+    }
+    value.nGetWord(colour);
 }
 
 // The VM calls this through the descriptor: no exception may reach it, so a failure to make

@@ -10,6 +10,8 @@
 #include "vm/draw_mode_state.h"
 #include "vm/zep_image.h"
 
+class CZEPCouleur;
+
 class CDrawingComposante final : public CXComposante {
 public:
     // Registers the instance; a registry that cannot grow fails the construction
@@ -24,6 +26,12 @@ public:
     // The instance takes a reference to the new destination (or null) and releases the old.
     void SetTarget(IZEPImage* target);
     CDrawModeState& rGetDrawMode() { return m_drawMode; }
+
+    // Reads argument `position` (from 1) of the call in progress as a colour: a Couleur object
+    // gives *object (borrowed for the call) and leaves *colour not given (0xFBADC0DE); a
+    // boolean or 32-bit integer gives *colour and a null *object; anything else, or a failed
+    // read, leaves both not given.
+    void GetColourArg(int32_t position, uint32_t* colour, CZEPCouleur** object);
 
     // A destination goes away: its drawing is ended, then every registered instance that
     // draws on it forgets it and releases its reference.

@@ -117,6 +117,8 @@ public:
     void* pGetTypeInterface() override { return pGetOwn(); }
     void CopyFrom(intptr_t /*a*/, intptr_t /*b*/, IVMObject* source) override {
         if (source == nullptr) return;
+        IVMTypeObject* const id = Derived::pTypeId();
+        if (id != nullptr && source->pCastTo(id) == nullptr) return;  // another type
         auto* object = static_cast<Primary*>(source->pGetObject());
         if (object == nullptr || object == pGetObjectPointer()) return;
         static_cast<Derived*>(this)->CopyValue(static_cast<Derived&>(*object));

@@ -33,12 +33,25 @@ template <uint32_t typeId>
 inline constexpr STTypeHooks kTypeHooks = {};
 
 // The stubs of a property of component 61, by property id. Only those that the property's
-// access allows are taken (a hook for another one does not compile).
+// access allows are taken (a hook for another one does not compile). nBound names the stubs
+// that are set: under the sanitizers a function's address cannot be tested against null in
+// a constant expression, so hooks are made with the functions below, which fill both.
+enum : uint32_t { kHookGet = 1, kHookGetObject = 2, kHookSet = 4 };
 struct STPropertyHooks {
     PFN_PropertyGet pfnGet = nullptr;
     PFN_PropertyGet pfnGetObject = nullptr;
     PFN_PropertySet pfnSet = nullptr;
+    uint32_t nBound = 0;
 };
+constexpr STPropertyHooks GetterHooks(PFN_PropertyGet get) {
+    return {get, nullptr, nullptr, kHookGet};
+}
+constexpr STPropertyHooks GetterSetterHooks(PFN_PropertyGet get, PFN_PropertySet set) {
+    return {get, nullptr, set, kHookGet | kHookSet};
+}
+constexpr STPropertyHooks ObjectGetterHooks(PFN_PropertyGet getObject) {
+    return {nullptr, getObject, nullptr, kHookGetObject};
+}
 template <uint32_t propertyId>
 inline constexpr STPropertyHooks kPropertyHooks = {};
 

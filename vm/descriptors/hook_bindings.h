@@ -4,3 +4,4 @@
 
 #include "vm/descriptors/descriptor_hooks.h"
 #include "vm/descriptors/instance_factories.h"
+#include "vm/descriptors/language_type_hooks.h"

@@ -113,7 +113,7 @@ constexpr auto kTiffLinkPointers = LinkPointers<kTiffLinks>();
 // ---- Properties ----
 
 // The stubs a property has.
-enum : uint32_t { kGet = 1, kGetObject = 2, kSet = 4 };
+enum : uint32_t { kGet = kHookGet, kGetObject = kHookGetObject, kSet = kHookSet };
 
 constexpr VMTypeWord kBoolean = MakeTypeWord(kVMBoolean);
 constexpr VMTypeWord kInt32 = MakeTypeWord(kVMInt32);
@@ -125,10 +125,7 @@ template <uint32_t kId>
 constexpr STPropertyDesc Property(uint32_t hash, FlagWords flags, VMTypeWord type, uint32_t access,
                                   uint32_t stubs) {
     constexpr STPropertyHooks hooks = kPropertyHooks<kId>;
-    Require((hooks.pfnGet == nullptr || (stubs & kGet) != 0) &&
-                (hooks.pfnGetObject == nullptr || (stubs & kGetObject) != 0) &&
-                (hooks.pfnSet == nullptr || (stubs & kSet) != 0),
-            "a property stub that the property does not have");
+    Require((hooks.nBound & ~stubs) == 0, "a property stub that the property does not have");
     return {kId,          hash, 0,     flags.a, flags.b, type, hooks.pfnGet, hooks.pfnGetObject,
             hooks.pfnSet, 0,    access};
 }

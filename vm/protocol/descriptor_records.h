@@ -15,6 +15,7 @@ class CXComposante;
 class CXError;
 class CZEPObject;
 class IVMObject;
+class IVMTypeObject;
 class IZEPImage;
 struct STCallContext;
 struct STPropertyContext;
@@ -52,10 +53,14 @@ constexpr bool bHasStub(const STOverloadStub& stub) {
 using PFN_NewComposante = CXComposante* (*)();
 using PFN_CopyObject = IVMObject* (*)(IVMObject* destination, IVMObject* source);
 // The VM tells the module the id (its type object) it gave the type.
-using PFN_TypeIdCallback = void (*)(intptr_t typeId);
+using PFN_TypeIdCallback = void (*)(IVMTypeObject* typeId);
 using PFN_TypeAnswerZero = int32_t (*)();
+// Puts the object back to its type's default value (most types ignore the two words).
 using PFN_InitObject = void (*)(IVMObject* object, intptr_t a, intptr_t b);
 using PFN_GetDestination = IZEPImage* (*)(IVMObject* object);
+// Property stubs take the object (what IVMObject slot 7 answers). A getter hands the value to
+// the context's IVMContext slot 181 and answers what that slot answers; a setter reads the
+// value through *argument (a 32-bit word or a double).
 using PFN_PropertyGet = int32_t (*)(CZEPObject* object, STPropertyContext* context, CXError* error);
 using PFN_PropertySet = int32_t (*)(CZEPObject* object, void** argument, STPropertyContext* context,
                                     CXError* error);

@@ -103,7 +103,8 @@ protected:
 class IVMObjectManager {
 public:
     virtual void Reserved0() {}
-    // Slot 1: gives a module object its VM-side handle.
+    // Slot 1: gives a module object (its IVMObject) its VM-side handle, an IVMObjectHandle
+    // with one reference for the object (vm_object.h).
     virtual void* pGetObjectHandle(void* moduleObject) = 0;
     virtual void Reserved2() {}
     virtual void Reserved3() {}
@@ -116,7 +117,8 @@ public:
     virtual void Reserved10() {}
     virtual void Reserved11() {}
     virtual void Reserved12() {}
-    // Slot 13: a new VM object for values of EVMType 160 (argument 1).
+    // Slot 13: a new VM object for values of EVMType 160 (argument 1): an IVMManagedObject
+    // with one reference for the caller (vm_value_layout.h).
     virtual void* pNewObject(int32_t kind) = 0;
 
 protected:

@@ -8,6 +8,8 @@
 
 #include "vm/protocol/zep_type_interface.h"
 
+class CZEPCouleur;
+
 class IZEPColourOwner {
 public:
     virtual void Reserved0() {}  // the owner's own destructor; never called through the link

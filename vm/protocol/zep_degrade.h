@@ -6,8 +6,6 @@
 
 #include "vm/protocol/zep_couleur.h"
 
-class CZEPCouleur;
-
 class IZEPDegrade : public IZEPTypeInterface {
 public:
     virtual int32_t nGetVersion() = 0;  // 7: 1

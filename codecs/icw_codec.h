@@ -1,0 +1,17 @@
+// CCodecIcw: the codec class of two-plane icons with the "IBM" header (type 16). Its decoder is not
+// part of the library yet: decoding answers false, so loads fall back to the other codecs.
+#pragma once
+
+#include "image/dib_image.h"
+
+class CCodecIcw final : public CDibImage {
+public:
+    explicit CCodecIcw(CImageLibrary* owner) : CDibImage(owner) {}
+
+    bool bLoadFromStream(CStreamHolder*, int32_t, CXError*) override { return false; }
+    int32_t nGetFormatNameId() override { return 1401; }
+    int32_t nGetTypeId() override { return 16; }
+
+    // The signature test: reads the first bytes and leaves the stream at its start.
+    static bool bMatchStream(CStreamHolder* stream);
+};

@@ -1,0 +1,17 @@
+// CCodecJpeg: the codec class of JPEG files (JFIF and EXIF) (type 2). Its decoder is not part of
+// the library yet: decoding answers false, so loads fall back to the other codecs.
+#pragma once
+
+#include "image/dib_image.h"
+
+class CCodecJpeg final : public CDibImage {
+public:
+    explicit CCodecJpeg(CImageLibrary* owner) : CDibImage(owner) {}
+
+    bool bLoadFromStream(CStreamHolder*, int32_t, CXError*) override { return false; }
+    int32_t nGetFormatNameId() override { return 1081; }
+    int32_t nGetTypeId() override { return 2; }
+
+    // The signature test: reads the first bytes and leaves the stream at its start.
+    static bool bMatchStream(CStreamHolder* stream);
+};

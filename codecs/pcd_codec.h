@@ -1,0 +1,17 @@
+// CCodecPcd: the codec class of PhotoCD images (type 4). Its decoder is not part of the
+// library yet: decoding answers false, so loads fall back to the other codecs.
+#pragma once
+
+#include "image/dib_image.h"
+
+class CCodecPcd final : public CDibImage {
+public:
+    explicit CCodecPcd(CImageLibrary* owner) : CDibImage(owner) {}
+
+    bool bLoadFromStream(CStreamHolder*, int32_t, CXError*) override { return false; }
+    int32_t nGetFormatNameId() override { return 1088; }
+    int32_t nGetTypeId() override { return 4; }
+
+    // The signature test: reads the first bytes and leaves the stream at its start.
+    static bool bMatchStream(CStreamHolder* stream);
+};

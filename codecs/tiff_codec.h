@@ -1,0 +1,25 @@
+// CCodecTiff: the codec class of TIFF files (type 7), one image per page. Its decoder is not
+// part of the library yet: decoding answers false, and the object shows one page.
+#pragma once
+
+#include <cstdint>
+
+#include "image/dib_image.h"
+
+class CCodecTiff final : public CDibImage {
+public:
+    explicit CCodecTiff(CImageLibrary* owner) : CDibImage(owner) {}
+
+    bool bLoadFromStream(CStreamHolder*, int32_t, CXError*) override { return false; }
+    int32_t nGetFormatNameId() override { return 1084; }
+    int32_t nGetTypeId() override { return 7; }
+    int32_t nGetPageCount() override { return m_nPageCount; }
+    int32_t nGetCurrentPage() override { return m_nCurrentPage; }
+
+    // "II" followed by 42 little-endian or "MM" followed by 42 big-endian.
+    static bool bMatchStream(CStreamHolder* stream);
+
+private:
+    int32_t m_nPageCount = 1;
+    int32_t m_nCurrentPage = 0;
+};

@@ -1,0 +1,253 @@
+#include "draw/draw_context_base.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "draw/model/draw_path.h"
+#include "draw/model/draw_pen.h"
+#include "draw/model/path_paint.h"
+#include "draw/model/text_style.h"
+
+namespace {
+
+CDblRect ToDouble(const CIntRect& rect) {
+    return CDblRect{static_cast<double>(rect.x), static_cast<double>(rect.y),
+                    static_cast<double>(rect.width), static_cast<double>(rect.height)};
+}
+
+// A double copy of an integer rectangle in `storage`, or null for null.
+const CDblRect* pToDouble(const CIntRect* rect, CDblRect* storage) {
+    if (!rect) return nullptr;
+    *storage = ToDouble(*rect);
+    return storage;
+}
+
+bool bPaintsBackground(const CTextStyle* style) {
+    const uint32_t colour = style->backgroundColour.nValue;
+    return style->nBackgroundOpacity != 0 && colour != kColourNotGiven && colour != kColourNone &&
+           colour != kColourNoneAllBits;
+}
+
+}  // namespace
+
+int32_t CDrawContextBase::AddRef() {
+    return m_nRefCount.fetch_add(1, std::memory_order_acq_rel) + 1;
+}
+
+int32_t CDrawContextBase::Release() {
+    const int32_t before = m_nRefCount.fetch_sub(1, std::memory_order_acq_rel);
+    if (before == 1) delete static_cast<IDestructible*>(this);
+    return before;
+}
+
+void CDrawContextBase::DrawTextInRectLegacy(CDrawFont* font, const CTextFormat* format,
+                                            const WCHAR* text, const CIntRect* box) {
+    DrawTextInRect(font, format, text, box);
+}
+
+void CDrawContextBase::DrawTextAtLegacy(CDrawFont* font, const CTextFormat* format,
+                                        const WCHAR* text, const POINT* origin,
+                                        const CIntRect* box) {
+    DrawTextAt(font, format, text, origin, box);
+}
+
+void CDrawContextBase::MeasureTextLegacy(CDrawFont* font, const WCHAR* text, SIZE* out) {
+    MeasureText(font, text, out);
+}
+
+void CDrawContextBase::MeasureTextExLegacy(CDrawFont* font, const CTextFormat* format,
+                                           const CIntRect* box, const WCHAR* text, SIZE* out,
+                                           int32_t* fitted) {
+    MeasureTextEx(font, format, box, text, out, fitted);
+}
+
+void CDrawContextBase::PaintImageInRect(CPicture*, const CIntRect*) {}
+void CDrawContextBase::PaintImageInRectEx(CPicture*, const CDblRect*) {}
+void CDrawContextBase::PaintImageClipped(CPicture*, CDrawParams*, const CIntRect*, const CDblRect*,
+                                         const CDblRect*) {}
+void CDrawContextBase::PaintImagePart(CPicture*, CDrawParams*, const CIntRect*, const CDblRect*) {}
+void CDrawContextBase::PaintImage(CPicture*, CDrawParams*, const CDblRect*) {}
+
+void CDrawContextBase::PaintImageClippedInt(CPicture* picture, CDrawParams* params,
+                                            const CIntRect* source, const CIntRect* destination,
+                                            const CIntRect* clip) {
+    CDblRect destinationD;
+    CDblRect clipD;
+    PaintImageClipped(picture, params, source, pToDouble(destination, &destinationD),
+                      pToDouble(clip, &clipD));
+}
+
+void CDrawContextBase::PaintImagePartInt(CPicture* picture, CDrawParams* params,
+                                         const CIntRect* source, const CIntRect* destination) {
+    CDblRect destinationD;
+    PaintImagePart(picture, params, source, pToDouble(destination, &destinationD));
+}
+
+void CDrawContextBase::PaintImageInt(CPicture* picture, CDrawParams* params,
+                                     const CIntRect* destination) {
+    CDblRect destinationD;
+    PaintImage(picture, params, pToDouble(destination, &destinationD));
+}
+
+void CDrawContextBase::BlitSurfaceInt(IDrawSurface* source, const CIntRect* sourceRect,
+                                      const CIntRect* destination, const CBlitParams* params) {
+    CDblRect sourceD;
+    CDblRect destinationD;
+    BlitSurface(source, pToDouble(sourceRect, &sourceD), pToDouble(destination, &destinationD),
+                params);
+}
+
+void CDrawContextBase::BeginRendering() {
+    if (m_nRenderingDepth <= 0) BeginTargetRendering();
+    ++m_nRenderingDepth;
+}
+
+void CDrawContextBase::EndRendering() {
+    if (m_nRenderingDepth <= 0) return;
+    if (--m_nRenderingDepth == 0) EndTargetRendering();
+}
+
+bool CDrawContextBase::bIsRendering() {
+    return m_nRenderingDepth > 0;
+}
+
+void CDrawContextBase::FillRectList(const CPathPaint* paint, const CDblRectList* rects) {
+    if (!rects || rects->nCount <= 0 || !rects->pRects) return;
+    CDrawPath path;
+    for (int32_t i = 0; i < rects->nCount; ++i)
+        path.AddRectangle(&rects->pRects[i]);
+    DrawPathFilled(paint, &path);
+}
+
+CTextLayout* CDrawContextBase::pCreateTextLayoutNoFlags(const WCHAR* text, CDrawFont* font,
+                                                        const CTextFormat* format,
+                                                        const double* maxSize) {
+    return pCreateTextLayout(text, font, format, maxSize, 0);
+}
+
+CTextLayout* CDrawContextBase::pCreateTextLayoutLenNoFlags(const WCHAR* text, int32_t length,
+                                                           CDrawFont* font,
+                                                           const CTextFormat* format,
+                                                           const double* maxSize) {
+    return pCreateTextLayoutLen(text, length, font, format, maxSize, 0);
+}
+
+CTextLayout* CDrawContextBase::pCreateTextLayout(const WCHAR* text, CDrawFont* font,
+                                                 const CTextFormat* format, const double* maxSize,
+                                                 int32_t flags) {
+    return pCreateTextLayoutLen(text, -1, font, format, maxSize, flags);
+}
+
+CTextLayout* CDrawContextBase::pCreateTextLayoutLen(const WCHAR*, int32_t, CDrawFont*,
+                                                    const CTextFormat*, const double*, int32_t) {
+    return nullptr;  // no layout engine in this build: no layout
+}
+
+void CDrawContextBase::DrawTextBoxNoFlags(const WCHAR* text, CDrawFont* font,
+                                          const CTextStyle* style, const CTextFormat* format,
+                                          const CDblRect* box) {
+    DrawTextBox(text, font, style, format, box, 0);
+}
+
+void CDrawContextBase::DrawTextBoxLenNoFlags(const WCHAR* text, int32_t length, CDrawFont* font,
+                                             const CTextStyle* style, const CTextFormat* format,
+                                             const CDblRect* box) {
+    DrawTextBoxLen(text, length, font, style, format, box, 0);
+}
+
+void CDrawContextBase::DrawTextBox(const WCHAR* text, CDrawFont* font, const CTextStyle* style,
+                                   const CTextFormat* format, const CDblRect* box, int32_t flags) {
+    DrawTextBoxLen(text, -1, font, style, format, box, flags);
+}
+
+void CDrawContextBase::DrawTextBoxLen(const WCHAR* text, int32_t length, CDrawFont* font,
+                                      const CTextStyle* style, const CTextFormat* format,
+                                      const CDblRect* box, int32_t flags) {
+    if (!box) return;
+    const double maxSize[2] = {box->width, box->height};
+    CTextLayout* layout = pCreateTextLayoutLen(text, length, font, format, maxSize, flags);
+    if (!layout) return;
+    const CDblPoint anchor{box->x, box->y};
+    DrawTextLayout(layout, style, &anchor, 1);
+    // A layout can only come from the layout engine, which also releases it there.
+}
+
+void CDrawContextBase::DrawTextLayout(CTextLayout*, const CTextStyle*, const CDblPoint*, int32_t) {
+    // Layouts are made and drawn by the layout engine; none exists in this build.
+}
+
+void CDrawContextBase::DrawTextRunAnchored(ITextRun*, const CTextStyle*, const CDblPoint*,
+                                           int32_t) {
+    // Runs are made by the text-run back-ends; none exists in this build.
+}
+
+void CDrawContextBase::PaintWithShadow(int32_t, int32_t, int32_t, int32_t,
+                                       const CShadowParams* shadow, bool,
+                                       const ContentPainter& painter) {
+    // An empty painter is the caller's error, but no exception may cross this interface.
+    if (!painter || !shadow) return;
+    // The offscreen 32-bit contexts come from the drawing services, and the shadow's blur and
+    // colouring from the picture's bitmap effects; without them nothing can be drawn.
+}
+
+int32_t CDrawContextBase::nDecorationThickness(double metricsHeight) {
+    return static_cast<int32_t>(std::max(metricsHeight / 24.0, 1.0));
+}
+
+void CDrawContextBase::DrawTextDecorations(double ascent, double descent, double metricsHeight,
+                                           const CTextStyle* style, double x, double y,
+                                           double width, double height) {
+    if (!style) return;
+    const int32_t thickness = nDecorationThickness(metricsHeight);
+    const ColourValue textColour = style->brush.GetColour();
+    const CDrawPen pen(CDrawPen::kSolid, thickness, &textColour);
+    if (style->nUnderline) {
+        CDrawPath path;
+        path.AddLine(x, y + descent, x + width, y + descent);
+        DrawPathOutline(&pen, &path);
+    }
+    if (style->nStrikeOut) {
+        const double lineY = y + descent - height / 2.0;
+        CDrawPath path;
+        path.AddLine(x, lineY, x + width, lineY);
+        DrawPathOutline(&pen, &path);
+    }
+    if (bPaintsBackground(style)) {
+        const uint8_t alpha = static_cast<uint8_t>(std::clamp(style->nBackgroundOpacity, 0, 255));
+        const CPathPaint paint(&style->backgroundColour, alpha);
+        const CDblRect box{x, y - ascent, width, height};
+        CDrawPath path;
+        path.AddRectangle(&box);
+        DrawPathFilled(&paint, &path);
+    }
+}
+
+void CDrawContextBase::GetShadowLayout(int32_t x, int32_t y, int32_t width, int32_t height,
+                                       const CShadowParams* shadow, CIntRect* shadowRect,
+                                       POINT* contentOffset) {
+    const int32_t blur = shadow->nBlur;
+    const int32_t left = std::max(blur - shadow->nOffsetX, 0);
+    const int32_t right = std::max(shadow->nOffsetX + blur, 0);
+    const int32_t top = std::max(blur - shadow->nOffsetY, 0);
+    const int32_t bottom = std::max(shadow->nOffsetY + blur, 0);
+    if (shadowRect)
+        *shadowRect = CIntRect(x - left, y - top, width + left + right, height + top + bottom);
+    if (contentOffset) *contentOffset = POINT{shadow->nOffsetX + left, shadow->nOffsetY + top};
+}
+
+void CDrawContextBase::GetPointsBounds(POINT* max, POINT* min, const POINT* points, int32_t count) {
+    if (!max || !min || !points) return;
+    for (int32_t i = 0; i < count; ++i) {
+        const POINT& p = points[i];
+        if (p.y < min->y) {
+            min->y = p.y;
+        } else if (p.y > max->y) {
+            max->y = p.y;
+        }
+        if (p.x < min->x) {
+            min->x = p.x;
+        } else if (p.x > max->x) {
+            max->x = p.x;
+        }
+    }
+}

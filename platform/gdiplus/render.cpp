@@ -1,0 +1,772 @@
+#include "platform/gdiplus/render.h"
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <memory>
+
+#include "platform/gdiplus/path_geometry.h"
+#include "platform/gdiplus/pixel_format.h"
+#include "platform/raster/shape_raster.h"
+#include "platform/win32/gdi_dc.h"
+
+namespace qx::gdip {
+
+namespace {
+
+// Cairo's fixed-point coordinates end near 2^23.
+constexpr double kCoordinateLimit = 4.0e6;
+// The largest box of a region that has no bounds.
+constexpr int32_t kInfinite = 1 << 22;
+
+double Clamp(double v) {
+    if (std::isnan(v)) return 0;
+    return std::clamp(v, -kCoordinateLimit, kCoordinateLimit);
+}
+
+raster::Box Intersect(const raster::Box& a, const raster::Box& b) {
+    return raster::Box{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+                       std::min(a.bottom, b.bottom)};
+}
+
+struct SurfaceDeleter {
+    void operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
+};
+struct ContextDeleter {
+    void operator()(cairo_t* c) const { cairo_destroy(c); }
+};
+
+// ---- What a graphics draws on ----
+class Canvas {
+public:
+    explicit Canvas(GraphicsImpl& graphics) {
+        if (graphics.bitmap != nullptr) {
+            bitmap_ = graphics.bitmap;
+            box_ = raster::Box{0, 0, bitmap_->width, bitmap_->height};
+            visible_ = raster::Region(box_);
+            return;
+        }
+        dc_ = gdi::FindDc(graphics.dc);
+        if (dc_ == nullptr) return;
+        surface_ = dc_->Surface();
+        if (!surface_.Valid()) return;
+        box_ = dc_->DeviceBox();
+        visible_ = gdi::VisibleRegion(*dc_);
+        raster::Region onSurface(surface_.Bounds());
+        onSurface.Offset(-dc_->origin.x, -dc_->origin.y);
+        visible_.Intersect(onSurface);
+    }
+
+    bool Valid() const { return bitmap_ != nullptr || surface_.Valid(); }
+    const raster::Box& Box() const { return box_; }
+    const raster::Region& Visible() const { return visible_; }
+
+    Premul Read(int x, int y) const {
+        if (bitmap_ != nullptr) {
+            const uint8_t* row = bitmap_->Row(y);
+            if (bitmap_->format == PixelFormat32bppPARGB) {
+                const uint8_t* p = row + 4 * x;
+                return FromPremulArgb(MakeArgb(p[3], p[2], p[1], p[0]));
+            }
+            return ToPremul(ReadPixel(bitmap_->format, row, x, bitmap_->palette));
+        }
+        const COLORREF c = surface_.ToColour(surface_.Get(x + dc_->origin.x, y + dc_->origin.y));
+        return ToPremul(MakeArgb(255, c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF));
+    }
+
+    void Write(int x, int y, const Premul& p) const {
+        if (bitmap_ != nullptr) {
+            uint8_t* row = bitmap_->Row(y);
+            if (bitmap_->format == PixelFormat32bppPARGB) {
+                const uint32_t v = ToPremulArgb(p);
+                uint8_t* q = row + 4 * x;
+                q[0] = BlueOf(v);
+                q[1] = GreenOf(v);
+                q[2] = RedOf(v);
+                q[3] = AlphaOf(v);
+                return;
+            }
+            WritePixel(bitmap_->format, row, x, FromPremul(p), bitmap_->palette);
+            return;
+        }
+        // A DC's pixels have no alpha: the colour lands as if over opaque pixels.
+        const ARGB c = FromPremul(p);
+        const COLORREF colour = RGB(RedOf(c), GreenOf(c), BlueOf(c));
+        uint32_t value = surface_.FromColour(colour);
+        if (surface_.BitsPerPixel() == 32) value |= 0xFF000000u;
+        surface_.Set(x + dc_->origin.x, y + dc_->origin.y, value);
+    }
+
+private:
+    BitmapImpl* bitmap_ = nullptr;
+    gdi::DcObject* dc_ = nullptr;
+    raster::PixelSurface surface_;
+    raster::Box box_{};
+    raster::Region visible_;
+};
+
+// ---- Coverage ----
+struct Mask {
+    raster::Box box{};
+    std::vector<uint8_t> coverage;  // box width x height
+};
+
+void AddPath(cairo_t* cr, const PathData& path, const Affine& m, double offset) {
+    const auto& pts = path.points;
+    const auto& types = path.types;
+    auto at = [&](size_t i, double* x, double* y) {
+        m.Apply(pts[i].X, pts[i].Y, x, y);
+        *x = Clamp(*x + offset);
+        *y = Clamp(*y + offset);
+    };
+    for (size_t i = 0; i < pts.size(); ++i) {
+        const BYTE type = types[i] & PathPointTypePathTypeMask;
+        double x, y;
+        at(i, &x, &y);
+        if (type == PathPointTypeStart) {
+            cairo_move_to(cr, x, y);
+        } else if (type == PathPointTypeBezier && i + 2 < pts.size()) {
+            double x2, y2, x3, y3;
+            at(i + 1, &x2, &y2);
+            at(i + 2, &x3, &y3);
+            cairo_curve_to(cr, x, y, x2, y2, x3, y3);
+            i += 2;
+        } else {
+            cairo_line_to(cr, x, y);
+        }
+        if (types[i] & PathPointTypeCloseSubpath) cairo_close_path(cr);
+    }
+}
+
+raster::Box PathBox(const PathData& path, const Affine& m, double offset, double margin) {
+    if (path.points.empty()) return raster::Box{};
+    double minX = INFINITY, minY = INFINITY, maxX = -INFINITY, maxY = -INFINITY;
+    for (const GpPointF& p : path.points) {
+        double x, y;
+        m.Apply(p.X, p.Y, &x, &y);
+        x = Clamp(x + offset);
+        y = Clamp(y + offset);
+        minX = std::min(minX, x);
+        maxX = std::max(maxX, x);
+        minY = std::min(minY, y);
+        maxY = std::max(maxY, y);
+    }
+    return raster::Box{static_cast<int32_t>(std::floor(minX - margin)) - 1,
+                       static_cast<int32_t>(std::floor(minY - margin)) - 1,
+                       static_cast<int32_t>(std::ceil(maxX + margin)) + 2,
+                       static_cast<int32_t>(std::ceil(maxY + margin)) + 2};
+}
+
+bool RenderMask(const raster::Box& box, bool antialias, const std::function<void(cairo_t*)>& draw,
+                Mask* mask) {
+    mask->box = box;
+    if (box.Empty()) return true;
+    std::unique_ptr<cairo_surface_t, SurfaceDeleter> surface(
+        cairo_image_surface_create(CAIRO_FORMAT_A8, box.Width(), box.Height()));
+    if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) return false;
+    {
+        std::unique_ptr<cairo_t, ContextDeleter> cr(cairo_create(surface.get()));
+        cairo_set_antialias(cr.get(), antialias ? CAIRO_ANTIALIAS_GRAY : CAIRO_ANTIALIAS_NONE);
+        cairo_translate(cr.get(), -box.left, -box.top);
+        draw(cr.get());
+    }
+    cairo_surface_flush(surface.get());
+    const unsigned char* data = cairo_image_surface_get_data(surface.get());
+    const int stride = cairo_image_surface_get_stride(surface.get());
+    try {
+        mask->coverage.resize(static_cast<size_t>(box.Width()) * box.Height());
+    } catch (...) {
+        return false;
+    }
+    for (int y = 0; y < box.Height(); ++y) {
+        std::copy_n(data + static_cast<ptrdiff_t>(y) * stride, box.Width(),
+                    mask->coverage.begin() + static_cast<ptrdiff_t>(y) * box.Width());
+    }
+    return true;
+}
+
+bool Antialiased(const GraphicsImpl& g) {
+    const SmoothingMode m = g.state.smoothing;
+    return m == SmoothingModeAntiAlias || m == SmoothingModeAntiAlias8x8 || m == SmoothingModeHighQuality;
+}
+
+// The pixels the graphics may write: its canvas, the DC's clip and the graphics clip.
+raster::Region Drawable(const GraphicsImpl& g, const Canvas& canvas) {
+    raster::Region area = canvas.Visible();
+    if (g.state.clip) {
+        area.Intersect(RegionPixels(g.state.clip, Affine{}, PixelOffset(g), canvas.Box()));
+    }
+    return area;
+}
+
+// ---- Brush colours ----
+double BlendFactor(const Blend& blend, double t) {
+    const auto& f = blend.factors;
+    const auto& p = blend.positions;
+    if (f.size() < 2) return t;
+    if (t <= p.front()) return f.front();
+    for (size_t i = 1; i < f.size(); ++i) {
+        if (t <= p[i]) {
+            const double span = p[i] - p[i - 1];
+            const double k = span > 0 ? (t - p[i - 1]) / span : 1;
+            return f[i - 1] + (f[i] - f[i - 1]) * k;
+        }
+    }
+    return f.back();
+}
+
+ARGB Lerp(ARGB a, ARGB b, double k) {
+    auto mix = [k](uint32_t x, uint32_t y) {
+        return static_cast<uint32_t>(std::clamp(std::lround(x + (static_cast<double>(y) - x) * k), 0L, 255L));
+    };
+    return MakeArgb(mix(AlphaOf(a), AlphaOf(b)), mix(RedOf(a), RedOf(b)), mix(GreenOf(a), GreenOf(b)),
+                    mix(BlueOf(a), BlueOf(b)));
+}
+
+ARGB PresetColour(const PresetBlend& preset, double t) {
+    const auto& c = preset.colours;
+    const auto& p = preset.positions;
+    if (t <= p.front()) return c.front();
+    for (size_t i = 1; i < c.size(); ++i) {
+        if (t <= p[i]) {
+            const double span = p[i] - p[i - 1];
+            return Lerp(c[i - 1], c[i], span > 0 ? (t - p[i - 1]) / span : 1);
+        }
+    }
+    return c.back();
+}
+
+// Folds a gradient parameter into [0, 1] as the wrap mode repeats it.
+double Wrap(double t, GpWrapMode wrap) {
+    if (wrap == WrapModeClamp) return std::clamp(t, 0.0, 1.0);
+    if (wrap == WrapModeTile) return t - std::floor(t);
+    const double u = t - 2 * std::floor(t / 2);
+    return u <= 1 ? u : 2 - u;
+}
+
+ARGB BlendColour(const BrushImpl& b, ARGB from, ARGB to, double t) {
+    if (b.preset.colours.size() >= 2) return PresetColour(b.preset, t);
+    return Lerp(from, to, BlendFactor(b.blend, t));
+}
+
+// Where the ray from the centre through `p` leaves the boundary: the fraction of the way
+// from the centre that `p` is at, and the colour of the boundary there.
+bool PathGradientAt(const BrushImpl& b, double x, double y, double* fraction, ARGB* edgeColour) {
+    const auto& pts = b.boundary;
+    const size_t n = pts.size();
+    if (n < 3) return false;
+    const double cx = b.centre.X, cy = b.centre.Y;
+    const double dx = x - cx, dy = y - cy;
+    if (dx == 0 && dy == 0) {
+        *fraction = 0;
+        *edgeColour = b.surround.empty() ? b.centreColour : b.surround.front();
+        return true;
+    }
+    double bestS = INFINITY;
+    for (size_t i = 0; i < n; ++i) {
+        const GpPointF a = pts[i], c = pts[(i + 1) % n];
+        const double ex = c.X - a.X, ey = c.Y - a.Y;
+        const double denom = dx * ey - dy * ex;
+        if (std::fabs(denom) < 1e-12) continue;
+        // centre + s (dx, dy) = a + u (ex, ey)
+        const double ax = a.X - cx, ay = a.Y - cy;
+        const double s = (ax * ey - ay * ex) / denom;
+        const double u = (ax * dy - ay * dx) / denom;
+        if (s <= 0 || u < -1e-9 || u > 1 + 1e-9) continue;
+        if (s < bestS) {
+            bestS = s;
+            const auto colourOf = [&b](size_t k) {
+                if (b.surround.empty()) return ARGB{0xFFFFFFFF};
+                return b.surround[std::min(k, b.surround.size() - 1)];
+            };
+            *edgeColour = Lerp(colourOf(i), colourOf((i + 1) % n), std::clamp(u, 0.0, 1.0));
+        }
+    }
+    if (!std::isfinite(bestS)) return false;
+    // s is the multiple of (dx, dy) that reaches the boundary.
+    *fraction = 1 / bestS;
+    return *fraction <= 1 + 1e-9;
+}
+
+}  // namespace
+
+bool GradientColour(const BrushImpl& b, double x, double y, ARGB* colour) {
+    if (b.type == BrushTypeLinearGradient) {
+        const double t = Wrap(b.tx * x + b.ty * y + b.t0, b.wrap);
+        *colour = BlendColour(b, b.colours[0], b.colours[1], t);
+        return true;
+    }
+    double fraction = 0;
+    ARGB edge = 0;
+    if (!PathGradientAt(b, x, y, &fraction, &edge)) return false;
+    // Positions run from the boundary (0) to the centre (1); the focus scales widen the
+    // centre colour's area.
+    double t = 1 - std::min(fraction, 1.0);
+    const double focus = std::clamp((b.focusX + b.focusY) / 2.0, 0.0, 1.0);
+    if (focus > 0) t = focus >= 1 ? 1 : std::min(1.0, t / (1 - focus));
+    *colour = BlendColour(b, edge, b.centreColour, t);
+    return true;
+}
+
+namespace {
+
+// The colour a brush (or an image) gives a device pixel.
+class Shader {
+public:
+    Shader(const GraphicsImpl& g, const BrushImpl* brush, const ImageSampling* image)
+        : brush_(brush), image_(image), offset_(PixelOffset(g)) {
+        originX_ = g.state.originX;
+        originY_ = g.state.originY;
+        Affine toDevice = WorldToDevice(g);
+        if (image != nullptr) toDevice = image->texelToWorld.Then(toDevice);
+        if (brush != nullptr && brush->type != BrushTypeSolidColor && brush->type != BrushTypeHatchFill) {
+            toDevice = brush->transform.Then(toDevice);
+        }
+        valid_ = toDevice.Invertible();
+        if (valid_) fromDevice_ = toDevice.Inverse();
+        nearest_ = g.state.interpolation == InterpolationModeNearestNeighbor;
+    }
+
+    bool Valid() const { return valid_; }
+
+    bool At(int x, int y, Premul* out) const {
+        ARGB c = 0;
+        if (image_ != nullptr) {
+            if (!Sample(x, y, &c)) return false;
+        } else {
+            switch (brush_->type) {
+                case BrushTypeSolidColor:
+                    c = brush_->colour;
+                    break;
+                case BrushTypeHatchFill:
+                    c = Hatch(x - originX_, y - originY_) ? brush_->fore : brush_->back;
+                    break;
+                case BrushTypeTextureFill:
+                    if (!Sample(x, y, &c)) return false;
+                    break;
+                default: {
+                    double bx, by;
+                    fromDevice_.Apply(x + 0.5 - offset_, y + 0.5 - offset_, &bx, &by);
+                    if (!GradientColour(*brush_, bx, by, &c)) return false;
+                }
+            }
+        }
+        *out = ToPremul(c);
+        return true;
+    }
+
+private:
+    bool Hatch(int x, int y) const {
+        const int u = ((x % 8) + 8) % 8, v = ((y % 8) + 8) % 8;
+        switch (brush_->hatch) {
+            case HatchStyleHorizontal:
+                return v == 0;
+            case HatchStyleVertical:
+                return u == 0;
+            case HatchStyleForwardDiagonal:
+                return u == v;
+            case HatchStyleBackwardDiagonal:
+                return u == 7 - v;
+            case HatchStyleCross:
+                return u == 0 || v == 0;
+            default:
+                return u == v || u == 7 - v;
+        }
+    }
+
+    static int Fold(int i, int n, bool flip) {
+        if (!flip) return ((i % n) + n) % n;
+        const int m = ((i % (2 * n)) + 2 * n) % (2 * n);
+        return m < n ? m : 2 * n - 1 - m;
+    }
+
+    ARGB Texel(int u, int v) const {
+        if (image_ != nullptr) {
+            const BitmapImpl& img = *image_->image;
+            const int x0 = static_cast<int>(std::floor(image_->source.X));
+            const int y0 = static_cast<int>(std::floor(image_->source.Y));
+            const int x1 = std::max(x0 + 1, static_cast<int>(std::ceil(image_->source.X + image_->source.Width)));
+            const int y1 = std::max(y0 + 1, static_cast<int>(std::ceil(image_->source.Y + image_->source.Height)));
+            u = std::clamp(u, std::max(x0, 0), std::min(x1, img.width) - 1);
+            v = std::clamp(v, std::max(y0, 0), std::min(y1, img.height) - 1);
+            return ReadPixel(img.format, img.Row(v), u, img.palette);
+        }
+        const Texels& t = *brush_->texels;
+        const GpWrapMode w = brush_->wrap;
+        if (w == WrapModeClamp && (u < 0 || v < 0 || u >= t.width || v >= t.height)) return 0;
+        u = Fold(u, t.width, w == WrapModeTileFlipX || w == WrapModeTileFlipXY);
+        v = Fold(v, t.height, w == WrapModeTileFlipY || w == WrapModeTileFlipXY);
+        return t.argb[static_cast<size_t>(v) * t.width + u];
+    }
+
+    bool Sample(int x, int y, ARGB* out) const {
+        double u, v;
+        fromDevice_.Apply(x + 0.5, y + 0.5, &u, &v);
+        if (!std::isfinite(u) || !std::isfinite(v)) return false;
+        if (nearest_ || brush_ != nullptr) {
+            *out = Texel(static_cast<int>(std::floor(u)), static_cast<int>(std::floor(v)));
+        } else {
+            const double fu = u - 0.5, fv = v - 0.5;
+            const int iu = static_cast<int>(std::floor(fu)), iv = static_cast<int>(std::floor(fv));
+            const double ku = fu - iu, kv = fv - iv;
+            Premul acc;
+            const double w[4] = {(1 - ku) * (1 - kv), ku * (1 - kv), (1 - ku) * kv, ku * kv};
+            const ARGB t[4] = {Texel(iu, iv), Texel(iu + 1, iv), Texel(iu, iv + 1), Texel(iu + 1, iv + 1)};
+            for (int i = 0; i < 4; ++i) {
+                const Premul p = ToPremul(t[i]);
+                acc.a += p.a * w[i];
+                acc.r += p.r * w[i];
+                acc.g += p.g * w[i];
+                acc.b += p.b * w[i];
+            }
+            *out = FromPremul(acc);
+        }
+        if (image_ != nullptr && image_->attributes != nullptr) return Adjust(out);
+        return true;
+    }
+
+    // Image attributes: colour keys make pixels transparent, then the colour matrix.
+    bool Adjust(ARGB* c) const {
+        const ImageAttributesImpl& a = *image_->attributes;
+        if (a.hasKeys) {
+            const auto in = [](BYTE v, BYTE lo, BYTE hi) { return v >= lo && v <= hi; };
+            if (in(RedOf(*c), RedOf(a.keyLow), RedOf(a.keyHigh)) &&
+                in(GreenOf(*c), GreenOf(a.keyLow), GreenOf(a.keyHigh)) &&
+                in(BlueOf(*c), BlueOf(a.keyLow), BlueOf(a.keyHigh))) {
+                return false;
+            }
+        }
+        if (a.hasMatrix) {
+            const double in[4] = {RedOf(*c) / 255.0, GreenOf(*c) / 255.0, BlueOf(*c) / 255.0,
+                                  AlphaOf(*c) / 255.0};
+            double outv[4];
+            for (int j = 0; j < 4; ++j) {
+                double v = a.matrix.m[4][j];
+                for (int i = 0; i < 4; ++i) v += in[i] * a.matrix.m[i][j];
+                outv[j] = std::clamp(v, 0.0, 1.0);
+            }
+            auto q = [](double v) { return static_cast<uint32_t>(std::lround(v * 255)); };
+            *c = MakeArgb(q(outv[3]), q(outv[0]), q(outv[1]), q(outv[2]));
+        }
+        return true;
+    }
+
+    const BrushImpl* brush_;
+    const ImageSampling* image_;
+    double offset_;
+    int originX_ = 0, originY_ = 0;
+    Affine fromDevice_;
+    bool valid_ = false;
+    bool nearest_ = false;
+};
+
+// Composites the shader over the masked pixels that the graphics may write.
+GpStatus Composite(GraphicsImpl& g, const Canvas& canvas, const Mask* mask, const raster::Region& area,
+                   const Shader& shader) {
+    const bool copy = g.state.compositing == CompositingModeSourceCopy;
+    for (const pixman_box32_t& box : area.Boxes()) {
+        for (int y = box.y1; y < box.y2; ++y) {
+            for (int x = box.x1; x < box.x2; ++x) {
+                double k = 1;
+                if (mask != nullptr) {
+                    const raster::Box& m = mask->box;
+                    if (x < m.left || x >= m.right || y < m.top || y >= m.bottom) continue;
+                    const uint8_t c = mask->coverage[static_cast<size_t>(y - m.top) * m.Width() + (x - m.left)];
+                    if (c == 0) continue;
+                    k = c / 255.0;
+                }
+                Premul s;
+                if (!shader.At(x, y, &s)) continue;
+                Premul out;
+                if (copy) {
+                    if (k == 1) {
+                        out = s;
+                    } else {
+                        const Premul d = canvas.Read(x, y);
+                        out = Premul{d.a + (s.a - d.a) * k, d.r + (s.r - d.r) * k, d.g + (s.g - d.g) * k,
+                                     d.b + (s.b - d.b) * k};
+                    }
+                } else {
+                    if (s.a == 0) continue;
+                    const double keep = 1 - s.a * k / 255.0;
+                    if (keep == 0) {
+                        out = s;
+                    } else {
+                        const Premul d = canvas.Read(x, y);
+                        out = Premul{s.a * k + d.a * keep, s.r * k + d.r * keep, s.g * k + d.g * keep,
+                                     s.b * k + d.b * keep};
+                    }
+                }
+                canvas.Write(x, y, out);
+            }
+        }
+    }
+    return Ok;
+}
+
+GpStatus PaintMask(GraphicsImpl& g, const std::function<bool(const raster::Box&, Mask*)>& makeMask,
+                   const raster::Box& shapeBox, const BrushImpl* brush, const ImageSampling* image) {
+    Canvas canvas(g);
+    if (!canvas.Valid()) return GenericError;
+    raster::Region area = Drawable(g, canvas);
+    area.Intersect(shapeBox);
+    if (area.Empty()) return Ok;
+    Shader shader(g, brush, image);
+    if (!shader.Valid()) return Ok;  // a degenerate transform paints nothing
+    Mask mask;
+    if (!makeMask(area.Extents(), &mask)) return OutOfMemory;
+    return Composite(g, canvas, &mask, area, shader);
+}
+
+
+cairo_line_cap_t NativeCap(LineCap cap) {
+    return cap == LineCapSquare ? CAIRO_LINE_CAP_SQUARE : cap == LineCapRound ? CAIRO_LINE_CAP_ROUND : CAIRO_LINE_CAP_BUTT;
+}
+
+// A cap drawn by hand at the end `p` of a figure leaving towards `from`, in the pen's space.
+void AddCap(cairo_t* cr, LineCap cap, double px, double py, double fromX, double fromY, double halfWidth) {
+    cairo_device_to_user(cr, &px, &py);
+    cairo_device_to_user(cr, &fromX, &fromY);
+    double dx = px - fromX, dy = py - fromY;
+    const double len = std::hypot(dx, dy);
+    if (len == 0) return;
+    dx /= len;
+    dy /= len;
+    const double nx = -dy * halfWidth, ny = dx * halfWidth;
+    switch (cap) {
+        case LineCapSquare:
+            cairo_move_to(cr, px + nx, py + ny);
+            cairo_line_to(cr, px + nx + dx * halfWidth, py + ny + dy * halfWidth);
+            cairo_line_to(cr, px - nx + dx * halfWidth, py - ny + dy * halfWidth);
+            cairo_line_to(cr, px - nx, py - ny);
+            cairo_close_path(cr);
+            break;
+        case LineCapRound:
+            cairo_new_sub_path(cr);
+            cairo_arc(cr, px, py, halfWidth, 0, 2 * M_PI);
+            cairo_close_path(cr);
+            break;
+        case LineCapTriangle:
+            cairo_move_to(cr, px + nx, py + ny);
+            cairo_line_to(cr, px + dx * halfWidth, py + dy * halfWidth);
+            cairo_line_to(cr, px - nx, py - ny);
+            cairo_close_path(cr);
+            break;
+        default:
+            break;
+    }
+}
+
+}  // namespace
+
+Affine WorldToDevice(const GraphicsImpl& g) {
+    double unitX = 1, unitY = 1;
+    switch (g.state.pageUnit) {
+        case UnitPoint:
+            unitX = g.dpiX / 72.0;
+            unitY = g.dpiY / 72.0;
+            break;
+        case UnitInch:
+            unitX = g.dpiX;
+            unitY = g.dpiY;
+            break;
+        case UnitDocument:
+            unitX = g.dpiX / 300.0;
+            unitY = g.dpiY / 300.0;
+            break;
+        case UnitMillimeter:
+            unitX = g.dpiX / 25.4;
+            unitY = g.dpiY / 25.4;
+            break;
+        default:
+            break;
+    }
+    return g.state.world.Then(Affine::Scaling(unitX * g.state.pageScale, unitY * g.state.pageScale));
+}
+
+double PixelOffset(const GraphicsImpl& g) {
+    const PixelOffsetMode m = g.state.pixelOffset;
+    return m == PixelOffsetModeHalf || m == PixelOffsetModeHighQuality ? 0.0 : 0.5;
+}
+
+raster::Box DeviceBounds(const GraphicsImpl& g) {
+    if (g.bitmap != nullptr) return raster::Box{0, 0, g.bitmap->width, g.bitmap->height};
+    const gdi::DcObject* dc = gdi::FindDc(g.dc);
+    return dc == nullptr ? raster::Box{} : dc->DeviceBox();
+}
+
+raster::Region RegionPixels(const RegionTree& node, const Affine& toDevice, double offset,
+                            const raster::Box& limit) {
+    if (!node) return raster::Region(limit);
+    switch (node->kind) {
+        case RegionNode::Kind::Empty:
+            return raster::Region();
+        case RegionNode::Kind::Infinite:
+            return raster::Region(limit);
+        case RegionNode::Kind::Rect:
+            if (toDevice.AxisAligned()) {
+                double x0, y0, x1, y1;
+                toDevice.Apply(node->rect.X, node->rect.Y, &x0, &y0);
+                toDevice.Apply(node->rect.X + node->rect.Width, node->rect.Y + node->rect.Height, &x1, &y1);
+                if (x1 < x0) std::swap(x0, x1);
+                if (y1 < y0) std::swap(y0, y1);
+                auto edge = [offset](double v) {
+                    return static_cast<int32_t>(std::clamp(std::ceil(v - 0.5 + offset), -double(kInfinite), double(kInfinite)));
+                };
+                return raster::Region(Intersect(raster::Box{edge(x0), edge(y0), edge(x1), edge(y1)}, limit));
+            }
+            return RegionPixels(std::make_shared<RegionNode>(RegionNode{RegionNode::Kind::Path, {}, RectanglePath(node->rect), CombineModeReplace, nullptr, nullptr}), toDevice, offset, limit);
+        case RegionNode::Kind::Path:
+            return raster::RasterizeFill(FlattenFigures(node->path, toDevice, offset),
+                                         node->path.fill == FillModeWinding ? raster::FillRule::Winding
+                                                                            : raster::FillRule::EvenOdd,
+                                         limit);
+        case RegionNode::Kind::Combine: {
+            raster::Region a = RegionPixels(node->left, toDevice, offset, limit);
+            raster::Region b = RegionPixels(node->right, toDevice, offset, limit);
+            switch (node->mode) {
+                case CombineModeReplace:
+                    return b;
+                case CombineModeIntersect:
+                    a.Intersect(b);
+                    return a;
+                case CombineModeUnion:
+                    a.Unite(b);
+                    return a;
+                case CombineModeXor:
+                    a.Xor(b);
+                    return a;
+                case CombineModeExclude:
+                    a.Subtract(b);
+                    return a;
+                case CombineModeComplement:
+                    b.Subtract(a);
+                    return b;
+            }
+            return a;
+        }
+    }
+    return raster::Region();
+}
+
+GpStatus FillPath(GraphicsImpl& g, const BrushImpl& brush, const PathData& path) {
+    if (path.points.empty()) return Ok;
+    const Affine m = WorldToDevice(g);
+    const double off = PixelOffset(g);
+    const bool aa = Antialiased(g);
+    const auto make = [&](const raster::Box& box, Mask* mask) {
+        return RenderMask(box, aa, [&](cairo_t* cr) {
+            AddPath(cr, path, m, off);
+            cairo_set_fill_rule(cr, path.fill == FillModeWinding ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD);
+            cairo_fill(cr);
+        }, mask);
+    };
+    return PaintMask(g, make, PathBox(path, m, off, 0), &brush, nullptr);
+}
+
+GpStatus StrokePath(GraphicsImpl& g, const PenImpl& pen, const PathData& path) {
+    if (path.points.empty()) return Ok;
+    Affine m = WorldToDevice(g);
+    const double off = PixelOffset(g);
+    const bool aa = Antialiased(g);
+    // A pen in pixels keeps its width whatever the world transform.
+    Affine penSpace = pen.unit == UnitPixel ? pen.transform : pen.transform.Then(m);
+    penSpace.dx = penSpace.dy = 0;
+    const double scale = std::sqrt(std::fabs(penSpace.Determinant()));
+    const double deviceWidth = pen.width * scale;
+    const bool hairline = !(deviceWidth > 1.0) || !penSpace.Invertible();
+    const double maxStretch = hairline ? 1 : std::max({std::fabs(penSpace.m11) + std::fabs(penSpace.m21),
+                                                      std::fabs(penSpace.m12) + std::fabs(penSpace.m22), 1.0});
+    const double margin = 2 + (hairline ? 1 : pen.width * maxStretch * std::max<double>(pen.miterLimit, 2));
+    const bool dashed = pen.dash != DashStyleSolid;
+    const bool nativeCaps = dashed || (pen.startCap == pen.endCap && pen.startCap != LineCapTriangle);
+    std::vector<raster::Figure> figures;
+    if (!nativeCaps) figures = FlattenFigures(path, m, off);
+    const auto make = [&](const raster::Box& box, Mask* mask) {
+        return RenderMask(box, aa, [&](cairo_t* cr) {
+            AddPath(cr, path, m, off);
+            const double width = hairline ? 1.0 : pen.width;
+            if (!hairline) {
+                cairo_matrix_t linear;
+                cairo_matrix_init(&linear, penSpace.m11, penSpace.m12, penSpace.m21, penSpace.m22, 0, 0);
+                cairo_transform(cr, &linear);
+            }
+            if (pen.alignment == PenAlignmentInset && !hairline) {
+                cairo_set_fill_rule(cr, path.fill == FillModeWinding ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD);
+                cairo_clip_preserve(cr);
+                cairo_set_line_width(cr, 2 * width);
+            } else {
+                cairo_set_line_width(cr, width);
+            }
+            cairo_set_line_join(cr, pen.join == LineJoinRound   ? CAIRO_LINE_JOIN_ROUND
+                                    : pen.join == LineJoinBevel ? CAIRO_LINE_JOIN_BEVEL
+                                                                : CAIRO_LINE_JOIN_MITER);
+            cairo_set_miter_limit(cr, std::max<double>(pen.miterLimit, 1.0));
+            if (dashed) {
+                std::vector<double> dashes;
+                for (REAL d : DashPattern(pen)) dashes.push_back(std::max(d * width, 1e-3));
+                cairo_set_dash(cr, dashes.data(), static_cast<int>(dashes.size()), pen.dashOffset * width);
+                cairo_set_line_cap(cr, pen.dashCap == DashCapRound ? CAIRO_LINE_CAP_ROUND : CAIRO_LINE_CAP_BUTT);
+            } else {
+                cairo_set_line_cap(cr, nativeCaps ? NativeCap(pen.startCap) : CAIRO_LINE_CAP_BUTT);
+            }
+            cairo_stroke(cr);
+            if (!nativeCaps) {
+                for (const raster::Figure& f : figures) {
+                    if (f.closed || f.points.size() < 2) continue;
+                    const auto& p = f.points;
+                    size_t i = 1;
+                    while (i + 1 < p.size() && p[i].x == p[0].x && p[i].y == p[0].y) ++i;
+                    size_t j = p.size() - 2;
+                    while (j > 0 && p[j].x == p.back().x && p[j].y == p.back().y) --j;
+                    const double dx = -box.left, dy = -box.top;
+                    AddCap(cr, pen.startCap, p[0].x + dx, p[0].y + dy, p[i].x + dx, p[i].y + dy, width / 2);
+                    AddCap(cr, pen.endCap, p.back().x + dx, p.back().y + dy, p[j].x + dx, p[j].y + dy, width / 2);
+                }
+                cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+                cairo_fill(cr);
+            }
+        }, mask);
+    };
+    return PaintMask(g, make, PathBox(path, m, off, margin), &pen.brush, nullptr);
+}
+
+GpStatus FillRegionPixels(GraphicsImpl& g, const BrushImpl& brush, const RegionTree& region) {
+    Canvas canvas(g);
+    if (!canvas.Valid()) return GenericError;
+    raster::Region area = Drawable(g, canvas);
+    area.Intersect(RegionPixels(region, WorldToDevice(g), PixelOffset(g), canvas.Box()));
+    Shader shader(g, &brush, nullptr);
+    if (!shader.Valid() || area.Empty()) return Ok;
+    return Composite(g, canvas, nullptr, area, shader);
+}
+
+GpStatus DrawImageArea(GraphicsImpl& g, const ImageSampling& sampling, const PathData& area) {
+    const Affine m = WorldToDevice(g);
+    const double off = PixelOffset(g);
+    const auto make = [&](const raster::Box& box, Mask* mask) {
+        return RenderMask(box, false, [&](cairo_t* cr) {
+            AddPath(cr, area, m, off);
+            cairo_fill(cr);
+        }, mask);
+    };
+    return PaintMask(g, make, PathBox(area, m, off, 0), nullptr, &sampling);
+}
+
+GpStatus Clear(GraphicsImpl& g, ARGB colour) {
+    Canvas canvas(g);
+    if (!canvas.Valid()) return GenericError;
+    const raster::Region area = Drawable(g, canvas);
+    BrushImpl solid;
+    solid.colour = colour;
+    const CompositingMode mode = g.state.compositing;
+    g.state.compositing = CompositingModeSourceCopy;
+    Shader shader(g, &solid, nullptr);
+    const GpStatus status = Composite(g, canvas, nullptr, area, shader);
+    g.state.compositing = mode;
+    return status;
+}
+
+}  // namespace qx::gdip
