@@ -42,6 +42,7 @@ struct DcState {
     COLORREF bkColour = RGB(255, 255, 255);
     COLORREF textColour = RGB(0, 0, 0);
     UINT textAlign = 0;
+    int textCharacterExtra = 0;  // SetTextCharacterExtra
     int polyFillMode = ALTERNATE;
     int stretchMode = BLACKONWHITE;
     int arcDirection = AD_COUNTERCLOCKWISE;

@@ -1,20 +1,8 @@
 #include "platform/win32/gdi_text_context.h"
 
-#include <unordered_map>
-
 #include "platform/win32/kernel.h"
 
 namespace qx::gdi {
-namespace {
-
-// The DC record has no slot for the character extra; the text calls keep it by DC, under the
-// GDI lock.
-std::unordered_map<const DcObject*, int>& CharacterExtras() {
-    static auto* extras = new std::unordered_map<const DcObject*, int>();
-    return *extras;
-}
-
-}  // namespace
 
 LOGFONTW LogFontOf(const FontObject* font) {
     if (font == nullptr) font = static_cast<FontObject*>(Stock(SYSTEM_FONT));
@@ -43,15 +31,11 @@ fonts::ShapedText CTextContext::Shape(std::u16string_view text, bool rightToLeft
 }
 
 int CharacterExtraOf(const DcObject& dc) {
-    auto found = CharacterExtras().find(&dc);
-    return found == CharacterExtras().end() ? 0 : found->second;
+    return dc.state.textCharacterExtra;
 }
 
-void SetCharacterExtraOf(const DcObject& dc, int extra) {
-    if (extra == 0)
-        CharacterExtras().erase(&dc);
-    else
-        CharacterExtras()[&dc] = extra;
+void SetCharacterExtraOf(DcObject& dc, int extra) {
+    dc.state.textCharacterExtra = extra;
 }
 
 }  // namespace qx::gdi

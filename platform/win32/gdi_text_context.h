@@ -39,6 +39,6 @@ LOGFONTW LogFontOf(const FontObject* font);
 
 // The character extra of SetTextCharacterExtra; forgotten with the DC.
 int CharacterExtraOf(const DcObject& dc);
-void SetCharacterExtraOf(const DcObject& dc, int extra);
+void SetCharacterExtraOf(DcObject& dc, int extra);
 
 }  // namespace qx::gdi

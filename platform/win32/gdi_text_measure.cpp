@@ -217,7 +217,7 @@ DWORD WINAPI GetFontLanguageInfo(HDC dc) {
 
 int WINAPI SetTextCharacterExtra(HDC dc, int extra) {
     std::lock_guard<std::recursive_mutex> guard(qx::gdi::GdiLock());
-    const qx::gdi::DcObject* object = qx::gdi::FindDc(dc);
+    qx::gdi::DcObject* object = qx::gdi::FindDc(dc);
     if (object == nullptr) {
         SetLastError(ERROR_INVALID_HANDLE);
         return int(0x80000000);

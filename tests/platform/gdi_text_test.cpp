@@ -136,6 +136,23 @@ TEST(GdiTextExtents, WidthsAddUpAndAgree) {
     EXPECT_FALSE(GetTextExtentPoint32W(dc, u"abc", -1, &bad));
 }
 
+TEST(GdiTextCharacterExtra, IsPartOfTheSavedDcState) {
+    HDC dc = CreateCompatibleDC(nullptr);
+    ASSERT_NE(dc, nullptr);
+    EXPECT_EQ(GetTextCharacterExtra(dc), 0);
+    const int saved = SaveDC(dc);
+    ASSERT_NE(saved, 0);
+    SetTextCharacterExtra(dc, 5);
+    EXPECT_TRUE(RestoreDC(dc, saved));
+    EXPECT_EQ(GetTextCharacterExtra(dc), 0) << "restored with the rest of the DC state";
+    SetTextCharacterExtra(dc, 7);
+    EXPECT_TRUE(DeleteDC(dc));
+
+    HDC fresh = CreateCompatibleDC(nullptr);
+    EXPECT_EQ(GetTextCharacterExtra(fresh), 0) << "a new DC never inherits an old one's value";
+    DeleteDC(fresh);
+}
+
 TEST(GdiTextGlyphs, IndicesFromTheSelectedFace) {
     CTextCanvas canvas(8, 8);
     canvas.UseFont(u"Arial", -16);
