@@ -18,6 +18,10 @@ constexpr uint16_t kFileMagic = 0x4D42;  // "BM"
 constexpr uint32_t kFileHeaderBytes = 14;
 // Bytes a file may hold beyond the largest decodable pixel rows (headers, tables, profiles).
 constexpr uint64_t kMaxFileSlack = 0x100000;
+// Rows above this size must come with at least 1/kMaxExpansion of their bytes in the file
+// (RLE runs expand at most 127 times, plain rows not at all).
+constexpr uint64_t kMinRowsForDataCheck = 0x1000000;  // 16 MB
+constexpr uint64_t kMaxExpansion = 256;
 
 bool bIsKnownHeaderSize(uint32_t size) {
     return size == 12 || size == 36 || size == 40 || size == 108 || size == 124;
@@ -255,10 +259,12 @@ bool CCodecBmp::bDecode(const uint8_t* bytes, uint64_t size, uint64_t pixelStart
     const int64_t height = f.nHeight < 0 ? -int64_t{f.nHeight} : f.nHeight;
     const int64_t stride = nDibStride(f.nWidth, f.nBitCount, 1);
     const uint64_t rowBytes = uint64_t(stride) * uint64_t(height);
-    CByteBlock rows = pAllocBytes(rowBytes, true);
-    if (!rows) return false;
     const uint8_t* pixels = bytes + pixelStart;
     const uint64_t pixelBytes = size - pixelStart;
+    // A large picture from almost no data is a damaged header, not a truncated file.
+    if (rowBytes > kMinRowsForDataCheck && rowBytes / kMaxExpansion > pixelBytes) return false;
+    CByteBlock rows = pAllocBytes(rowBytes, true);
+    if (!rows) return false;
 
     CDibData* data = pGetDibData();
     if (!data) return false;

@@ -169,7 +169,7 @@ void CDrawContextBase::DrawTextBoxLen(const WCHAR* text, int32_t length, CDrawFo
     if (!layout) return;
     const CDblPoint anchor{box->x, box->y};
     DrawTextLayout(layout, style, &anchor, 1);
-    // A layout can only come from the layout engine, which also releases it there.
+    // No layout comes back without the layout engine, whose release belongs here with it.
 }
 
 void CDrawContextBase::DrawTextLayout(CTextLayout*, const CTextStyle*, const CDblPoint*, int32_t) {

@@ -104,6 +104,9 @@ public:
     virtual int32_t Reserved20() = 0;                   // 20
     virtual CPicture* pNewCompatibleImage() = 0;        // 21: a new picture
     virtual int32_t nGetDpi() = 0;                      // 22
+    // 23: device-context surfaces follow the caller's new device context; the flag is the
+    // GDI+ surfaces' keep-window-origin flag. Other surfaces ignore it.
+    virtual void SetDc(HDC dc, bool keepWindowOrigin) = 0;
 
 protected:
     ~IDrawSurface() = default;

@@ -34,6 +34,7 @@ public:
     bool bHasAlpha() override { return false; }
     int32_t Reserved20() override { return 0; }
     int32_t nGetDpi() override { return 96; }
+    void SetDc(HDC, bool) override {}
 
     CImageLibrary* pGetOwner() const { return m_pOwner; }
 

@@ -289,8 +289,8 @@ bool CDibImage::bCreateBitmap(HDC dc, bool resetSource) {
         const int32_t firstScan = height - bottom;  // scan 0 is the bottom row
         m_hBitmap = CreateCompatibleBitmap(dc, width, strip);
         if (m_hBitmap) {
-            const uint64_t headerBytes =
-                std::min<uint64_t>(data->nGetHeaderBytes(), 40 + 1024 + 12);
+            // The whole header block: GDI reads the colour table after a header of any version.
+            const uint64_t headerBytes = data->nGetHeaderBytes();
             CByteBlock stripInfo = pAllocBytes(headerBytes, false);
             if (stripInfo) {
                 std::memcpy(stripInfo.get(), info, headerBytes);

@@ -123,8 +123,9 @@ public:
     // Releases the held data block and keeps `data` with a reference added (null allowed).
     void AttachData(CImageData* data);
     void DetachData();
-    // Replaces the data block by a new one holding copies of the header and the rows (Part of
-    // every codec that decodes into its own buffers). False when no copy could be made.
+    // Replaces the data block by a new one holding copies of the header and the rows (for
+    // codecs that decode into buffers of their own); rows the header describes beyond the
+    // bits given are zero. False when no copy could be made.
     bool bSetDibData(const BITMAPINFO* header, uint32_t headerBytes, const uint8_t* bits,
                      uint32_t bitsBytes, const uint8_t* maskStart, uint16_t bitCount,
                      bool ignoreMask);

@@ -27,9 +27,10 @@ struct Affine {
     }
     // This transform, then `next`.
     Affine Then(const Affine& next) const {
-        return Affine{m11 * next.m11 + m12 * next.m21, m11 * next.m12 + m12 * next.m22,
-                      m21 * next.m11 + m22 * next.m21, m21 * next.m12 + m22 * next.m22,
-                      dx * next.m11 + dy * next.m21 + next.dx, dx * next.m12 + dy * next.m22 + next.dy};
+        return Affine{
+            m11 * next.m11 + m12 * next.m21,         m11 * next.m12 + m12 * next.m22,
+            m21 * next.m11 + m22 * next.m21,         m21 * next.m12 + m22 * next.m22,
+            dx * next.m11 + dy * next.m21 + next.dx, dx * next.m12 + dy * next.m22 + next.dy};
     }
     double Determinant() const { return m11 * m22 - m12 * m21; }
     bool Invertible() const {
@@ -43,7 +44,9 @@ struct Affine {
         r.dy = -(dx * r.m12 + dy * r.m22);
         return r;
     }
-    bool IsIdentity() const { return m11 == 1 && m12 == 0 && m21 == 0 && m22 == 1 && dx == 0 && dy == 0; }
+    bool IsIdentity() const {
+        return m11 == 1 && m12 == 0 && m21 == 0 && m22 == 1 && dx == 0 && dy == 0;
+    }
     bool AxisAligned() const { return m12 == 0 && m21 == 0; }
     Affine Stored() const {
         auto f = [](double v) { return static_cast<double>(static_cast<float>(v)); };

@@ -17,8 +17,8 @@ QX_PLATFORM_API Status WINAPI GdiplusStartup(ULONG_PTR* token, const GdiplusStar
 QX_PLATFORM_API void WINAPI GdiplusShutdown(ULONG_PTR token);
 
 // ---- Images and bitmaps ----
-QX_GDIP GdipCreateBitmapFromScan0(INT width, INT height, INT stride, PixelFormat format, BYTE* scan0,
-                                  GpBitmap** bitmap);
+QX_GDIP GdipCreateBitmapFromScan0(INT width, INT height, INT stride, PixelFormat format,
+                                  BYTE* scan0, GpBitmap** bitmap);
 QX_GDIP GdipCreateBitmapFromHBITMAP(HBITMAP hbm, HPALETTE hpal, GpBitmap** bitmap);
 QX_GDIP GdipCreateBitmapFromGdiDib(const BITMAPINFO* info, void* data, GpBitmap** bitmap);
 QX_GDIP GdipCreateHBITMAPFromBitmap(GpBitmap* bitmap, HBITMAP* hbm, ARGB background);
@@ -80,7 +80,8 @@ QX_GDIP GdipRestoreGraphics(GpGraphics* graphics, GraphicsState state);
 QX_GDIP GdipSetWorldTransform(GpGraphics* graphics, GpMatrix* matrix);
 QX_GDIP GdipGetWorldTransform(GpGraphics* graphics, GpMatrix* matrix);
 QX_GDIP GdipResetWorldTransform(GpGraphics* graphics);
-QX_GDIP GdipMultiplyWorldTransform(GpGraphics* graphics, const GpMatrix* matrix, GpMatrixOrder order);
+QX_GDIP GdipMultiplyWorldTransform(GpGraphics* graphics, const GpMatrix* matrix,
+                                   GpMatrixOrder order);
 QX_GDIP GdipTranslateWorldTransform(GpGraphics* graphics, REAL dx, REAL dy, GpMatrixOrder order);
 QX_GDIP GdipScaleWorldTransform(GpGraphics* graphics, REAL sx, REAL sy, GpMatrixOrder order);
 QX_GDIP GdipRotateWorldTransform(GpGraphics* graphics, REAL angle, GpMatrixOrder order);
@@ -89,8 +90,10 @@ QX_GDIP GdipTransformPoints(GpGraphics* graphics, GpCoordinateSpace destination,
 
 // ---- Clipping ----
 QX_GDIP GdipSetClipGraphics(GpGraphics* graphics, GpGraphics* source, CombineMode mode);
-QX_GDIP GdipSetClipRect(GpGraphics* graphics, REAL x, REAL y, REAL width, REAL height, CombineMode mode);
-QX_GDIP GdipSetClipRectI(GpGraphics* graphics, INT x, INT y, INT width, INT height, CombineMode mode);
+QX_GDIP GdipSetClipRect(GpGraphics* graphics, REAL x, REAL y, REAL width, REAL height,
+                        CombineMode mode);
+QX_GDIP GdipSetClipRectI(GpGraphics* graphics, INT x, INT y, INT width, INT height,
+                         CombineMode mode);
 QX_GDIP GdipSetClipPath(GpGraphics* graphics, GpPath* path, CombineMode mode);
 QX_GDIP GdipSetClipRegion(GpGraphics* graphics, GpRegion* region, CombineMode mode);
 QX_GDIP GdipSetClipHrgn(GpGraphics* graphics, HRGN hrgn, CombineMode mode);
@@ -104,11 +107,13 @@ QX_GDIP GdipIsClipEmpty(GpGraphics* graphics, BOOL* empty);
 
 // ---- Matrices ----
 QX_GDIP GdipCreateMatrix(GpMatrix** matrix);
-QX_GDIP GdipCreateMatrix2(REAL m11, REAL m12, REAL m21, REAL m22, REAL dx, REAL dy, GpMatrix** matrix);
+QX_GDIP GdipCreateMatrix2(REAL m11, REAL m12, REAL m21, REAL m22, REAL dx, REAL dy,
+                          GpMatrix** matrix);
 QX_GDIP GdipCreateMatrix3(const GpRectF* rect, const GpPointF* points, GpMatrix** matrix);
 QX_GDIP GdipCloneMatrix(GpMatrix* matrix, GpMatrix** clone);
 QX_GDIP GdipDeleteMatrix(GpMatrix* matrix);
-QX_GDIP GdipSetMatrixElements(GpMatrix* matrix, REAL m11, REAL m12, REAL m21, REAL m22, REAL dx, REAL dy);
+QX_GDIP GdipSetMatrixElements(GpMatrix* matrix, REAL m11, REAL m12, REAL m21, REAL m22, REAL dx,
+                              REAL dy);
 QX_GDIP GdipGetMatrixElements(const GpMatrix* matrix, REAL* elements);
 QX_GDIP GdipMultiplyMatrix(GpMatrix* matrix, GpMatrix* other, GpMatrixOrder order);
 QX_GDIP GdipTranslateMatrix(GpMatrix* matrix, REAL dx, REAL dy, GpMatrixOrder order);
@@ -125,7 +130,8 @@ QX_GDIP GdipIsMatrixEqual(const GpMatrix* matrix, const GpMatrix* other, BOOL* r
 
 // ---- Paths ----
 QX_GDIP GdipCreatePath(GpFillMode fill, GpPath** path);
-QX_GDIP GdipCreatePath2(const GpPointF* points, const BYTE* types, INT count, GpFillMode fill, GpPath** path);
+QX_GDIP GdipCreatePath2(const GpPointF* points, const BYTE* types, INT count, GpFillMode fill,
+                        GpPath** path);
 QX_GDIP GdipClonePath(GpPath* path, GpPath** clone);
 QX_GDIP GdipDeletePath(GpPath* path);
 QX_GDIP GdipResetPath(GpPath* path);
@@ -142,10 +148,13 @@ QX_GDIP GdipAddPathLine(GpPath* path, REAL x1, REAL y1, REAL x2, REAL y2);
 QX_GDIP GdipAddPathLineI(GpPath* path, INT x1, INT y1, INT x2, INT y2);
 QX_GDIP GdipAddPathLine2(GpPath* path, const GpPointF* points, INT count);
 QX_GDIP GdipAddPathLine2I(GpPath* path, const GpPoint* points, INT count);
-QX_GDIP GdipAddPathArc(GpPath* path, REAL x, REAL y, REAL width, REAL height, REAL start, REAL sweep);
+QX_GDIP GdipAddPathArc(GpPath* path, REAL x, REAL y, REAL width, REAL height, REAL start,
+                       REAL sweep);
 QX_GDIP GdipAddPathArcI(GpPath* path, INT x, INT y, INT width, INT height, REAL start, REAL sweep);
-QX_GDIP GdipAddPathBezier(GpPath* path, REAL x1, REAL y1, REAL x2, REAL y2, REAL x3, REAL y3, REAL x4, REAL y4);
-QX_GDIP GdipAddPathBezierI(GpPath* path, INT x1, INT y1, INT x2, INT y2, INT x3, INT y3, INT x4, INT y4);
+QX_GDIP GdipAddPathBezier(GpPath* path, REAL x1, REAL y1, REAL x2, REAL y2, REAL x3, REAL y3,
+                          REAL x4, REAL y4);
+QX_GDIP GdipAddPathBezierI(GpPath* path, INT x1, INT y1, INT x2, INT y2, INT x3, INT y3, INT x4,
+                           INT y4);
 QX_GDIP GdipAddPathBeziers(GpPath* path, const GpPointF* points, INT count);
 QX_GDIP GdipAddPathBeziersI(GpPath* path, const GpPoint* points, INT count);
 QX_GDIP GdipAddPathCurve(GpPath* path, const GpPointF* points, INT count);
@@ -164,16 +173,18 @@ QX_GDIP GdipAddPathPolygon(GpPath* path, const GpPointF* points, INT count);
 QX_GDIP GdipAddPathPolygonI(GpPath* path, const GpPoint* points, INT count);
 QX_GDIP GdipAddPathEllipse(GpPath* path, REAL x, REAL y, REAL width, REAL height);
 QX_GDIP GdipAddPathEllipseI(GpPath* path, INT x, INT y, INT width, INT height);
-QX_GDIP GdipAddPathPie(GpPath* path, REAL x, REAL y, REAL width, REAL height, REAL start, REAL sweep);
+QX_GDIP GdipAddPathPie(GpPath* path, REAL x, REAL y, REAL width, REAL height, REAL start,
+                       REAL sweep);
 QX_GDIP GdipAddPathPieI(GpPath* path, INT x, INT y, INT width, INT height, REAL start, REAL sweep);
 QX_GDIP GdipAddPathPath(GpPath* path, const GpPath* added, BOOL connect);
 QX_GDIP GdipTransformPath(GpPath* path, GpMatrix* matrix);
 QX_GDIP GdipFlattenPath(GpPath* path, GpMatrix* matrix, REAL flatness);
 QX_GDIP GdipWidenPath(GpPath* path, GpPen* pen, GpMatrix* matrix, REAL flatness);
 QX_GDIP GdipWindingModeOutline(GpPath* path, GpMatrix* matrix, REAL flatness);
-QX_GDIP GdipReversePath(GpPath* path);
-QX_GDIP GdipGetPathWorldBounds(GpPath* path, GpRectF* bounds, const GpMatrix* matrix, const GpPen* pen);
-QX_GDIP GdipGetPathWorldBoundsI(GpPath* path, GpRect* bounds, const GpMatrix* matrix, const GpPen* pen);
+QX_GDIP GdipGetPathWorldBounds(GpPath* path, GpRectF* bounds, const GpMatrix* matrix,
+                               const GpPen* pen);
+QX_GDIP GdipGetPathWorldBoundsI(GpPath* path, GpRect* bounds, const GpMatrix* matrix,
+                                const GpPen* pen);
 QX_GDIP GdipIsVisiblePathPoint(GpPath* path, REAL x, REAL y, GpGraphics* graphics, BOOL* result);
 QX_GDIP GdipIsVisiblePathPointI(GpPath* path, INT x, INT y, GpGraphics* graphics, BOOL* result);
 
@@ -199,8 +210,10 @@ QX_GDIP GdipGetRegionBoundsI(GpRegion* region, GpGraphics* graphics, GpRect* rec
 QX_GDIP GdipGetRegionHRgn(GpRegion* region, GpGraphics* graphics, HRGN* hrgn);
 QX_GDIP GdipIsEmptyRegion(GpRegion* region, GpGraphics* graphics, BOOL* result);
 QX_GDIP GdipIsInfiniteRegion(GpRegion* region, GpGraphics* graphics, BOOL* result);
-QX_GDIP GdipIsVisibleRegionPoint(GpRegion* region, REAL x, REAL y, GpGraphics* graphics, BOOL* result);
-QX_GDIP GdipIsVisibleRegionPointI(GpRegion* region, INT x, INT y, GpGraphics* graphics, BOOL* result);
+QX_GDIP GdipIsVisibleRegionPoint(GpRegion* region, REAL x, REAL y, GpGraphics* graphics,
+                                 BOOL* result);
+QX_GDIP GdipIsVisibleRegionPointI(GpRegion* region, INT x, INT y, GpGraphics* graphics,
+                                  BOOL* result);
 
 // ---- Pens ----
 QX_GDIP GdipCreatePen1(ARGB colour, REAL width, GpUnit unit, GpPen** pen);
@@ -262,34 +275,40 @@ QX_GDIP GdipCreateTexture2I(GpImage* image, GpWrapMode wrap, INT x, INT y, INT w
                             GpTexture** brush);
 QX_GDIP GdipSetTextureWrapMode(GpTexture* brush, GpWrapMode wrap);
 QX_GDIP GdipGetTextureWrapMode(GpTexture* brush, GpWrapMode* wrap);
-QX_GDIP GdipCreateLineBrush(const GpPointF* p1, const GpPointF* p2, ARGB c1, ARGB c2, GpWrapMode wrap,
-                            GpLineGradient** brush);
-QX_GDIP GdipCreateLineBrushI(const GpPoint* p1, const GpPoint* p2, ARGB c1, ARGB c2, GpWrapMode wrap,
-                             GpLineGradient** brush);
+QX_GDIP GdipCreateLineBrush(const GpPointF* p1, const GpPointF* p2, ARGB c1, ARGB c2,
+                            GpWrapMode wrap, GpLineGradient** brush);
+QX_GDIP GdipCreateLineBrushI(const GpPoint* p1, const GpPoint* p2, ARGB c1, ARGB c2,
+                             GpWrapMode wrap, GpLineGradient** brush);
 QX_GDIP GdipCreateLineBrushFromRect(const GpRectF* rect, ARGB c1, ARGB c2, LinearGradientMode mode,
                                     GpWrapMode wrap, GpLineGradient** brush);
 QX_GDIP GdipCreateLineBrushFromRectI(const GpRect* rect, ARGB c1, ARGB c2, LinearGradientMode mode,
                                      GpWrapMode wrap, GpLineGradient** brush);
 QX_GDIP GdipCreateLineBrushFromRectWithAngle(const GpRectF* rect, ARGB c1, ARGB c2, REAL angle,
-                                             BOOL scalable, GpWrapMode wrap, GpLineGradient** brush);
+                                             BOOL scalable, GpWrapMode wrap,
+                                             GpLineGradient** brush);
 QX_GDIP GdipCreateLineBrushFromRectWithAngleI(const GpRect* rect, ARGB c1, ARGB c2, REAL angle,
-                                              BOOL scalable, GpWrapMode wrap, GpLineGradient** brush);
+                                              BOOL scalable, GpWrapMode wrap,
+                                              GpLineGradient** brush);
 QX_GDIP GdipSetLineColors(GpLineGradient* brush, ARGB c1, ARGB c2);
 QX_GDIP GdipGetLineColors(GpLineGradient* brush, ARGB* colours);
 QX_GDIP GdipGetLineRect(GpLineGradient* brush, GpRectF* rect);
 QX_GDIP GdipGetLineRectI(GpLineGradient* brush, GpRect* rect);
-QX_GDIP GdipSetLineBlend(GpLineGradient* brush, const REAL* factors, const REAL* positions, INT count);
+QX_GDIP GdipSetLineBlend(GpLineGradient* brush, const REAL* factors, const REAL* positions,
+                         INT count);
 QX_GDIP GdipGetLineBlendCount(GpLineGradient* brush, INT* count);
 QX_GDIP GdipGetLineBlend(GpLineGradient* brush, REAL* factors, REAL* positions, INT count);
-QX_GDIP GdipSetLinePresetBlend(GpLineGradient* brush, const ARGB* colours, const REAL* positions, INT count);
+QX_GDIP GdipSetLinePresetBlend(GpLineGradient* brush, const ARGB* colours, const REAL* positions,
+                               INT count);
 QX_GDIP GdipGetLinePresetBlendCount(GpLineGradient* brush, INT* count);
 QX_GDIP GdipGetLinePresetBlend(GpLineGradient* brush, ARGB* colours, REAL* positions, INT count);
 QX_GDIP GdipSetLineWrapMode(GpLineGradient* brush, GpWrapMode wrap);
 QX_GDIP GdipGetLineWrapMode(GpLineGradient* brush, GpWrapMode* wrap);
 QX_GDIP GdipSetLineGammaCorrection(GpLineGradient* brush, BOOL gamma);
 QX_GDIP GdipGetLineGammaCorrection(GpLineGradient* brush, BOOL* gamma);
-QX_GDIP GdipCreatePathGradient(const GpPointF* points, INT count, GpWrapMode wrap, GpPathGradient** brush);
-QX_GDIP GdipCreatePathGradientI(const GpPoint* points, INT count, GpWrapMode wrap, GpPathGradient** brush);
+QX_GDIP GdipCreatePathGradient(const GpPointF* points, INT count, GpWrapMode wrap,
+                               GpPathGradient** brush);
+QX_GDIP GdipCreatePathGradientI(const GpPoint* points, INT count, GpWrapMode wrap,
+                                GpPathGradient** brush);
 QX_GDIP GdipCreatePathGradientFromPath(const GpPath* path, GpPathGradient** brush);
 QX_GDIP GdipSetPathGradientCenterPoint(GpPathGradient* brush, const GpPointF* point);
 QX_GDIP GdipSetPathGradientCenterPointI(GpPathGradient* brush, const GpPoint* point);
@@ -298,28 +317,33 @@ QX_GDIP GdipSetPathGradientCenterColor(GpPathGradient* brush, ARGB colour);
 QX_GDIP GdipGetPathGradientCenterColor(GpPathGradient* brush, ARGB* colour);
 QX_GDIP GdipGetPathGradientPointCount(GpPathGradient* brush, INT* count);
 QX_GDIP GdipGetPathGradientSurroundColorCount(GpPathGradient* brush, INT* count);
-QX_GDIP GdipSetPathGradientSurroundColorsWithCount(GpPathGradient* brush, const ARGB* colours, INT* count);
-QX_GDIP GdipGetPathGradientSurroundColorsWithCount(GpPathGradient* brush, ARGB* colours, INT* count);
-QX_GDIP GdipSetPathGradientBlend(GpPathGradient* brush, const REAL* factors, const REAL* positions, INT count);
+QX_GDIP GdipSetPathGradientSurroundColorsWithCount(GpPathGradient* brush, const ARGB* colours,
+                                                   INT* count);
+QX_GDIP GdipGetPathGradientSurroundColorsWithCount(GpPathGradient* brush, ARGB* colours,
+                                                   INT* count);
+QX_GDIP GdipSetPathGradientBlend(GpPathGradient* brush, const REAL* factors, const REAL* positions,
+                                 INT count);
 QX_GDIP GdipGetPathGradientBlendCount(GpPathGradient* brush, INT* count);
 QX_GDIP GdipGetPathGradientBlend(GpPathGradient* brush, REAL* factors, REAL* positions, INT count);
-QX_GDIP GdipSetPathGradientPresetBlend(GpPathGradient* brush, const ARGB* colours, const REAL* positions,
-                                       INT count);
+QX_GDIP GdipSetPathGradientPresetBlend(GpPathGradient* brush, const ARGB* colours,
+                                       const REAL* positions, INT count);
 QX_GDIP GdipGetPathGradientPresetBlendCount(GpPathGradient* brush, INT* count);
-QX_GDIP GdipGetPathGradientPresetBlend(GpPathGradient* brush, ARGB* colours, REAL* positions, INT count);
+QX_GDIP GdipGetPathGradientPresetBlend(GpPathGradient* brush, ARGB* colours, REAL* positions,
+                                       INT count);
 QX_GDIP GdipSetPathGradientFocusScales(GpPathGradient* brush, REAL x, REAL y);
 QX_GDIP GdipGetPathGradientFocusScales(GpPathGradient* brush, REAL* x, REAL* y);
 QX_GDIP GdipSetPathGradientWrapMode(GpPathGradient* brush, GpWrapMode wrap);
 QX_GDIP GdipGetPathGradientWrapMode(GpPathGradient* brush, GpWrapMode* wrap);
 QX_GDIP GdipGetPathGradientRect(GpPathGradient* brush, GpRectF* rect);
 // The transform calls of texture, linear and path-gradient brushes.
-#define QX_GDIP_BRUSH_TRANSFORMS(Kind, Handle)                                                 \
-    QX_GDIP Gdip##Set##Kind##Transform(Handle* brush, GpMatrix* matrix);                       \
-    QX_GDIP Gdip##Get##Kind##Transform(Handle* brush, GpMatrix* matrix);                       \
-    QX_GDIP Gdip##Reset##Kind##Transform(Handle* brush);                                       \
-    QX_GDIP Gdip##Multiply##Kind##Transform(Handle* brush, const GpMatrix* matrix,             \
-                                            GpMatrixOrder order);                              \
-    QX_GDIP Gdip##Translate##Kind##Transform(Handle* brush, REAL dx, REAL dy, GpMatrixOrder order); \
+#define QX_GDIP_BRUSH_TRANSFORMS(Kind, Handle)                                                  \
+    QX_GDIP Gdip##Set##Kind##Transform(Handle* brush, GpMatrix* matrix);                        \
+    QX_GDIP Gdip##Get##Kind##Transform(Handle* brush, GpMatrix* matrix);                        \
+    QX_GDIP Gdip##Reset##Kind##Transform(Handle* brush);                                        \
+    QX_GDIP Gdip##Multiply##Kind##Transform(Handle* brush, const GpMatrix* matrix,              \
+                                            GpMatrixOrder order);                               \
+    QX_GDIP Gdip##Translate##Kind##Transform(Handle* brush, REAL dx, REAL dy,                   \
+                                             GpMatrixOrder order);                              \
     QX_GDIP Gdip##Scale##Kind##Transform(Handle* brush, REAL sx, REAL sy, GpMatrixOrder order); \
     QX_GDIP Gdip##Rotate##Kind##Transform(Handle* brush, REAL angle, GpMatrixOrder order);
 QX_GDIP_BRUSH_TRANSFORMS(Texture, GpTexture)
@@ -330,12 +354,13 @@ QX_GDIP_BRUSH_TRANSFORMS(PathGradient, GpPathGradient)
 QX_GDIP GdipCreateImageAttributes(GpImageAttributes** attributes);
 QX_GDIP GdipCloneImageAttributes(const GpImageAttributes* attributes, GpImageAttributes** clone);
 QX_GDIP GdipDisposeImageAttributes(GpImageAttributes* attributes);
-QX_GDIP GdipSetImageAttributesColorMatrix(GpImageAttributes* attributes, ColorAdjustType type, BOOL enable,
-                                          const ColorMatrix* matrix, const ColorMatrix* gray,
-                                          ColorMatrixFlags flags);
-QX_GDIP GdipSetImageAttributesColorKeys(GpImageAttributes* attributes, ColorAdjustType type, BOOL enable,
-                                        ARGB low, ARGB high);
-QX_GDIP GdipSetImageAttributesWrapMode(GpImageAttributes* attributes, WrapMode wrap, ARGB colour, BOOL clamp);
+QX_GDIP GdipSetImageAttributesColorMatrix(GpImageAttributes* attributes, ColorAdjustType type,
+                                          BOOL enable, const ColorMatrix* matrix,
+                                          const ColorMatrix* gray, ColorMatrixFlags flags);
+QX_GDIP GdipSetImageAttributesColorKeys(GpImageAttributes* attributes, ColorAdjustType type,
+                                        BOOL enable, ARGB low, ARGB high);
+QX_GDIP GdipSetImageAttributesWrapMode(GpImageAttributes* attributes, WrapMode wrap, ARGB colour,
+                                       BOOL clamp);
 
 // ---- Drawing and filling ----
 QX_GDIP GdipGraphicsClear(GpGraphics* graphics, ARGB colour);
@@ -343,39 +368,44 @@ QX_GDIP GdipDrawLine(GpGraphics* graphics, GpPen* pen, REAL x1, REAL y1, REAL x2
 QX_GDIP GdipDrawLineI(GpGraphics* graphics, GpPen* pen, INT x1, INT y1, INT x2, INT y2);
 QX_GDIP GdipDrawLines(GpGraphics* graphics, GpPen* pen, const GpPointF* points, INT count);
 QX_GDIP GdipDrawLinesI(GpGraphics* graphics, GpPen* pen, const GpPoint* points, INT count);
-QX_GDIP GdipDrawArc(GpGraphics* graphics, GpPen* pen, REAL x, REAL y, REAL width, REAL height, REAL start,
-                    REAL sweep);
-QX_GDIP GdipDrawArcI(GpGraphics* graphics, GpPen* pen, INT x, INT y, INT width, INT height, REAL start,
-                     REAL sweep);
-QX_GDIP GdipDrawBezier(GpGraphics* graphics, GpPen* pen, REAL x1, REAL y1, REAL x2, REAL y2, REAL x3,
-                       REAL y3, REAL x4, REAL y4);
-QX_GDIP GdipDrawBezierI(GpGraphics* graphics, GpPen* pen, INT x1, INT y1, INT x2, INT y2, INT x3, INT y3,
-                        INT x4, INT y4);
+QX_GDIP GdipDrawArc(GpGraphics* graphics, GpPen* pen, REAL x, REAL y, REAL width, REAL height,
+                    REAL start, REAL sweep);
+QX_GDIP GdipDrawArcI(GpGraphics* graphics, GpPen* pen, INT x, INT y, INT width, INT height,
+                     REAL start, REAL sweep);
+QX_GDIP GdipDrawBezier(GpGraphics* graphics, GpPen* pen, REAL x1, REAL y1, REAL x2, REAL y2,
+                       REAL x3, REAL y3, REAL x4, REAL y4);
+QX_GDIP GdipDrawBezierI(GpGraphics* graphics, GpPen* pen, INT x1, INT y1, INT x2, INT y2, INT x3,
+                        INT y3, INT x4, INT y4);
 QX_GDIP GdipDrawBeziers(GpGraphics* graphics, GpPen* pen, const GpPointF* points, INT count);
 QX_GDIP GdipDrawBeziersI(GpGraphics* graphics, GpPen* pen, const GpPoint* points, INT count);
-QX_GDIP GdipDrawRectangle(GpGraphics* graphics, GpPen* pen, REAL x, REAL y, REAL width, REAL height);
+QX_GDIP GdipDrawRectangle(GpGraphics* graphics, GpPen* pen, REAL x, REAL y, REAL width,
+                          REAL height);
 QX_GDIP GdipDrawRectangleI(GpGraphics* graphics, GpPen* pen, INT x, INT y, INT width, INT height);
 QX_GDIP GdipDrawRectangles(GpGraphics* graphics, GpPen* pen, const GpRectF* rects, INT count);
 QX_GDIP GdipDrawRectanglesI(GpGraphics* graphics, GpPen* pen, const GpRect* rects, INT count);
 QX_GDIP GdipDrawEllipse(GpGraphics* graphics, GpPen* pen, REAL x, REAL y, REAL width, REAL height);
 QX_GDIP GdipDrawEllipseI(GpGraphics* graphics, GpPen* pen, INT x, INT y, INT width, INT height);
-QX_GDIP GdipDrawPie(GpGraphics* graphics, GpPen* pen, REAL x, REAL y, REAL width, REAL height, REAL start,
-                    REAL sweep);
-QX_GDIP GdipDrawPieI(GpGraphics* graphics, GpPen* pen, INT x, INT y, INT width, INT height, REAL start,
-                     REAL sweep);
+QX_GDIP GdipDrawPie(GpGraphics* graphics, GpPen* pen, REAL x, REAL y, REAL width, REAL height,
+                    REAL start, REAL sweep);
+QX_GDIP GdipDrawPieI(GpGraphics* graphics, GpPen* pen, INT x, INT y, INT width, INT height,
+                     REAL start, REAL sweep);
 QX_GDIP GdipDrawPolygon(GpGraphics* graphics, GpPen* pen, const GpPointF* points, INT count);
 QX_GDIP GdipDrawPolygonI(GpGraphics* graphics, GpPen* pen, const GpPoint* points, INT count);
 QX_GDIP GdipDrawCurve(GpGraphics* graphics, GpPen* pen, const GpPointF* points, INT count);
 QX_GDIP GdipDrawCurveI(GpGraphics* graphics, GpPen* pen, const GpPoint* points, INT count);
-QX_GDIP GdipDrawCurve2(GpGraphics* graphics, GpPen* pen, const GpPointF* points, INT count, REAL tension);
-QX_GDIP GdipDrawCurve2I(GpGraphics* graphics, GpPen* pen, const GpPoint* points, INT count, REAL tension);
+QX_GDIP GdipDrawCurve2(GpGraphics* graphics, GpPen* pen, const GpPointF* points, INT count,
+                       REAL tension);
+QX_GDIP GdipDrawCurve2I(GpGraphics* graphics, GpPen* pen, const GpPoint* points, INT count,
+                        REAL tension);
 QX_GDIP GdipDrawClosedCurve2(GpGraphics* graphics, GpPen* pen, const GpPointF* points, INT count,
                              REAL tension);
 QX_GDIP GdipDrawClosedCurve2I(GpGraphics* graphics, GpPen* pen, const GpPoint* points, INT count,
                               REAL tension);
 QX_GDIP GdipDrawPath(GpGraphics* graphics, GpPen* pen, GpPath* path);
-QX_GDIP GdipFillRectangle(GpGraphics* graphics, GpBrush* brush, REAL x, REAL y, REAL width, REAL height);
-QX_GDIP GdipFillRectangleI(GpGraphics* graphics, GpBrush* brush, INT x, INT y, INT width, INT height);
+QX_GDIP GdipFillRectangle(GpGraphics* graphics, GpBrush* brush, REAL x, REAL y, REAL width,
+                          REAL height);
+QX_GDIP GdipFillRectangleI(GpGraphics* graphics, GpBrush* brush, INT x, INT y, INT width,
+                           INT height);
 QX_GDIP GdipFillRectangles(GpGraphics* graphics, GpBrush* brush, const GpRectF* rects, INT count);
 QX_GDIP GdipFillRectanglesI(GpGraphics* graphics, GpBrush* brush, const GpRect* rects, INT count);
 QX_GDIP GdipFillPolygon(GpGraphics* graphics, GpBrush* brush, const GpPointF* points, INT count,
@@ -384,27 +414,30 @@ QX_GDIP GdipFillPolygonI(GpGraphics* graphics, GpBrush* brush, const GpPoint* po
                          GpFillMode fill);
 QX_GDIP GdipFillPolygon2(GpGraphics* graphics, GpBrush* brush, const GpPointF* points, INT count);
 QX_GDIP GdipFillPolygon2I(GpGraphics* graphics, GpBrush* brush, const GpPoint* points, INT count);
-QX_GDIP GdipFillEllipse(GpGraphics* graphics, GpBrush* brush, REAL x, REAL y, REAL width, REAL height);
+QX_GDIP GdipFillEllipse(GpGraphics* graphics, GpBrush* brush, REAL x, REAL y, REAL width,
+                        REAL height);
 QX_GDIP GdipFillEllipseI(GpGraphics* graphics, GpBrush* brush, INT x, INT y, INT width, INT height);
 QX_GDIP GdipFillPie(GpGraphics* graphics, GpBrush* brush, REAL x, REAL y, REAL width, REAL height,
                     REAL start, REAL sweep);
-QX_GDIP GdipFillPieI(GpGraphics* graphics, GpBrush* brush, INT x, INT y, INT width, INT height, REAL start,
-                     REAL sweep);
-QX_GDIP GdipFillClosedCurve2(GpGraphics* graphics, GpBrush* brush, const GpPointF* points, INT count,
-                             REAL tension, GpFillMode fill);
-QX_GDIP GdipFillClosedCurve2I(GpGraphics* graphics, GpBrush* brush, const GpPoint* points, INT count,
-                              REAL tension, GpFillMode fill);
+QX_GDIP GdipFillPieI(GpGraphics* graphics, GpBrush* brush, INT x, INT y, INT width, INT height,
+                     REAL start, REAL sweep);
+QX_GDIP GdipFillClosedCurve2(GpGraphics* graphics, GpBrush* brush, const GpPointF* points,
+                             INT count, REAL tension, GpFillMode fill);
+QX_GDIP GdipFillClosedCurve2I(GpGraphics* graphics, GpBrush* brush, const GpPoint* points,
+                              INT count, REAL tension, GpFillMode fill);
 QX_GDIP GdipFillPath(GpGraphics* graphics, GpBrush* brush, GpPath* path);
 QX_GDIP GdipFillRegion(GpGraphics* graphics, GpBrush* brush, GpRegion* region);
 QX_GDIP GdipDrawImage(GpGraphics* graphics, GpImage* image, REAL x, REAL y);
 QX_GDIP GdipDrawImageI(GpGraphics* graphics, GpImage* image, INT x, INT y);
-QX_GDIP GdipDrawImageRect(GpGraphics* graphics, GpImage* image, REAL x, REAL y, REAL width, REAL height);
-QX_GDIP GdipDrawImageRectI(GpGraphics* graphics, GpImage* image, INT x, INT y, INT width, INT height);
-QX_GDIP GdipDrawImageRectRect(GpGraphics* graphics, GpImage* image, REAL dstX, REAL dstY, REAL dstWidth,
-                              REAL dstHeight, REAL srcX, REAL srcY, REAL srcWidth, REAL srcHeight,
-                              GpUnit srcUnit, const GpImageAttributes* attributes,
+QX_GDIP GdipDrawImageRect(GpGraphics* graphics, GpImage* image, REAL x, REAL y, REAL width,
+                          REAL height);
+QX_GDIP GdipDrawImageRectI(GpGraphics* graphics, GpImage* image, INT x, INT y, INT width,
+                           INT height);
+QX_GDIP GdipDrawImageRectRect(GpGraphics* graphics, GpImage* image, REAL dstX, REAL dstY,
+                              REAL dstWidth, REAL dstHeight, REAL srcX, REAL srcY, REAL srcWidth,
+                              REAL srcHeight, GpUnit srcUnit, const GpImageAttributes* attributes,
                               DrawImageAbort callback, void* callbackData);
-QX_GDIP GdipDrawImageRectRectI(GpGraphics* graphics, GpImage* image, INT dstX, INT dstY, INT dstWidth,
-                               INT dstHeight, INT srcX, INT srcY, INT srcWidth, INT srcHeight,
-                               GpUnit srcUnit, const GpImageAttributes* attributes,
+QX_GDIP GdipDrawImageRectRectI(GpGraphics* graphics, GpImage* image, INT dstX, INT dstY,
+                               INT dstWidth, INT dstHeight, INT srcX, INT srcY, INT srcWidth,
+                               INT srcHeight, GpUnit srcUnit, const GpImageAttributes* attributes,
                                DrawImageAbort callback, void* callbackData);

@@ -34,7 +34,8 @@ void* ResolveGdiplus(const char* procName) {
     if (library.dl == nullptr) return nullptr;
     void* address = dlsym(library.dl, procName);
     Dl_info info{};
-    if (address == nullptr || dladdr(address, &info) == 0 || info.dli_fbase != library.base) return nullptr;
+    if (address == nullptr || dladdr(address, &info) == 0 || info.dli_fbase != library.base)
+        return nullptr;
     return address;
 }
 

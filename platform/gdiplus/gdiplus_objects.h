@@ -15,8 +15,12 @@ namespace qx::gdip {
 struct MatrixImpl : GpMatrix {
     Affine value;
 };
-inline MatrixImpl* Impl(GpMatrix* m) { return static_cast<MatrixImpl*>(m); }
-inline const MatrixImpl* Impl(const GpMatrix* m) { return static_cast<const MatrixImpl*>(m); }
+inline MatrixImpl* Impl(GpMatrix* m) {
+    return static_cast<MatrixImpl*>(m);
+}
+inline const MatrixImpl* Impl(const GpMatrix* m) {
+    return static_cast<const MatrixImpl*>(m);
+}
 
 // ---- Paths ----
 struct PathData {
@@ -29,8 +33,12 @@ struct PathImpl : GpPath {
     PathData data;
     bool startFigure = true;  // the next point begins a new figure
 };
-inline PathImpl* Impl(GpPath* p) { return static_cast<PathImpl*>(p); }
-inline const PathImpl* Impl(const GpPath* p) { return static_cast<const PathImpl*>(p); }
+inline PathImpl* Impl(GpPath* p) {
+    return static_cast<PathImpl*>(p);
+}
+inline const PathImpl* Impl(const GpPath* p) {
+    return static_cast<const PathImpl*>(p);
+}
 
 // ---- Bitmaps ----
 struct LockState {
@@ -59,7 +67,9 @@ struct BitmapImpl : GpBitmap {
 
     uint8_t* Row(int y) const { return scan0 + static_cast<ptrdiff_t>(y) * stride; }
 };
-inline BitmapImpl* Impl(GpImage* i) { return static_cast<BitmapImpl*>(static_cast<GpBitmap*>(i)); }
+inline BitmapImpl* Impl(GpImage* i) {
+    return static_cast<BitmapImpl*>(static_cast<GpBitmap*>(i));
+}
 inline const BitmapImpl* Impl(const GpImage* i) {
     return static_cast<const BitmapImpl*>(static_cast<const GpBitmap*>(i));
 }
@@ -103,8 +113,12 @@ struct BrushImpl : GpBrush {
     std::vector<ARGB> surround;
     REAL focusX = 0, focusY = 0;
 };
-inline BrushImpl* Impl(GpBrush* b) { return static_cast<BrushImpl*>(b); }
-inline const BrushImpl* Impl(const GpBrush* b) { return static_cast<const BrushImpl*>(b); }
+inline BrushImpl* Impl(GpBrush* b) {
+    return static_cast<BrushImpl*>(b);
+}
+inline const BrushImpl* Impl(const GpBrush* b) {
+    return static_cast<const BrushImpl*>(b);
+}
 // The derived brush handles share the brush's address.
 template <typename Handle>
 Handle* HandleAs(BrushImpl* b) {
@@ -127,8 +141,12 @@ struct PenImpl : GpPen {
     PenAlignment alignment = PenAlignmentCenter;
     Affine transform;
 };
-inline PenImpl* Impl(GpPen* p) { return static_cast<PenImpl*>(p); }
-inline const PenImpl* Impl(const GpPen* p) { return static_cast<const PenImpl*>(p); }
+inline PenImpl* Impl(GpPen* p) {
+    return static_cast<PenImpl*>(p);
+}
+inline const PenImpl* Impl(const GpPen* p) {
+    return static_cast<const PenImpl*>(p);
+}
 
 // ---- Regions: a tree of combinations over rectangles and paths ----
 struct RegionNode {
@@ -145,8 +163,12 @@ using RegionTree = std::shared_ptr<const RegionNode>;
 struct RegionImpl : GpRegion {
     RegionTree root;
 };
-inline RegionImpl* Impl(GpRegion* r) { return static_cast<RegionImpl*>(r); }
-inline const RegionImpl* Impl(const GpRegion* r) { return static_cast<const RegionImpl*>(r); }
+inline RegionImpl* Impl(GpRegion* r) {
+    return static_cast<RegionImpl*>(r);
+}
+inline const RegionImpl* Impl(const GpRegion* r) {
+    return static_cast<const RegionImpl*>(r);
+}
 
 // ---- Image attributes ----
 struct ImageAttributesImpl : GpImageAttributes {
@@ -198,8 +220,12 @@ struct GraphicsImpl : GpGraphics {
     std::vector<uint32_t> heldSnapshot;
     uint32_t* heldBits = nullptr;
 };
-inline GraphicsImpl* Impl(GpGraphics* g) { return static_cast<GraphicsImpl*>(g); }
-inline const GraphicsImpl* Impl(const GpGraphics* g) { return static_cast<const GraphicsImpl*>(g); }
+inline GraphicsImpl* Impl(GpGraphics* g) {
+    return static_cast<GraphicsImpl*>(g);
+}
+inline const GraphicsImpl* Impl(const GpGraphics* g) {
+    return static_cast<const GraphicsImpl*>(g);
+}
 
 // Makes a stand-in object, answering null when memory runs out.
 template <typename T, typename... Args>

@@ -57,10 +57,14 @@ typedef UINT GraphicsContainer;
 #define PixelFormat32bppRGB (9 | (32 << 8) | PixelFormatGDI)
 #define PixelFormat32bppARGB \
     (10 | (32 << 8) | PixelFormatAlpha | PixelFormatGDI | PixelFormatCanonical)
-#define PixelFormat32bppPARGB (11 | (32 << 8) | PixelFormatAlpha | PixelFormatPAlpha | PixelFormatGDI)
+#define PixelFormat32bppPARGB \
+    (11 | (32 << 8) | PixelFormatAlpha | PixelFormatPAlpha | PixelFormatGDI)
+#define PixelFormat32bppCMYK (15 | (32 << 8))
 #define PixelFormat48bppRGB (12 | (48 << 8) | PixelFormatExtended)
-#define PixelFormat64bppARGB (13 | (64 << 8) | PixelFormatAlpha | PixelFormatCanonical | PixelFormatExtended)
-#define PixelFormat64bppPARGB (14 | (64 << 8) | PixelFormatAlpha | PixelFormatPAlpha | PixelFormatExtended)
+#define PixelFormat64bppARGB \
+    (13 | (64 << 8) | PixelFormatAlpha | PixelFormatCanonical | PixelFormatExtended)
+#define PixelFormat64bppPARGB \
+    (14 | (64 << 8) | PixelFormatAlpha | PixelFormatPAlpha | PixelFormatExtended)
 
 enum ImageLockMode { ImageLockModeRead = 1, ImageLockModeWrite = 2, ImageLockModeUserInputBuf = 4 };
 
@@ -135,7 +139,12 @@ enum Unit {
 };
 typedef Unit GpUnit;
 
-enum QualityMode { QualityModeInvalid = -1, QualityModeDefault = 0, QualityModeLow = 1, QualityModeHigh = 2 };
+enum QualityMode {
+    QualityModeInvalid = -1,
+    QualityModeDefault = 0,
+    QualityModeLow = 1,
+    QualityModeHigh = 2
+};
 
 enum SmoothingMode {
     SmoothingModeInvalid = -1,
@@ -210,7 +219,11 @@ enum WrapMode {
 };
 typedef WrapMode GpWrapMode;
 
-enum CoordinateSpace { CoordinateSpaceWorld = 0, CoordinateSpacePage = 1, CoordinateSpaceDevice = 2 };
+enum CoordinateSpace {
+    CoordinateSpaceWorld = 0,
+    CoordinateSpacePage = 1,
+    CoordinateSpaceDevice = 2
+};
 enum FlushIntention { FlushIntentionFlush = 0, FlushIntentionSync = 1 };
 
 // ---- Brushes ----
@@ -309,7 +322,11 @@ enum ColorAdjustType {
     ColorAdjustTypeCount = 5,
 };
 
-enum ColorMatrixFlags { ColorMatrixFlagsDefault = 0, ColorMatrixFlagsSkipGrays = 1, ColorMatrixFlagsAltGray = 2 };
+enum ColorMatrixFlags {
+    ColorMatrixFlagsDefault = 0,
+    ColorMatrixFlagsSkipGrays = 1,
+    ColorMatrixFlagsAltGray = 2
+};
 
 struct ColorMatrix {
     REAL m[5][5];

@@ -9,7 +9,9 @@ using namespace qx::gdip;
 
 namespace {
 
-bool ValidOrder(GpMatrixOrder order) { return order == MatrixOrderPrepend || order == MatrixOrderAppend; }
+bool ValidOrder(GpMatrixOrder order) {
+    return order == MatrixOrderPrepend || order == MatrixOrderAppend;
+}
 
 GpStatus Apply(GpMatrix* matrix, const Affine& other, GpMatrixOrder order) {
     if (matrix == nullptr || !ValidOrder(order)) return InvalidParameter;
@@ -19,9 +21,12 @@ GpStatus Apply(GpMatrix* matrix, const Affine& other, GpMatrixOrder order) {
 
 }  // namespace
 
-QX_GDIP GdipCreateMatrix(GpMatrix** matrix) { return GdipCreateMatrix2(1, 0, 0, 1, 0, 0, matrix); }
+QX_GDIP GdipCreateMatrix(GpMatrix** matrix) {
+    return GdipCreateMatrix2(1, 0, 0, 1, 0, 0, matrix);
+}
 
-QX_GDIP GdipCreateMatrix2(REAL m11, REAL m12, REAL m21, REAL m22, REAL dx, REAL dy, GpMatrix** matrix) {
+QX_GDIP GdipCreateMatrix2(REAL m11, REAL m12, REAL m21, REAL m22, REAL dx, REAL dy,
+                          GpMatrix** matrix) {
     if (matrix == nullptr) return InvalidParameter;
     if (!Started()) return GdiplusNotInitialized;
     MatrixImpl* m = MakeObject<MatrixImpl>();
@@ -38,7 +43,11 @@ QX_GDIP GdipCreateMatrix3(const GpRectF* rect, const GpPointF* p, GpMatrix** mat
     const double m21 = (p[2].X - p[0].X) / rect->Height, m22 = (p[2].Y - p[0].Y) / rect->Height;
     const GpStatus status = GdipCreateMatrix(matrix);
     if (status != Ok) return status;
-    Impl(*matrix)->value = Affine{m11, m12, m21, m22, p[0].X - m11 * rect->X - m21 * rect->Y,
+    Impl(*matrix)->value = Affine{m11,
+                                  m12,
+                                  m21,
+                                  m22,
+                                  p[0].X - m11 * rect->X - m21 * rect->Y,
                                   p[0].Y - m12 * rect->X - m22 * rect->Y}
                                .Stored();
     return Ok;
@@ -58,7 +67,8 @@ QX_GDIP GdipDeleteMatrix(GpMatrix* matrix) {
     return Ok;
 }
 
-QX_GDIP GdipSetMatrixElements(GpMatrix* matrix, REAL m11, REAL m12, REAL m21, REAL m22, REAL dx, REAL dy) {
+QX_GDIP GdipSetMatrixElements(GpMatrix* matrix, REAL m11, REAL m12, REAL m21, REAL m22, REAL dx,
+                              REAL dy) {
     if (matrix == nullptr) return InvalidParameter;
     Impl(matrix)->value = Affine{m11, m12, m21, m22, dx, dy};
     return Ok;
@@ -150,8 +160,8 @@ QX_GDIP GdipIsMatrixInvertible(const GpMatrix* matrix, BOOL* result) {
 QX_GDIP GdipIsMatrixEqual(const GpMatrix* matrix, const GpMatrix* other, BOOL* result) {
     if (matrix == nullptr || other == nullptr || result == nullptr) return InvalidParameter;
     const Affine a = Impl(matrix)->value.Stored(), b = Impl(other)->value.Stored();
-    *result = a.m11 == b.m11 && a.m12 == b.m12 && a.m21 == b.m21 && a.m22 == b.m22 && a.dx == b.dx &&
-                      a.dy == b.dy
+    *result = a.m11 == b.m11 && a.m12 == b.m12 && a.m21 == b.m21 && a.m22 == b.m22 &&
+                      a.dx == b.dx && a.dy == b.dy
                   ? TRUE
                   : FALSE;
     return Ok;

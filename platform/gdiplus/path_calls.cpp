@@ -12,7 +12,9 @@ using namespace qx::gdip;
 
 namespace {
 
-bool ValidFill(GpFillMode fill) { return fill == FillModeAlternate || fill == FillModeWinding; }
+bool ValidFill(GpFillMode fill) {
+    return fill == FillModeAlternate || fill == FillModeWinding;
+}
 
 std::vector<GpPointF> ToFloat(const GpPoint* points, INT count) {
     std::vector<GpPointF> out(static_cast<size_t>(std::max(count, 0)));
@@ -49,7 +51,8 @@ QX_GDIP GdipCreatePath(GpFillMode fill, GpPath** path) {
     return Ok;
 }
 
-QX_GDIP GdipCreatePath2(const GpPointF* points, const BYTE* types, INT count, GpFillMode fill, GpPath** path) {
+QX_GDIP GdipCreatePath2(const GpPointF* points, const BYTE* types, INT count, GpFillMode fill,
+                        GpPath** path) {
     if (points == nullptr || types == nullptr || count < 0) return InvalidParameter;
     const GpStatus status = GdipCreatePath(fill, path);
     if (status != Ok) return status;
@@ -148,7 +151,8 @@ QX_GDIP GdipClosePathFigures(GpPath* path) {
     if (path == nullptr) return InvalidParameter;
     PathData& d = Impl(path)->data;
     for (size_t i = 0; i < d.types.size(); ++i) {
-        const bool last = i + 1 == d.types.size() || (d.types[i + 1] & PathPointTypePathTypeMask) == PathPointTypeStart;
+        const bool last = i + 1 == d.types.size() ||
+                          (d.types[i + 1] & PathPointTypePathTypeMask) == PathPointTypeStart;
         if (last) d.types[i] |= PathPointTypeCloseSubpath;
     }
     Impl(path)->startFigure = true;
@@ -164,14 +168,15 @@ QX_GDIP GdipAddPathLine(GpPath* path, REAL x1, REAL y1, REAL x2, REAL y2) {
 }
 
 QX_GDIP GdipAddPathLineI(GpPath* path, INT x1, INT y1, INT x2, INT y2) {
-    return GdipAddPathLine(path, static_cast<REAL>(x1), static_cast<REAL>(y1), static_cast<REAL>(x2),
-                           static_cast<REAL>(y2));
+    return GdipAddPathLine(path, static_cast<REAL>(x1), static_cast<REAL>(y1),
+                           static_cast<REAL>(x2), static_cast<REAL>(y2));
 }
 
 QX_GDIP GdipAddPathLine2(GpPath* path, const GpPointF* points, INT count) {
     if (points == nullptr || count <= 0) return InvalidParameter;
     return Edit(path, [&](PathBuilder& b) {
-        for (INT i = 0; i < count; ++i) b.LineTo(points[i].X, points[i].Y);
+        for (INT i = 0; i < count; ++i)
+            b.LineTo(points[i].X, points[i].Y);
         return Ok;
     });
 }
@@ -182,7 +187,8 @@ QX_GDIP GdipAddPathLine2I(GpPath* path, const GpPoint* points, INT count) {
     return GdipAddPathLine2(path, f.data(), count);
 }
 
-QX_GDIP GdipAddPathArc(GpPath* path, REAL x, REAL y, REAL width, REAL height, REAL start, REAL sweep) {
+QX_GDIP GdipAddPathArc(GpPath* path, REAL x, REAL y, REAL width, REAL height, REAL start,
+                       REAL sweep) {
     if (width <= 0 || height <= 0) return InvalidParameter;
     return Edit(path, [&](PathBuilder& b) {
         b.Arc(x, y, width, height, start, sweep);
@@ -191,11 +197,12 @@ QX_GDIP GdipAddPathArc(GpPath* path, REAL x, REAL y, REAL width, REAL height, RE
 }
 
 QX_GDIP GdipAddPathArcI(GpPath* path, INT x, INT y, INT width, INT height, REAL start, REAL sweep) {
-    return GdipAddPathArc(path, static_cast<REAL>(x), static_cast<REAL>(y), static_cast<REAL>(width),
-                          static_cast<REAL>(height), start, sweep);
+    return GdipAddPathArc(path, static_cast<REAL>(x), static_cast<REAL>(y),
+                          static_cast<REAL>(width), static_cast<REAL>(height), start, sweep);
 }
 
-QX_GDIP GdipAddPathBezier(GpPath* path, REAL x1, REAL y1, REAL x2, REAL y2, REAL x3, REAL y3, REAL x4, REAL y4) {
+QX_GDIP GdipAddPathBezier(GpPath* path, REAL x1, REAL y1, REAL x2, REAL y2, REAL x3, REAL y3,
+                          REAL x4, REAL y4) {
     return Edit(path, [&](PathBuilder& b) {
         b.LineTo(x1, y1);
         b.Bezier(x2, y2, x3, y3, x4, y4);
@@ -203,10 +210,11 @@ QX_GDIP GdipAddPathBezier(GpPath* path, REAL x1, REAL y1, REAL x2, REAL y2, REAL
     });
 }
 
-QX_GDIP GdipAddPathBezierI(GpPath* path, INT x1, INT y1, INT x2, INT y2, INT x3, INT y3, INT x4, INT y4) {
-    return GdipAddPathBezier(path, static_cast<REAL>(x1), static_cast<REAL>(y1), static_cast<REAL>(x2),
-                             static_cast<REAL>(y2), static_cast<REAL>(x3), static_cast<REAL>(y3),
-                             static_cast<REAL>(x4), static_cast<REAL>(y4));
+QX_GDIP GdipAddPathBezierI(GpPath* path, INT x1, INT y1, INT x2, INT y2, INT x3, INT y3, INT x4,
+                           INT y4) {
+    return GdipAddPathBezier(path, static_cast<REAL>(x1), static_cast<REAL>(y1),
+                             static_cast<REAL>(x2), static_cast<REAL>(y2), static_cast<REAL>(x3),
+                             static_cast<REAL>(y3), static_cast<REAL>(x4), static_cast<REAL>(y4));
 }
 
 QX_GDIP GdipAddPathBeziers(GpPath* path, const GpPointF* points, INT count) {
@@ -214,7 +222,8 @@ QX_GDIP GdipAddPathBeziers(GpPath* path, const GpPointF* points, INT count) {
     return Edit(path, [&](PathBuilder& b) {
         b.LineTo(points[0].X, points[0].Y);
         for (INT i = 1; i + 2 < count; i += 3) {
-            b.Bezier(points[i].X, points[i].Y, points[i + 1].X, points[i + 1].Y, points[i + 2].X, points[i + 2].Y);
+            b.Bezier(points[i].X, points[i].Y, points[i + 1].X, points[i + 1].Y, points[i + 2].X,
+                     points[i + 2].Y);
         }
         return Ok;
     });
@@ -311,7 +320,8 @@ QX_GDIP GdipAddPathPolygon(GpPath* path, const GpPointF* points, INT count) {
     if (points == nullptr || count < 3) return InvalidParameter;
     return Edit(path, [&](PathBuilder& b) {
         b.StartFigure();
-        for (INT i = 0; i < count; ++i) b.LineTo(points[i].X, points[i].Y);
+        for (INT i = 0; i < count; ++i)
+            b.LineTo(points[i].X, points[i].Y);
         b.Close();
         return Ok;
     });
@@ -333,11 +343,12 @@ QX_GDIP GdipAddPathEllipse(GpPath* path, REAL x, REAL y, REAL width, REAL height
 }
 
 QX_GDIP GdipAddPathEllipseI(GpPath* path, INT x, INT y, INT width, INT height) {
-    return GdipAddPathEllipse(path, static_cast<REAL>(x), static_cast<REAL>(y), static_cast<REAL>(width),
-                              static_cast<REAL>(height));
+    return GdipAddPathEllipse(path, static_cast<REAL>(x), static_cast<REAL>(y),
+                              static_cast<REAL>(width), static_cast<REAL>(height));
 }
 
-QX_GDIP GdipAddPathPie(GpPath* path, REAL x, REAL y, REAL width, REAL height, REAL start, REAL sweep) {
+QX_GDIP GdipAddPathPie(GpPath* path, REAL x, REAL y, REAL width, REAL height, REAL start,
+                       REAL sweep) {
     if (width <= 0 || height <= 0) return InvalidParameter;
     return Edit(path, [&](PathBuilder& b) {
         b.StartFigure();
@@ -349,8 +360,8 @@ QX_GDIP GdipAddPathPie(GpPath* path, REAL x, REAL y, REAL width, REAL height, RE
 }
 
 QX_GDIP GdipAddPathPieI(GpPath* path, INT x, INT y, INT width, INT height, REAL start, REAL sweep) {
-    return GdipAddPathPie(path, static_cast<REAL>(x), static_cast<REAL>(y), static_cast<REAL>(width),
-                          static_cast<REAL>(height), start, sweep);
+    return GdipAddPathPie(path, static_cast<REAL>(x), static_cast<REAL>(y),
+                          static_cast<REAL>(width), static_cast<REAL>(height), start, sweep);
 }
 
 QX_GDIP GdipAddPathPath(GpPath* path, const GpPath* added, BOOL connect) {
@@ -363,7 +374,9 @@ QX_GDIP GdipAddPathPath(GpPath* path, const GpPath* added, BOOL connect) {
         const size_t first = p.data.points.size();
         p.data.points.insert(p.data.points.end(), other.points.begin(), other.points.end());
         p.data.types.insert(p.data.types.end(), other.types.begin(), other.types.end());
-        if (join) p.data.types[first] = static_cast<BYTE>((p.data.types[first] & ~PathPointTypePathTypeMask) | PathPointTypeLine);
+        if (join)
+            p.data.types[first] = static_cast<BYTE>(
+                (p.data.types[first] & ~PathPointTypePathTypeMask) | PathPointTypeLine);
         p.startFigure = (p.data.types.back() & PathPointTypeCloseSubpath) != 0;
         return Ok;
     });
@@ -402,12 +415,8 @@ QX_GDIP GdipWindingModeOutline(GpPath* path, GpMatrix*, REAL) {
     return NotImplemented;
 }
 
-QX_GDIP GdipReversePath(GpPath* path) {
-    if (path == nullptr) return InvalidParameter;
-    return NotImplemented;
-}
-
-QX_GDIP GdipGetPathWorldBounds(GpPath* path, GpRectF* bounds, const GpMatrix* matrix, const GpPen* pen) {
+QX_GDIP GdipGetPathWorldBounds(GpPath* path, GpRectF* bounds, const GpMatrix* matrix,
+                               const GpPen* pen) {
     if (path == nullptr || bounds == nullptr) return InvalidParameter;
     GpRectF r = PathBounds(Impl(path)->data, matrix == nullptr ? Affine{} : Impl(matrix)->value);
     if (pen != nullptr && !Impl(path)->data.points.empty()) {
@@ -418,13 +427,15 @@ QX_GDIP GdipGetPathWorldBounds(GpPath* path, GpRectF* bounds, const GpMatrix* ma
     return Ok;
 }
 
-QX_GDIP GdipGetPathWorldBoundsI(GpPath* path, GpRect* bounds, const GpMatrix* matrix, const GpPen* pen) {
+QX_GDIP GdipGetPathWorldBoundsI(GpPath* path, GpRect* bounds, const GpMatrix* matrix,
+                                const GpPen* pen) {
     if (bounds == nullptr) return InvalidParameter;
     GpRectF r{};
     const GpStatus status = GdipGetPathWorldBounds(path, &r, matrix, pen);
     if (status != Ok) return status;
     const INT x = static_cast<INT>(std::floor(r.X)), y = static_cast<INT>(std::floor(r.Y));
-    *bounds = GpRect{x, y, static_cast<INT>(std::ceil(r.X + r.Width)) - x, static_cast<INT>(std::ceil(r.Y + r.Height)) - y};
+    *bounds = GpRect{x, y, static_cast<INT>(std::ceil(r.X + r.Width)) - x,
+                     static_cast<INT>(std::ceil(r.Y + r.Height)) - y};
     return Ok;
 }
 
@@ -450,5 +461,6 @@ QX_GDIP GdipIsVisiblePathPoint(GpPath* path, REAL x, REAL y, GpGraphics*, BOOL* 
 }
 
 QX_GDIP GdipIsVisiblePathPointI(GpPath* path, INT x, INT y, GpGraphics* graphics, BOOL* result) {
-    return GdipIsVisiblePathPoint(path, static_cast<REAL>(x), static_cast<REAL>(y), graphics, result);
+    return GdipIsVisiblePathPoint(path, static_cast<REAL>(x), static_cast<REAL>(y), graphics,
+                                  result);
 }

@@ -42,14 +42,15 @@ void PathBuilder::Arc(double x, double y, double w, double h, double start, doub
     if (sweep > 0 && t1 < t0) t1 += 2 * M_PI;
     if (sweep < 0 && t1 > t0) t1 -= 2 * M_PI;
     LineTo(cx + rx * std::cos(t0), cy + ry * std::sin(t0));
-    const int segments = std::max(1, static_cast<int>(std::ceil(std::fabs(t1 - t0) / (M_PI / 2) - 1e-9)));
+    const int segments =
+        std::max(1, static_cast<int>(std::ceil(std::fabs(t1 - t0) / (M_PI / 2) - 1e-9)));
     const double step = (t1 - t0) / segments;
     const double k = 4.0 / 3.0 * std::tan(step / 4);
     for (int i = 0; i < segments; ++i) {
         const double a = t0 + step * i, b = a + step;
         const double ca = std::cos(a), sa = std::sin(a), cb = std::cos(b), sb = std::sin(b);
-        Bezier(cx + rx * (ca - k * sa), cy + ry * (sa + k * ca), cx + rx * (cb + k * sb), cy + ry * (sb - k * cb),
-               cx + rx * cb, cy + ry * sb);
+        Bezier(cx + rx * (ca - k * sa), cy + ry * (sa + k * ca), cx + rx * (cb + k * sb),
+               cy + ry * (sb - k * cb), cx + rx * cb, cy + ry * sb);
     }
 }
 
@@ -79,7 +80,8 @@ void PathBuilder::Close() {
 
 PathData RectanglePath(const GpRectF& r) {
     PathData d;
-    d.points = {{r.X, r.Y}, {r.X + r.Width, r.Y}, {r.X + r.Width, r.Y + r.Height}, {r.X, r.Y + r.Height}};
+    d.points = {
+        {r.X, r.Y}, {r.X + r.Width, r.Y}, {r.X + r.Width, r.Y + r.Height}, {r.X, r.Y + r.Height}};
     d.types = {PathPointTypeStart, PathPointTypeLine, PathPointTypeLine,
                static_cast<BYTE>(PathPointTypeLine | PathPointTypeCloseSubpath)};
     return d;
@@ -100,7 +102,8 @@ std::vector<raster::Figure> FlattenFigures(const PathData& path, const Affine& m
             figures.emplace_back();
             figures.back().points.push_back(at(i));
         } else if (type == PathPointTypeBezier && i + 2 < path.points.size()) {
-            raster::FlattenBezier(figures.back().points.back(), at(i), at(i + 1), at(i + 2), &figures.back().points);
+            raster::FlattenBezier(figures.back().points.back(), at(i), at(i + 1), at(i + 2),
+                                  &figures.back().points);
             i += 2;
         } else {
             figures.back().points.push_back(at(i));
@@ -115,7 +118,8 @@ PathData FlattenPath(const PathData& path, const Affine& m) {
     out.fill = path.fill;
     for (const raster::Figure& f : FlattenFigures(path, m, 0)) {
         for (size_t i = 0; i < f.points.size(); ++i) {
-            out.points.push_back(GpPointF{static_cast<REAL>(f.points[i].x), static_cast<REAL>(f.points[i].y)});
+            out.points.push_back(
+                GpPointF{static_cast<REAL>(f.points[i].x), static_cast<REAL>(f.points[i].y)});
             out.types.push_back(i == 0 ? PathPointTypeStart : PathPointTypeLine);
         }
         if (f.closed) out.types.back() |= PathPointTypeCloseSubpath;

@@ -7,9 +7,13 @@ namespace qx::gdip {
 
 namespace {
 
-uint32_t Round255(double v) { return static_cast<uint32_t>(std::clamp(std::lround(v), 0L, 255L)); }
+uint32_t Round255(double v) {
+    return static_cast<uint32_t>(std::clamp(std::lround(v), 0L, 255L));
+}
 
-uint32_t Expand(uint32_t v, int bits) { return (v * 255 + ((1u << bits) - 1) / 2) / ((1u << bits) - 1); }
+uint32_t Expand(uint32_t v, int bits) {
+    return (v * 255 + ((1u << bits) - 1) / 2) / ((1u << bits) - 1);
+}
 
 }  // namespace
 
@@ -50,11 +54,13 @@ ARGB ReadPixel(PixelFormat format, const uint8_t* row, int x, const std::vector<
         case PixelFormat16bppARGB1555: {
             const uint32_t w = row[2 * x] | (row[2 * x + 1] << 8);
             const uint32_t a = format == PixelFormat16bppARGB1555 ? ((w & 0x8000) ? 255 : 0) : 255;
-            return MakeArgb(a, Expand((w >> 10) & 31, 5), Expand((w >> 5) & 31, 5), Expand(w & 31, 5));
+            return MakeArgb(a, Expand((w >> 10) & 31, 5), Expand((w >> 5) & 31, 5),
+                            Expand(w & 31, 5));
         }
         case PixelFormat16bppRGB565: {
             const uint32_t w = row[2 * x] | (row[2 * x + 1] << 8);
-            return MakeArgb(255, Expand((w >> 11) & 31, 5), Expand((w >> 5) & 63, 6), Expand(w & 31, 5));
+            return MakeArgb(255, Expand((w >> 11) & 31, 5), Expand((w >> 5) & 63, 6),
+                            Expand(w & 31, 5));
         }
         case PixelFormat24bppRGB:
             return MakeArgb(255, row[3 * x + 2], row[3 * x + 1], row[3 * x]);
@@ -100,7 +106,8 @@ void WritePixel(PixelFormat format, uint8_t* row, int x, ARGB c, const std::vect
             return;
         }
         case PixelFormat16bppRGB565: {
-            const uint32_t w = ((RedOf(c) >> 3) << 11) | ((GreenOf(c) >> 2) << 5) | (BlueOf(c) >> 3);
+            const uint32_t w =
+                ((RedOf(c) >> 3) << 11) | ((GreenOf(c) >> 2) << 5) | (BlueOf(c) >> 3);
             row[2 * x] = static_cast<uint8_t>(w);
             row[2 * x + 1] = static_cast<uint8_t>(w >> 8);
             return;
@@ -161,7 +168,8 @@ ARGB FromPremul(const Premul& p) {
 
 uint32_t ToPremulArgb(const Premul& p) {
     const uint32_t a = Round255(p.a);
-    return MakeArgb(a, std::min(a, Round255(p.r)), std::min(a, Round255(p.g)), std::min(a, Round255(p.b)));
+    return MakeArgb(a, std::min(a, Round255(p.r)), std::min(a, Round255(p.g)),
+                    std::min(a, Round255(p.b)));
 }
 
 Premul FromPremulArgb(uint32_t v) {

@@ -9,15 +9,20 @@
 
 namespace qx::gdip {
 
-inline int BitsPerPixel(PixelFormat format) { return (format >> 8) & 0xFF; }
-inline bool IsIndexed(PixelFormat format) { return (format & PixelFormatIndexed) != 0; }
+inline int BitsPerPixel(PixelFormat format) {
+    return (format >> 8) & 0xFF;
+}
+inline bool IsIndexed(PixelFormat format) {
+    return (format & PixelFormatIndexed) != 0;
+}
 // The formats bitmaps can be made in and locked as.
 bool IsSupportedFormat(PixelFormat format);
 // Bytes in a row, padded to 4 bytes as GDI+ makes its own buffers.
 int64_t DefaultStride(int64_t width, PixelFormat format);
 
 ARGB ReadPixel(PixelFormat format, const uint8_t* row, int x, const std::vector<ARGB>& palette);
-void WritePixel(PixelFormat format, uint8_t* row, int x, ARGB colour, const std::vector<ARGB>& palette);
+void WritePixel(PixelFormat format, uint8_t* row, int x, ARGB colour,
+                const std::vector<ARGB>& palette);
 
 // The nearest palette entry to a colour (alpha included).
 uint8_t NearestIndex(const std::vector<ARGB>& palette, ARGB colour);
@@ -31,10 +36,18 @@ ARGB FromPremul(const Premul& p);
 uint32_t ToPremulArgb(const Premul& p);  // rounded premultiplied words
 Premul FromPremulArgb(uint32_t value);
 
-inline BYTE AlphaOf(ARGB c) { return static_cast<BYTE>(c >> 24); }
-inline BYTE RedOf(ARGB c) { return static_cast<BYTE>(c >> 16); }
-inline BYTE GreenOf(ARGB c) { return static_cast<BYTE>(c >> 8); }
-inline BYTE BlueOf(ARGB c) { return static_cast<BYTE>(c); }
+inline BYTE AlphaOf(ARGB c) {
+    return static_cast<BYTE>(c >> 24);
+}
+inline BYTE RedOf(ARGB c) {
+    return static_cast<BYTE>(c >> 16);
+}
+inline BYTE GreenOf(ARGB c) {
+    return static_cast<BYTE>(c >> 8);
+}
+inline BYTE BlueOf(ARGB c) {
+    return static_cast<BYTE>(c);
+}
 inline ARGB MakeArgb(uint32_t a, uint32_t r, uint32_t g, uint32_t b) {
     return (a << 24) | (r << 16) | (g << 8) | b;
 }

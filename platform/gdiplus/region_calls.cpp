@@ -14,7 +14,9 @@ using namespace qx::gdip;
 
 namespace {
 
-bool ValidMode(CombineMode mode) { return mode >= CombineModeReplace && mode <= CombineModeComplement; }
+bool ValidMode(CombineMode mode) {
+    return mode >= CombineModeReplace && mode <= CombineModeComplement;
+}
 
 GpStatus Make(RegionTree tree, GpRegion** region) {
     if (region == nullptr) return InvalidParameter;
@@ -36,7 +38,8 @@ GpStatus CombineWith(GpRegion* region, const RegionTree& other, CombineMode mode
 qx::raster::Region Pixels(const RegionTree& tree, const GraphicsImpl& g) {
     const Affine m = WorldToDevice(g);
     const GpRectF b = TreeBounds(TransformTree(tree, m));
-    const qx::raster::Box limit{static_cast<int32_t>(std::floor(b.X)) - 1, static_cast<int32_t>(std::floor(b.Y)) - 1,
+    const qx::raster::Box limit{static_cast<int32_t>(std::floor(b.X)) - 1,
+                                static_cast<int32_t>(std::floor(b.Y)) - 1,
                                 static_cast<int32_t>(std::ceil(b.X + b.Width)) + 1,
                                 static_cast<int32_t>(std::ceil(b.Y + b.Height)) + 1};
     return RegionPixels(tree, m, PixelOffset(g), limit);
@@ -44,7 +47,9 @@ qx::raster::Region Pixels(const RegionTree& tree, const GraphicsImpl& g) {
 
 }  // namespace
 
-QX_GDIP GdipCreateRegion(GpRegion** region) { return Make(InfiniteTree(), region); }
+QX_GDIP GdipCreateRegion(GpRegion** region) {
+    return Make(InfiniteTree(), region);
+}
 
 QX_GDIP GdipCreateRegionRect(const GpRectF* rect, GpRegion** region) {
     if (rect == nullptr) return InvalidParameter;
@@ -53,8 +58,8 @@ QX_GDIP GdipCreateRegionRect(const GpRectF* rect, GpRegion** region) {
 
 QX_GDIP GdipCreateRegionRectI(const GpRect* rect, GpRegion** region) {
     if (rect == nullptr) return InvalidParameter;
-    const GpRectF r{static_cast<REAL>(rect->X), static_cast<REAL>(rect->Y), static_cast<REAL>(rect->Width),
-                    static_cast<REAL>(rect->Height)};
+    const GpRectF r{static_cast<REAL>(rect->X), static_cast<REAL>(rect->Y),
+                    static_cast<REAL>(rect->Width), static_cast<REAL>(rect->Height)};
     return Make(RectTree(r), region);
 }
 
@@ -76,13 +81,18 @@ QX_GDIP GdipCreateRegionHrgn(HRGN hrgn, GpRegion** region) {
     path.fill = FillModeWinding;
     for (DWORD i = 0; i < data->rdh.nCount; ++i) {
         const RECT& r = rects[i];
-        const GpRectF f{static_cast<REAL>(r.left), static_cast<REAL>(r.top), static_cast<REAL>(r.right - r.left),
-                        static_cast<REAL>(r.bottom - r.top)};
+        const GpRectF f{static_cast<REAL>(r.left), static_cast<REAL>(r.top),
+                        static_cast<REAL>(r.right - r.left), static_cast<REAL>(r.bottom - r.top)};
         if (data->rdh.nCount == 1) return Make(RectTree(f), region);
-        const GpPointF corners[4] = {{f.X, f.Y}, {f.X + f.Width, f.Y}, {f.X + f.Width, f.Y + f.Height}, {f.X, f.Y + f.Height}};
+        const GpPointF corners[4] = {{f.X, f.Y},
+                                     {f.X + f.Width, f.Y},
+                                     {f.X + f.Width, f.Y + f.Height},
+                                     {f.X, f.Y + f.Height}};
         for (int k = 0; k < 4; ++k) {
             path.points.push_back(corners[k]);
-            path.types.push_back(k == 0 ? PathPointTypeStart : k == 3 ? PathPointTypeLine | PathPointTypeCloseSubpath : PathPointTypeLine);
+            path.types.push_back(k == 0   ? PathPointTypeStart
+                                 : k == 3 ? PathPointTypeLine | PathPointTypeCloseSubpath
+                                          : PathPointTypeLine);
         }
     }
     return Make(PathTree(path), region);
@@ -118,8 +128,8 @@ QX_GDIP GdipCombineRegionRect(GpRegion* region, const GpRectF* rect, CombineMode
 
 QX_GDIP GdipCombineRegionRectI(GpRegion* region, const GpRect* rect, CombineMode mode) {
     if (rect == nullptr) return InvalidParameter;
-    const GpRectF r{static_cast<REAL>(rect->X), static_cast<REAL>(rect->Y), static_cast<REAL>(rect->Width),
-                    static_cast<REAL>(rect->Height)};
+    const GpRectF r{static_cast<REAL>(rect->X), static_cast<REAL>(rect->Y),
+                    static_cast<REAL>(rect->Width), static_cast<REAL>(rect->Height)};
     return CombineWith(region, RectTree(r), mode);
 }
 
@@ -226,12 +236,14 @@ QX_GDIP GdipIsInfiniteRegion(GpRegion* region, GpGraphics* graphics, BOOL* resul
 QX_GDIP GdipIsVisibleRegionPoint(GpRegion* region, REAL x, REAL y, GpGraphics*, BOOL* result) {
     if (region == nullptr || result == nullptr) return InvalidParameter;
     // The point becomes the centre of pixel (0, 0).
-    const qx::raster::Region hit =
-        RegionPixels(Impl(region)->root, Affine::Translation(-x, -y), 0.5, qx::raster::Box{0, 0, 1, 1});
+    const qx::raster::Region hit = RegionPixels(Impl(region)->root, Affine::Translation(-x, -y),
+                                                0.5, qx::raster::Box{0, 0, 1, 1});
     *result = hit.Empty() ? FALSE : TRUE;
     return Ok;
 }
 
-QX_GDIP GdipIsVisibleRegionPointI(GpRegion* region, INT x, INT y, GpGraphics* graphics, BOOL* result) {
-    return GdipIsVisibleRegionPoint(region, static_cast<REAL>(x), static_cast<REAL>(y), graphics, result);
+QX_GDIP GdipIsVisibleRegionPointI(GpRegion* region, INT x, INT y, GpGraphics* graphics,
+                                  BOOL* result) {
+    return GdipIsVisibleRegionPoint(region, static_cast<REAL>(x), static_cast<REAL>(y), graphics,
+                                    result);
 }

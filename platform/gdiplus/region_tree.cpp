@@ -23,21 +23,27 @@ GpRectF Unite(const GpRectF& a, const GpRectF& b) {
     if (a.Width <= 0 || a.Height <= 0) return b;
     if (b.Width <= 0 || b.Height <= 0) return a;
     const REAL x0 = std::min(a.X, b.X), y0 = std::min(a.Y, b.Y);
-    const REAL x1 = std::max(a.X + a.Width, b.X + b.Width), y1 = std::max(a.Y + a.Height, b.Y + b.Height);
+    const REAL x1 = std::max(a.X + a.Width, b.X + b.Width),
+               y1 = std::max(a.Y + a.Height, b.Y + b.Height);
     return GpRectF{x0, y0, x1 - x0, y1 - y0};
 }
 
 GpRectF Meet(const GpRectF& a, const GpRectF& b) {
     const REAL x0 = std::max(a.X, b.X), y0 = std::max(a.Y, b.Y);
-    const REAL x1 = std::min(a.X + a.Width, b.X + b.Width), y1 = std::min(a.Y + a.Height, b.Y + b.Height);
+    const REAL x1 = std::min(a.X + a.Width, b.X + b.Width),
+               y1 = std::min(a.Y + a.Height, b.Y + b.Height);
     if (x1 <= x0 || y1 <= y0) return GpRectF{0, 0, 0, 0};
     return GpRectF{x0, y0, x1 - x0, y1 - y0};
 }
 
 }  // namespace
 
-RegionTree EmptyTree() { return Leaf(Kind::Empty); }
-RegionTree InfiniteTree() { return Leaf(Kind::Infinite); }
+RegionTree EmptyTree() {
+    return Leaf(Kind::Empty);
+}
+RegionTree InfiniteTree() {
+    return Leaf(Kind::Infinite);
+}
 
 RegionTree RectTree(const GpRectF& rect) {
     auto node = std::make_shared<RegionNode>();
@@ -91,9 +97,11 @@ RegionTree TransformTree(const RegionTree& tree, const Affine& m) {
             if (m.AxisAligned()) {
                 double x0, y0, x1, y1;
                 m.Apply(tree->rect.X, tree->rect.Y, &x0, &y0);
-                m.Apply(tree->rect.X + tree->rect.Width, tree->rect.Y + tree->rect.Height, &x1, &y1);
-                return RectTree(GpRectF{static_cast<REAL>(std::min(x0, x1)), static_cast<REAL>(std::min(y0, y1)),
-                                        static_cast<REAL>(std::fabs(x1 - x0)), static_cast<REAL>(std::fabs(y1 - y0))});
+                m.Apply(tree->rect.X + tree->rect.Width, tree->rect.Y + tree->rect.Height, &x1,
+                        &y1);
+                return RectTree(GpRectF{
+                    static_cast<REAL>(std::min(x0, x1)), static_cast<REAL>(std::min(y0, y1)),
+                    static_cast<REAL>(std::fabs(x1 - x0)), static_cast<REAL>(std::fabs(y1 - y0))});
             }
             PathData path = RectanglePath(tree->rect);
             for (GpPointF& p : path.points) {
@@ -122,7 +130,9 @@ RegionTree TransformTree(const RegionTree& tree, const Affine& m) {
     return tree;
 }
 
-bool IsInfiniteTree(const RegionTree& tree) { return !tree || tree->kind == Kind::Infinite; }
+bool IsInfiniteTree(const RegionTree& tree) {
+    return !tree || tree->kind == Kind::Infinite;
+}
 
 GpRectF TreeBounds(const RegionTree& tree) {
     if (!tree) return kInfiniteBounds;

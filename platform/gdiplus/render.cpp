@@ -189,7 +189,8 @@ bool RenderMask(const raster::Box& box, bool antialias, const std::function<void
 
 bool Antialiased(const GraphicsImpl& g) {
     const SmoothingMode m = g.state.smoothing;
-    return m == SmoothingModeAntiAlias || m == SmoothingModeAntiAlias8x8 || m == SmoothingModeHighQuality;
+    return m == SmoothingModeAntiAlias || m == SmoothingModeAntiAlias8x8 ||
+           m == SmoothingModeHighQuality;
 }
 
 // The pixels the graphics may write: its canvas, the DC's clip and the graphics clip.
@@ -219,10 +220,11 @@ double BlendFactor(const Blend& blend, double t) {
 
 ARGB Lerp(ARGB a, ARGB b, double k) {
     auto mix = [k](uint32_t x, uint32_t y) {
-        return static_cast<uint32_t>(std::clamp(std::lround(x + (static_cast<double>(y) - x) * k), 0L, 255L));
+        return static_cast<uint32_t>(
+            std::clamp(std::lround(x + (static_cast<double>(y) - x) * k), 0L, 255L));
     };
-    return MakeArgb(mix(AlphaOf(a), AlphaOf(b)), mix(RedOf(a), RedOf(b)), mix(GreenOf(a), GreenOf(b)),
-                    mix(BlueOf(a), BlueOf(b)));
+    return MakeArgb(mix(AlphaOf(a), AlphaOf(b)), mix(RedOf(a), RedOf(b)),
+                    mix(GreenOf(a), GreenOf(b)), mix(BlueOf(a), BlueOf(b)));
 }
 
 ARGB PresetColour(const PresetBlend& preset, double t) {
@@ -298,6 +300,24 @@ bool GradientColour(const BrushImpl& b, double x, double y, ARGB* colour) {
         *colour = BlendColour(b, b.colours[0], b.colours[1], t);
         return true;
     }
+    // Tiling wrap modes repeat the brush's bounding rectangle, flipped as they say.
+    if (b.wrap != WrapModeClamp && !b.boundary.empty()) {
+        double x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
+        for (const GpPointF& p : b.boundary) {
+            x0 = std::min<double>(x0, p.X);
+            x1 = std::max<double>(x1, p.X);
+            y0 = std::min<double>(y0, p.Y);
+            y1 = std::max<double>(y1, p.Y);
+        }
+        const bool flipX = b.wrap == WrapModeTileFlipX || b.wrap == WrapModeTileFlipXY;
+        const bool flipY = b.wrap == WrapModeTileFlipY || b.wrap == WrapModeTileFlipXY;
+        if (x1 > x0)
+            x = x0 +
+                Wrap((x - x0) / (x1 - x0), flipX ? WrapModeTileFlipX : WrapModeTile) * (x1 - x0);
+        if (y1 > y0)
+            y = y0 +
+                Wrap((y - y0) / (y1 - y0), flipY ? WrapModeTileFlipX : WrapModeTile) * (y1 - y0);
+    }
     double fraction = 0;
     ARGB edge = 0;
     if (!PathGradientAt(b, x, y, &fraction, &edge)) return false;
@@ -321,7 +341,8 @@ public:
         originY_ = g.state.originY;
         Affine toDevice = WorldToDevice(g);
         if (image != nullptr) toDevice = image->texelToWorld.Then(toDevice);
-        if (brush != nullptr && brush->type != BrushTypeSolidColor && brush->type != BrushTypeHatchFill) {
+        if (brush != nullptr && brush->type != BrushTypeSolidColor &&
+            brush->type != BrushTypeHatchFill) {
             toDevice = brush->transform.Then(toDevice);
         }
         valid_ = toDevice.Invertible();
@@ -387,8 +408,10 @@ private:
             const BitmapImpl& img = *image_->image;
             const int x0 = static_cast<int>(std::floor(image_->source.X));
             const int y0 = static_cast<int>(std::floor(image_->source.Y));
-            const int x1 = std::max(x0 + 1, static_cast<int>(std::ceil(image_->source.X + image_->source.Width)));
-            const int y1 = std::max(y0 + 1, static_cast<int>(std::ceil(image_->source.Y + image_->source.Height)));
+            const int x1 = std::max(
+                x0 + 1, static_cast<int>(std::ceil(image_->source.X + image_->source.Width)));
+            const int y1 = std::max(
+                y0 + 1, static_cast<int>(std::ceil(image_->source.Y + image_->source.Height)));
             u = std::clamp(u, std::max(x0, 0), std::min(x1, img.width) - 1);
             v = std::clamp(v, std::max(y0, 0), std::min(y1, img.height) - 1);
             return ReadPixel(img.format, img.Row(v), u, img.palette);
@@ -413,7 +436,8 @@ private:
             const double ku = fu - iu, kv = fv - iv;
             Premul acc;
             const double w[4] = {(1 - ku) * (1 - kv), ku * (1 - kv), (1 - ku) * kv, ku * kv};
-            const ARGB t[4] = {Texel(iu, iv), Texel(iu + 1, iv), Texel(iu, iv + 1), Texel(iu + 1, iv + 1)};
+            const ARGB t[4] = {Texel(iu, iv), Texel(iu + 1, iv), Texel(iu, iv + 1),
+                               Texel(iu + 1, iv + 1)};
             for (int i = 0; i < 4; ++i) {
                 const Premul p = ToPremul(t[i]);
                 acc.a += p.a * w[i];
@@ -444,7 +468,8 @@ private:
             double outv[4];
             for (int j = 0; j < 4; ++j) {
                 double v = a.matrix.m[4][j];
-                for (int i = 0; i < 4; ++i) v += in[i] * a.matrix.m[i][j];
+                for (int i = 0; i < 4; ++i)
+                    v += in[i] * a.matrix.m[i][j];
                 outv[j] = std::clamp(v, 0.0, 1.0);
             }
             auto q = [](double v) { return static_cast<uint32_t>(std::lround(v * 255)); };
@@ -463,8 +488,8 @@ private:
 };
 
 // Composites the shader over the masked pixels that the graphics may write.
-GpStatus Composite(GraphicsImpl& g, const Canvas& canvas, const Mask* mask, const raster::Region& area,
-                   const Shader& shader) {
+GpStatus Composite(GraphicsImpl& g, const Canvas& canvas, const Mask* mask,
+                   const raster::Region& area, const Shader& shader) {
     const bool copy = g.state.compositing == CompositingModeSourceCopy;
     for (const pixman_box32_t& box : area.Boxes()) {
         for (int y = box.y1; y < box.y2; ++y) {
@@ -473,7 +498,8 @@ GpStatus Composite(GraphicsImpl& g, const Canvas& canvas, const Mask* mask, cons
                 if (mask != nullptr) {
                     const raster::Box& m = mask->box;
                     if (x < m.left || x >= m.right || y < m.top || y >= m.bottom) continue;
-                    const uint8_t c = mask->coverage[static_cast<size_t>(y - m.top) * m.Width() + (x - m.left)];
+                    const uint8_t c =
+                        mask->coverage[static_cast<size_t>(y - m.top) * m.Width() + (x - m.left)];
                     if (c == 0) continue;
                     k = c / 255.0;
                 }
@@ -485,8 +511,8 @@ GpStatus Composite(GraphicsImpl& g, const Canvas& canvas, const Mask* mask, cons
                         out = s;
                     } else {
                         const Premul d = canvas.Read(x, y);
-                        out = Premul{d.a + (s.a - d.a) * k, d.r + (s.r - d.r) * k, d.g + (s.g - d.g) * k,
-                                     d.b + (s.b - d.b) * k};
+                        out = Premul{d.a + (s.a - d.a) * k, d.r + (s.r - d.r) * k,
+                                     d.g + (s.g - d.g) * k, d.b + (s.b - d.b) * k};
                     }
                 } else {
                     if (s.a == 0) continue;
@@ -495,8 +521,8 @@ GpStatus Composite(GraphicsImpl& g, const Canvas& canvas, const Mask* mask, cons
                         out = s;
                     } else {
                         const Premul d = canvas.Read(x, y);
-                        out = Premul{s.a * k + d.a * keep, s.r * k + d.r * keep, s.g * k + d.g * keep,
-                                     s.b * k + d.b * keep};
+                        out = Premul{s.a * k + d.a * keep, s.r * k + d.r * keep,
+                                     s.g * k + d.g * keep, s.b * k + d.b * keep};
                     }
                 }
                 canvas.Write(x, y, out);
@@ -507,7 +533,8 @@ GpStatus Composite(GraphicsImpl& g, const Canvas& canvas, const Mask* mask, cons
 }
 
 GpStatus PaintMask(GraphicsImpl& g, const std::function<bool(const raster::Box&, Mask*)>& makeMask,
-                   const raster::Box& shapeBox, const BrushImpl* brush, const ImageSampling* image) {
+                   const raster::Box& shapeBox, const BrushImpl* brush,
+                   const ImageSampling* image) {
     Canvas canvas(g);
     if (!canvas.Valid()) return GenericError;
     raster::Region area = Drawable(g, canvas);
@@ -520,13 +547,15 @@ GpStatus PaintMask(GraphicsImpl& g, const std::function<bool(const raster::Box&,
     return Composite(g, canvas, &mask, area, shader);
 }
 
-
 cairo_line_cap_t NativeCap(LineCap cap) {
-    return cap == LineCapSquare ? CAIRO_LINE_CAP_SQUARE : cap == LineCapRound ? CAIRO_LINE_CAP_ROUND : CAIRO_LINE_CAP_BUTT;
+    return cap == LineCapSquare  ? CAIRO_LINE_CAP_SQUARE
+           : cap == LineCapRound ? CAIRO_LINE_CAP_ROUND
+                                 : CAIRO_LINE_CAP_BUTT;
 }
 
 // A cap drawn by hand at the end `p` of a figure leaving towards `from`, in the pen's space.
-void AddCap(cairo_t* cr, LineCap cap, double px, double py, double fromX, double fromY, double halfWidth) {
+void AddCap(cairo_t* cr, LineCap cap, double px, double py, double fromX, double fromY,
+            double halfWidth) {
     cairo_device_to_user(cr, &px, &py);
     cairo_device_to_user(cr, &fromX, &fromY);
     double dx = px - fromX, dy = py - fromY;
@@ -583,7 +612,8 @@ Affine WorldToDevice(const GraphicsImpl& g) {
         default:
             break;
     }
-    return g.state.world.Then(Affine::Scaling(unitX * g.state.pageScale, unitY * g.state.pageScale));
+    return g.state.world.Then(
+        Affine::Scaling(unitX * g.state.pageScale, unitY * g.state.pageScale));
 }
 
 double PixelOffset(const GraphicsImpl& g) {
@@ -609,19 +639,29 @@ raster::Region RegionPixels(const RegionTree& node, const Affine& toDevice, doub
             if (toDevice.AxisAligned()) {
                 double x0, y0, x1, y1;
                 toDevice.Apply(node->rect.X, node->rect.Y, &x0, &y0);
-                toDevice.Apply(node->rect.X + node->rect.Width, node->rect.Y + node->rect.Height, &x1, &y1);
+                toDevice.Apply(node->rect.X + node->rect.Width, node->rect.Y + node->rect.Height,
+                               &x1, &y1);
                 if (x1 < x0) std::swap(x0, x1);
                 if (y1 < y0) std::swap(y0, y1);
                 auto edge = [offset](double v) {
-                    return static_cast<int32_t>(std::clamp(std::ceil(v - 0.5 + offset), -double(kInfinite), double(kInfinite)));
+                    return static_cast<int32_t>(std::clamp(std::ceil(v - 0.5 + offset),
+                                                           -double(kInfinite), double(kInfinite)));
                 };
-                return raster::Region(Intersect(raster::Box{edge(x0), edge(y0), edge(x1), edge(y1)}, limit));
+                return raster::Region(
+                    Intersect(raster::Box{edge(x0), edge(y0), edge(x1), edge(y1)}, limit));
             }
-            return RegionPixels(std::make_shared<RegionNode>(RegionNode{RegionNode::Kind::Path, {}, RectanglePath(node->rect), CombineModeReplace, nullptr, nullptr}), toDevice, offset, limit);
+            return RegionPixels(std::make_shared<RegionNode>(RegionNode{RegionNode::Kind::Path,
+                                                                        {},
+                                                                        RectanglePath(node->rect),
+                                                                        CombineModeReplace,
+                                                                        nullptr,
+                                                                        nullptr}),
+                                toDevice, offset, limit);
         case RegionNode::Kind::Path:
             return raster::RasterizeFill(FlattenFigures(node->path, toDevice, offset),
-                                         node->path.fill == FillModeWinding ? raster::FillRule::Winding
-                                                                            : raster::FillRule::EvenOdd,
+                                         node->path.fill == FillModeWinding
+                                             ? raster::FillRule::Winding
+                                             : raster::FillRule::EvenOdd,
                                          limit);
         case RegionNode::Kind::Combine: {
             raster::Region a = RegionPixels(node->left, toDevice, offset, limit);
@@ -657,11 +697,15 @@ GpStatus FillPath(GraphicsImpl& g, const BrushImpl& brush, const PathData& path)
     const double off = PixelOffset(g);
     const bool aa = Antialiased(g);
     const auto make = [&](const raster::Box& box, Mask* mask) {
-        return RenderMask(box, aa, [&](cairo_t* cr) {
-            AddPath(cr, path, m, off);
-            cairo_set_fill_rule(cr, path.fill == FillModeWinding ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD);
-            cairo_fill(cr);
-        }, mask);
+        return RenderMask(
+            box, aa,
+            [&](cairo_t* cr) {
+                AddPath(cr, path, m, off);
+                cairo_set_fill_rule(cr, path.fill == FillModeWinding ? CAIRO_FILL_RULE_WINDING
+                                                                     : CAIRO_FILL_RULE_EVEN_ODD);
+                cairo_fill(cr);
+            },
+            mask);
     };
     return PaintMask(g, make, PathBox(path, m, off, 0), &brush, nullptr);
 }
@@ -677,58 +721,133 @@ GpStatus StrokePath(GraphicsImpl& g, const PenImpl& pen, const PathData& path) {
     const double scale = std::sqrt(std::fabs(penSpace.Determinant()));
     const double deviceWidth = pen.width * scale;
     const bool hairline = !(deviceWidth > 1.0) || !penSpace.Invertible();
-    const double maxStretch = hairline ? 1 : std::max({std::fabs(penSpace.m11) + std::fabs(penSpace.m21),
-                                                      std::fabs(penSpace.m12) + std::fabs(penSpace.m22), 1.0});
-    const double margin = 2 + (hairline ? 1 : pen.width * maxStretch * std::max<double>(pen.miterLimit, 2));
+    const double maxStretch =
+        hairline ? 1
+                 : std::max({std::fabs(penSpace.m11) + std::fabs(penSpace.m21),
+                             std::fabs(penSpace.m12) + std::fabs(penSpace.m22), 1.0});
+    const double margin =
+        2 + (hairline ? 1 : pen.width * maxStretch * std::max<double>(pen.miterLimit, 2));
     const bool dashed = pen.dash != DashStyleSolid;
-    const bool nativeCaps = dashed || (pen.startCap == pen.endCap && pen.startCap != LineCapTriangle);
+    if (hairline && !aa) {
+        // One-pixel aliased lines walk their pixels as GDI does, so that diagonals stay one
+        // pixel thin; the walk leaves out the last pixel of an open figure.
+        const std::vector<raster::Figure> lines = FlattenFigures(path, m, off - 0.5);
+        std::vector<REAL> pattern = dashed ? DashPattern(pen) : std::vector<REAL>{};
+        double period = 0;
+        for (REAL d : pattern)
+            period += d;
+        const auto make = [&](const raster::Box& box, Mask* mask) {
+            mask->box = box;
+            try {
+                mask->coverage.assign(static_cast<size_t>(box.Width()) * box.Height(), 0);
+            } catch (...) {
+                return false;
+            }
+            double along = pen.dashOffset;
+            const auto on = [&](double position) {
+                if (period <= 0) return true;
+                double u = std::fmod(position, period);
+                if (u < 0) u += period;
+                for (size_t i = 0; i < pattern.size(); ++i) {
+                    if (u < pattern[i]) return i % 2 == 0;
+                    u -= pattern[i];
+                }
+                return false;
+            };
+            for (const raster::Figure& f : lines) {
+                const size_t n = f.points.size();
+                const size_t segments = f.closed ? n : n - 1;
+                for (size_t i = 0; i < segments && n > 0; ++i) {
+                    const raster::PointD a = f.points[i], b = f.points[(i + 1) % n];
+                    const auto x0 = static_cast<int64_t>(std::lround(Clamp(a.x)));
+                    const auto y0 = static_cast<int64_t>(std::lround(Clamp(a.y)));
+                    const auto x1 = static_cast<int64_t>(std::lround(Clamp(b.x)));
+                    const auto y1 = static_cast<int64_t>(std::lround(Clamp(b.y)));
+                    raster::WalkLine(x0, y0, x1, y1, box, [&](int x, int y, int64_t step) {
+                        if (!on(along + static_cast<double>(step))) return;
+                        mask->coverage[static_cast<size_t>(y - box.top) * box.Width() +
+                                       (x - box.left)] = 255;
+                    });
+                    along +=
+                        static_cast<double>(std::max(std::llabs(x1 - x0), std::llabs(y1 - y0)));
+                }
+                // A figure of one point is one pixel.
+                if (n == 1) {
+                    const auto x = static_cast<int32_t>(std::lround(Clamp(f.points[0].x)));
+                    const auto y = static_cast<int32_t>(std::lround(Clamp(f.points[0].y)));
+                    if (x >= box.left && x < box.right && y >= box.top && y < box.bottom) {
+                        mask->coverage[static_cast<size_t>(y - box.top) * box.Width() +
+                                       (x - box.left)] = 255;
+                    }
+                }
+            }
+            return true;
+        };
+        return PaintMask(g, make, PathBox(path, m, off, 2), &pen.brush, nullptr);
+    }
+    const bool nativeCaps =
+        dashed || (pen.startCap == pen.endCap && pen.startCap != LineCapTriangle);
     std::vector<raster::Figure> figures;
     if (!nativeCaps) figures = FlattenFigures(path, m, off);
     const auto make = [&](const raster::Box& box, Mask* mask) {
-        return RenderMask(box, aa, [&](cairo_t* cr) {
-            AddPath(cr, path, m, off);
-            const double width = hairline ? 1.0 : pen.width;
-            if (!hairline) {
-                cairo_matrix_t linear;
-                cairo_matrix_init(&linear, penSpace.m11, penSpace.m12, penSpace.m21, penSpace.m22, 0, 0);
-                cairo_transform(cr, &linear);
-            }
-            if (pen.alignment == PenAlignmentInset && !hairline) {
-                cairo_set_fill_rule(cr, path.fill == FillModeWinding ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD);
-                cairo_clip_preserve(cr);
-                cairo_set_line_width(cr, 2 * width);
-            } else {
-                cairo_set_line_width(cr, width);
-            }
-            cairo_set_line_join(cr, pen.join == LineJoinRound   ? CAIRO_LINE_JOIN_ROUND
-                                    : pen.join == LineJoinBevel ? CAIRO_LINE_JOIN_BEVEL
-                                                                : CAIRO_LINE_JOIN_MITER);
-            cairo_set_miter_limit(cr, std::max<double>(pen.miterLimit, 1.0));
-            if (dashed) {
-                std::vector<double> dashes;
-                for (REAL d : DashPattern(pen)) dashes.push_back(std::max(d * width, 1e-3));
-                cairo_set_dash(cr, dashes.data(), static_cast<int>(dashes.size()), pen.dashOffset * width);
-                cairo_set_line_cap(cr, pen.dashCap == DashCapRound ? CAIRO_LINE_CAP_ROUND : CAIRO_LINE_CAP_BUTT);
-            } else {
-                cairo_set_line_cap(cr, nativeCaps ? NativeCap(pen.startCap) : CAIRO_LINE_CAP_BUTT);
-            }
-            cairo_stroke(cr);
-            if (!nativeCaps) {
-                for (const raster::Figure& f : figures) {
-                    if (f.closed || f.points.size() < 2) continue;
-                    const auto& p = f.points;
-                    size_t i = 1;
-                    while (i + 1 < p.size() && p[i].x == p[0].x && p[i].y == p[0].y) ++i;
-                    size_t j = p.size() - 2;
-                    while (j > 0 && p[j].x == p.back().x && p[j].y == p.back().y) --j;
-                    const double dx = -box.left, dy = -box.top;
-                    AddCap(cr, pen.startCap, p[0].x + dx, p[0].y + dy, p[i].x + dx, p[i].y + dy, width / 2);
-                    AddCap(cr, pen.endCap, p.back().x + dx, p.back().y + dy, p[j].x + dx, p[j].y + dy, width / 2);
+        return RenderMask(
+            box, aa,
+            [&](cairo_t* cr) {
+                AddPath(cr, path, m, off);
+                const double width = hairline ? 1.0 : pen.width;
+                if (!hairline) {
+                    cairo_matrix_t linear;
+                    cairo_matrix_init(&linear, penSpace.m11, penSpace.m12, penSpace.m21,
+                                      penSpace.m22, 0, 0);
+                    cairo_transform(cr, &linear);
                 }
-                cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
-                cairo_fill(cr);
-            }
-        }, mask);
+                if (pen.alignment == PenAlignmentInset && !hairline) {
+                    cairo_set_fill_rule(cr, path.fill == FillModeWinding
+                                                ? CAIRO_FILL_RULE_WINDING
+                                                : CAIRO_FILL_RULE_EVEN_ODD);
+                    cairo_clip_preserve(cr);
+                    cairo_set_line_width(cr, 2 * width);
+                } else {
+                    cairo_set_line_width(cr, width);
+                }
+                cairo_set_line_join(cr, pen.join == LineJoinRound   ? CAIRO_LINE_JOIN_ROUND
+                                        : pen.join == LineJoinBevel ? CAIRO_LINE_JOIN_BEVEL
+                                                                    : CAIRO_LINE_JOIN_MITER);
+                cairo_set_miter_limit(cr, std::max<double>(pen.miterLimit, 1.0));
+                if (dashed) {
+                    std::vector<double> dashes;
+                    for (REAL d : DashPattern(pen))
+                        dashes.push_back(std::max(d * width, 1e-3));
+                    cairo_set_dash(cr, dashes.data(), static_cast<int>(dashes.size()),
+                                   pen.dashOffset * width);
+                    cairo_set_line_cap(cr, pen.dashCap == DashCapRound ? CAIRO_LINE_CAP_ROUND
+                                                                       : CAIRO_LINE_CAP_BUTT);
+                } else {
+                    cairo_set_line_cap(cr,
+                                       nativeCaps ? NativeCap(pen.startCap) : CAIRO_LINE_CAP_BUTT);
+                }
+                cairo_stroke(cr);
+                if (!nativeCaps) {
+                    for (const raster::Figure& f : figures) {
+                        if (f.closed || f.points.size() < 2) continue;
+                        const auto& p = f.points;
+                        size_t i = 1;
+                        while (i + 1 < p.size() && p[i].x == p[0].x && p[i].y == p[0].y)
+                            ++i;
+                        size_t j = p.size() - 2;
+                        while (j > 0 && p[j].x == p.back().x && p[j].y == p.back().y)
+                            --j;
+                        const double dx = -box.left, dy = -box.top;
+                        AddCap(cr, pen.startCap, p[0].x + dx, p[0].y + dy, p[i].x + dx, p[i].y + dy,
+                               width / 2);
+                        AddCap(cr, pen.endCap, p.back().x + dx, p.back().y + dy, p[j].x + dx,
+                               p[j].y + dy, width / 2);
+                    }
+                    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+                    cairo_fill(cr);
+                }
+            },
+            mask);
     };
     return PaintMask(g, make, PathBox(path, m, off, margin), &pen.brush, nullptr);
 }
@@ -747,10 +866,13 @@ GpStatus DrawImageArea(GraphicsImpl& g, const ImageSampling& sampling, const Pat
     const Affine m = WorldToDevice(g);
     const double off = PixelOffset(g);
     const auto make = [&](const raster::Box& box, Mask* mask) {
-        return RenderMask(box, false, [&](cairo_t* cr) {
-            AddPath(cr, area, m, off);
-            cairo_fill(cr);
-        }, mask);
+        return RenderMask(
+            box, false,
+            [&](cairo_t* cr) {
+                AddPath(cr, area, m, off);
+                cairo_fill(cr);
+            },
+            mask);
     };
     return PaintMask(g, make, PathBox(area, m, off, 0), nullptr, &sampling);
 }

@@ -43,7 +43,8 @@ public:
         Word(0);
         Word(valueLength);
         Word(text ? 1 : 0);
-        for (char16_t c : key) Word(c);
+        for (char16_t c : key)
+            Word(c);
         Word(0);
         Align();
         const size_t size = text ? valueLength * 2u : valueLength;
@@ -66,7 +67,8 @@ private:
         bytes_.push_back(static_cast<uint8_t>(w >> 8));
     }
     void Align() {
-        while (bytes_.size() % 4 != 0) bytes_.push_back(0);
+        while (bytes_.size() % 4 != 0)
+            bytes_.push_back(0);
     }
     std::vector<uint8_t> bytes_;
 };
@@ -99,9 +101,11 @@ std::vector<uint8_t> BuildBlock(const Text& version) {
     const size_t strings = w.Begin(u"StringFileInfo", nullptr, 0, true);
     const size_t table = w.Begin(u"040904B0", nullptr, 0, true);
     const Text value = version;
-    const size_t entry = w.Begin(u"FileVersion", value.c_str(), static_cast<uint16_t>(value.size() + 1), true);
+    const size_t entry =
+        w.Begin(u"FileVersion", value.c_str(), static_cast<uint16_t>(value.size() + 1), true);
     w.End(entry);
-    const size_t product = w.Begin(u"ProductVersion", value.c_str(), static_cast<uint16_t>(value.size() + 1), true);
+    const size_t product =
+        w.Begin(u"ProductVersion", value.c_str(), static_cast<uint16_t>(value.size() + 1), true);
     w.End(product);
     w.End(table);
     w.End(strings);
@@ -132,7 +136,9 @@ std::vector<uint8_t> BlockOf(LPCWSTR fileName) {
     return BuildBlock(version);
 }
 
-uint16_t ReadWord(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+uint16_t ReadWord(const uint8_t* p) {
+    return static_cast<uint16_t>(p[0] | (p[1] << 8));
+}
 
 struct Node {
     size_t start = 0;
@@ -161,7 +167,8 @@ bool ParseNode(const uint8_t* block, size_t limit, size_t start, Node* node) {
     p = (p + 2 + 3) & ~size_t{3};
     node->value = p;
     node->valueBytes = node->text ? valueLength * 2u : valueLength;
-    if (node->value + node->valueBytes > node->end) node->valueBytes = node->value < node->end ? node->end - node->value : 0;
+    if (node->value + node->valueBytes > node->end)
+        node->valueBytes = node->value < node->end ? node->end - node->value : 0;
     node->children = (node->value + node->valueBytes + 3) & ~size_t{3};
     return true;
 }
@@ -225,7 +232,8 @@ QX_PLATFORM_API BOOL WINAPI GetFileVersionInfoW(LPCWSTR fileName, DWORD, DWORD s
     return TRUE;
 }
 
-QX_PLATFORM_API BOOL WINAPI VerQueryValueW(LPCVOID block, LPCWSTR subBlock, LPVOID* buffer, UINT* length) {
+QX_PLATFORM_API BOOL WINAPI VerQueryValueW(LPCVOID block, LPCWSTR subBlock, LPVOID* buffer,
+                                           UINT* length) {
     if (block == nullptr || subBlock == nullptr || buffer == nullptr) return FALSE;
     const auto* bytes = static_cast<const uint8_t*>(block);
     Node node;
@@ -233,7 +241,8 @@ QX_PLATFORM_API BOOL WINAPI VerQueryValueW(LPCVOID block, LPCWSTR subBlock, LPVO
     const Text path(subBlock);
     size_t pos = 0;
     while (pos < path.size()) {
-        while (pos < path.size() && path[pos] == u'\\') ++pos;
+        while (pos < path.size() && path[pos] == u'\\')
+            ++pos;
         if (pos >= path.size()) break;
         size_t next = path.find(u'\\', pos);
         if (next == Text::npos) next = path.size();

@@ -27,8 +27,10 @@ struct VS_FIXEDFILEINFO {
 #define VFT_DLL 0x00000002L
 
 QX_PLATFORM_API DWORD WINAPI GetFileVersionInfoSizeW(LPCWSTR fileName, LPDWORD handle);
-QX_PLATFORM_API BOOL WINAPI GetFileVersionInfoW(LPCWSTR fileName, DWORD handle, DWORD size, LPVOID data);
-QX_PLATFORM_API BOOL WINAPI VerQueryValueW(LPCVOID block, LPCWSTR subBlock, LPVOID* buffer, UINT* length);
+QX_PLATFORM_API BOOL WINAPI GetFileVersionInfoW(LPCWSTR fileName, DWORD handle, DWORD size,
+                                                LPVOID data);
+QX_PLATFORM_API BOOL WINAPI VerQueryValueW(LPCVOID block, LPCWSTR subBlock, LPVOID* buffer,
+                                           UINT* length);
 
 // Gives a stand-in library (by file name, e.g. u"gdiplus.dll") a version resource whose
 // FileVersion is `fileVersion` ("major.minor.build.revision", optionally followed by a

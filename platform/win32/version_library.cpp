@@ -12,8 +12,10 @@ void* ResolveVersion(const char* procName) {
     if (std::strcmp(procName, "GetFileVersionInfoSizeW") == 0) {
         return reinterpret_cast<void*>(&GetFileVersionInfoSizeW);
     }
-    if (std::strcmp(procName, "GetFileVersionInfoW") == 0) return reinterpret_cast<void*>(&GetFileVersionInfoW);
-    if (std::strcmp(procName, "VerQueryValueW") == 0) return reinterpret_cast<void*>(&VerQueryValueW);
+    if (std::strcmp(procName, "GetFileVersionInfoW") == 0)
+        return reinterpret_cast<void*>(&GetFileVersionInfoW);
+    if (std::strcmp(procName, "VerQueryValueW") == 0)
+        return reinterpret_cast<void*>(&VerQueryValueW);
     return nullptr;
 }
 

@@ -11,6 +11,7 @@
 #include "codecs/bmp_codec.h"
 #include "dib_render.h"
 #include "foundation/xstring.h"
+#include "image/dib_geometry.h"
 #include "image/image_types.h"
 
 namespace {
@@ -369,6 +370,11 @@ INSTANTIATE_TEST_SUITE_P(
                                   s.nWidth = 30000;
                                   s.nHeight = 30000;
                               }},
+                    STBadCase{"HugePictureFromTinyData",
+                              [](STBmpSpec& s) {
+                                  s.nWidth = 8000;
+                                  s.nHeight = 8000;
+                              }},
                     STBadCase{"RowsAboveTheByteLimit",
                               [](STBmpSpec& s) {
                                   s.nWidth = 0x7FFFFFFF;
@@ -390,6 +396,72 @@ TEST(BmpDecoder, ShortAndForeignStreamsFail) {
     EXPECT_FALSE(ok);
     DecodeWith<CCodecBmp>({40, 0, 0, 0, 1, 0}, kSourcePackedDib, &ok);
     EXPECT_FALSE(ok);
+}
+
+}  // namespace
+
+namespace {
+
+// Damaged copies of valid files of every layout: whatever the decoder answers, it stays inside
+// its buffers (the sanitizer build checks every access).
+TEST(BmpDecoder, DamagedBytesNeverLeaveTheBuffers) {
+    std::vector<std::vector<uint8_t>> seeds;
+    STBmpSpec rle;
+    rle.nWidth = 8;
+    rle.nHeight = 4;
+    rle.nBitCount = 8;
+    rle.nCompression = BI_RLE8;
+    rle.palette = Palette(256);
+    rle.pixels = {3, 7, 0, 3, 1, 2, 5, 0, 0, 0, 0, 2, 2, 1, 2, 9, 0, 1};
+    seeds.push_back(BuildBmpFile(rle));
+    STBmpSpec rle4 = rle;
+    rle4.nBitCount = 4;
+    rle4.nCompression = BI_RLE4;
+    rle4.palette = Palette(16);
+    rle4.pixels = {5, 0x12, 0, 3, 0x34, 0x50, 0, 0, 0, 3, 0xAB, 0xC0, 0, 1};
+    seeds.push_back(BuildBmpFile(rle4));
+    STBmpSpec core;
+    core.nHeaderSize = 12;
+    core.nWidth = 5;
+    core.nHeight = 3;
+    core.nBitCount = 4;
+    core.palette = Palette(16);
+    core.pixels = EncodeRows(Indices(16), 4, false);
+    seeds.push_back(BuildBmpFile(core));
+    STBmpSpec fields;
+    fields.nHeaderSize = 124;
+    fields.nWidth = 5;
+    fields.nHeight = -3;
+    fields.nBitCount = 32;
+    fields.nCompression = BI_BITFIELDS;
+    fields.masks = {0xFF0000, 0xFF00, 0xFF};
+    fields.pixels = EncodeRows(Colours(), 32, true);
+    seeds.push_back(BuildBmpFile(fields));
+    seeds.push_back(BuildPackedDib(fields));
+
+    uint32_t random = 12345;
+    auto next = [&random] {
+        random = random * 1103515245u + 12345u;
+        return random >> 8;
+    };
+    for (size_t s = 0; s < seeds.size(); ++s) {
+        for (int round = 0; round < 400; ++round) {
+            std::vector<uint8_t> bytes = seeds[s];
+            const int changes = 1 + next() % 4;
+            for (int i = 0; i < changes; ++i)
+                bytes[next() % bytes.size()] = static_cast<uint8_t>(next());
+            if (next() % 4 == 0) bytes.resize(next() % bytes.size());
+            const bool packed = s == seeds.size() - 1;
+            bool ok = false;
+            ImagePtr image =
+                DecodeWith<CCodecBmp>(bytes, packed ? kSourcePackedDib : kSourceFile, &ok);
+            if (ok) {
+                // Every row the kept header describes is in the block.
+                const CDibData* data = pDibDataOf(image.get());
+                EXPECT_GE(data->nGetBitsBytes(), nDibPixelBytes(data->pGetHeader()->bmiHeader));
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "image/image_pixel_view.h"
 #include "image_test_support.h"
 #include "platform/win32/gdi.h"
+#include "platform/win32/user.h"
 
 namespace {
 
@@ -256,6 +257,88 @@ TEST(DibImage, MaskPlaneBlacksItsPixels) {
     EXPECT_EQ(GetPixel(dc, 1, 0) & 0xFFFFFF, 0xFFFFFFu);
     SelectObject(dc, old);
     DeleteDC(dc);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DibImage, MaskOfTheTopLeftColour) {
+    // A device bitmap: red at (0, 0), green at (1, 0).
+    HDC screen = GetDC(nullptr);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, 2, 1);
+    ReleaseDC(nullptr, screen);
+    ASSERT_NE(bitmap, nullptr);
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    SetPixel(dc, 0, 0, RGB(255, 0, 0));
+    SetPixel(dc, 1, 0, RGB(0, 255, 0));
+    SelectObject(dc, old);
+
+    ImagePtr image(new CDibImage(nullptr));
+    auto* raster = static_cast<CDibImage*>(image.get());
+    raster->AttachBitmap(bitmap);
+    SIZE size = {0, 0};
+    image->GetSize(&size);
+    EXPECT_EQ(size.cx, 2);
+    EXPECT_EQ(image->rGetSourceRect().right, 2);
+
+    raster->BuildMask(dc, kTransparencyTopLeft, 0);
+    ASSERT_NE(raster->hGetMaskBitmap(), nullptr);
+    EXPECT_EQ(raster->nGetMaskMode(), kTransparencyTopLeft);
+    old = SelectObject(dc, raster->hGetDeviceBitmap());
+    EXPECT_EQ(GetPixel(dc, 0, 0) & 0xFFFFFF, 0u);  // keyed pixel blacked
+    EXPECT_EQ(GetPixel(dc, 1, 0) & 0xFFFFFF, RGB(0, 255, 0));
+    SelectObject(dc, raster->hGetMaskBitmap());
+    EXPECT_EQ(GetPixel(dc, 0, 0) & 0xFFFFFF, 0xFFFFFFu);  // 1: transparent
+    EXPECT_EQ(GetPixel(dc, 1, 0) & 0xFFFFFF, 0u);
+    SelectObject(dc, old);
+    DeleteDC(dc);
+}
+
+TEST(RenderedBitmapCache, EmptyingDeletesTheBitmaps) {
+    CRenderedBitmapCache cache;
+    STRenderedKey key{};
+    key.nModeWord = 3;
+    key.displayRect = {0, 0, 10, 10};
+    HBITMAP bitmap = CreateBitmap(4, 4, 1, 1, nullptr);
+    ASSERT_TRUE(cache.bAdd(key, {bitmap, nullptr}));
+    STRenderedBitmaps found{};
+    ASSERT_TRUE(cache.bFind(key, &found));
+    EXPECT_EQ(found.hBitmap, bitmap);
+    key.nModeWord = 4;
+    EXPECT_FALSE(cache.bFind(key, &found));
+    cache.Clear();
+    EXPECT_EQ(cache.nGetCount(), 0);
+    EXPECT_EQ(GetObjectType(bitmap), 0u);  // deleted
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DibImage, StripOfSeveralRowsMakesTheCurrentRowOnly) {
+    // 1 x 4 pixels, top to bottom red, green, blue, white, as two frame rows of 1 x 2.
+    const std::vector<uint8_t> rows = {255, 255, 255, 0, 255, 0, 0,   0,  // white, blue (bottom up)
+                                       0,   255, 0,   0, 0,   0, 255, 0};  // green, red
+    ImagePtr image = MakeImage(pMakeDib(1, 4, 24, {}, rows, 0));
+    auto* raster = static_cast<CDibImage*>(image.get());
+    image->SetFrameCounts(1, 2);
+    image->SetFrameSourceRect({0, 2, 1, 4});  // the second row
+    HDC screen = GetDC(nullptr);  // a memory DC's compatible bitmaps would be monochrome
+    ASSERT_TRUE(raster->bCreateBitmap(screen, false));
+    ReleaseDC(nullptr, screen);
+    HDC dc = CreateCompatibleDC(nullptr);
+    BITMAP info{};
+    ASSERT_NE(GetObjectW(raster->hGetDeviceBitmap(), sizeof(info), &info), 0);
+    EXPECT_EQ(info.bmHeight, 2);
+    HGDIOBJ old = SelectObject(dc, raster->hGetDeviceBitmap());
+    EXPECT_EQ(GetPixel(dc, 0, 0) & 0xFFFFFF, RGB(0, 0, 255));
+    EXPECT_EQ(GetPixel(dc, 0, 1) & 0xFFFFFF, RGB(255, 255, 255));
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    EXPECT_EQ(image->rGetFrameSourceRect().top, 0);
+    EXPECT_EQ(image->rGetFrameSourceRect().bottom, 2);
 }
 
 }  // namespace

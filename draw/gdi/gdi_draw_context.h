@@ -1,0 +1,176 @@
+// CDrawContextGdi: the drawing context on a Windows device context: the DC side of the attached
+// surface, fetched and given back around every operation. Shapes, paths, clipping, transforms,
+// saved states and single pixels are drawn with GDI; pens and brushes are opaque and aliased.
+// Text, pictures, surface copies and gradients are not drawn by this context yet:
+// those operations draw nothing and their queries answer empty results.
+#pragma once
+
+#include <cstdint>
+
+#include "draw/draw_context_base.h"
+#include "draw/gdi/gdi_selection_stack.h"
+#include "draw/model/dbl_point.h"
+#include "foundation/xstack.h"
+
+class ISurfaceDc;
+
+class CDrawContextGdi : public CDrawContextBase {
+public:
+    // With one reference, for the creator; without a surface until one is attached.
+    explicit CDrawContextGdi(CImageLibrary* owner);
+
+    // ---- Object and surface
+    bool bAttachSurface(IDrawSurface* surface) override;
+    IDrawSurface* pGetSurface() override;
+    CDrawFont* pCreateFont() override;
+    void SetReferenceSurface(IDrawSurface* surface) override;
+    bool bIsDirect2D() override { return false; }
+
+    // ---- Shapes
+    void DrawLineSegment(const CDrawPen* pen, const POINT* from, const POINT* to) override;
+    void DrawSmoothCurve(const CDrawPen*, const POINT*, int32_t) override {}
+    void DrawRectOutline(const CDrawPen* pen, const CIntRect* rect) override;
+    void DrawRectFilled(const CDrawBrush* brush, const CDrawPen* pen,
+                        const CIntRect* rect) override;
+    void DrawPolygonOutline(const CDrawPen* pen, const POINT* points, int32_t count) override;
+    void DrawPolygonFilled(const CDrawBrush* brush, const CDrawPen* pen, const POINT* points,
+                           int32_t count) override;
+    void DrawEllipseOutline(const CDrawPen* pen, const CDblRect* box) override;
+    void DrawEllipseFilled(const CDrawBrush* brush, const CDrawPen* pen,
+                           const CDblRect* box) override;
+    void DrawArcOutline(const CDrawPen* pen, const CIntRect* box, const POINT* start,
+                        const POINT* end) override;
+    void DrawPieOutline(const CDrawPen* pen, const CIntRect* box, const POINT* start,
+                        const POINT* end) override;
+    void DrawPieFilled(const CDrawBrush* brush, const CDrawPen* pen, const CIntRect* box,
+                       const POINT* start, const POINT* end) override;
+    void DrawChordFilled(const CDrawBrush* brush, const CDrawPen* pen, const CIntRect* box,
+                         const POINT* start, const POINT* end) override;
+    void DrawRoundRectOutline(const CDrawPen* pen, const CIntRect* rect, int32_t corner) override;
+    void DrawRoundRectFilled(const CDrawBrush* brush, const CDrawPen* pen, const CIntRect* rect,
+                             int32_t corner) override;
+    void DrawPolylineOutline(const CDrawPen* pen, const POINT* points, int32_t count) override;
+    void DrawBezierChain(const CDrawPen* pen, const POINT* points, int32_t count) override;
+    void FillCurveArea(const CDrawBrush*, const POINT*, bool, const POINT*, int32_t) override {}
+    // Without a gradient: DrawPolygonFilled. Gradients are not drawn yet.
+    void FillPolygonGradient(const CDrawBrush* brush, const CDrawPen* pen, const POINT* points,
+                             int32_t count, const CPathPaint* gradient) override;
+
+    // ---- Gradients (not drawn yet)
+    void FillRectGradient(const CGradientDesc*, const CIntRect*) override {}
+    void FillTriangleGradient(const POINT*, const ColourValue*, uint8_t) override {}
+    void DrawPieSector(const CGradientDesc*, const CDrawPen*, const POINT*, int32_t, double,
+                       double) override {}
+    void FillBezierArea(const CDrawBrush*, const POINT*, const POINT*, const POINT*, int32_t,
+                        const CPathPaint*) override {}
+    void FillBetweenBeziers(const CDrawBrush*, const POINT*, const POINT*, int32_t,
+                            const CPathPaint*) override {}
+
+    // ---- Paths. Outlines are stroked in device pixels whatever world transform is in force;
+    // fills take the path's region in device pixels and paint it under the transform.
+    void DrawPathOutline(const CDrawPen* pen, const CDrawPath* path) override;
+    // Solid paints fill the path's region; a gradient paint fills it with its first stop's
+    // colour.
+    void DrawPathFilled(const CPathPaint* paint, const CDrawPath* path) override;
+    // GDI computes no path bounds: all four fields 0.
+    CIntRect* GetPathBounds(CIntRect* out, const CDrawPath* path, const CMatrix* matrix) override;
+
+    // ---- Selections
+    void SelectBrush(const CDrawBrush* brush) override;
+    void SelectPen(const CDrawPen* pen) override;
+    // Fonts come with the text step; until then no font is selected.
+    void SelectFont(CDrawFont* font) override;
+
+    // ---- Clipping
+    void ClipToRect(const CIntRect* rect, int32_t mode) override;
+    void ClipToPolygon(const POINT* points, int32_t count, int32_t mode) override;
+    void ClipToEllipse(const CIntRect* box, int32_t mode) override;
+    void ClipToRoundRect(const CIntRect* rect, int32_t corner, int32_t mode) override;
+    void ClipToRoundRectXY(const CIntRect* rect, int32_t cornerWidth, int32_t cornerHeight,
+                           int32_t mode) override;
+    void ClipToPath(const CDrawPath* path, int32_t mode) override;
+    void ClipToPathList(const CPathList* list) override;
+
+    // ---- Transforms and saved states
+    void ConcatTransform(const CMatrix* matrix) override;
+    bool bGetTransform(CMatrix* out) override;
+    // The point becomes the logical coordinate shown at the surface's top-left corner.
+    void SetViewOrigin(const POINT* origin) override;
+    void SaveState() override;
+    void RestoreState() override;
+
+    // ---- Pixels and device facts
+    void PlotPixel(const CDrawPen* pen, const POINT* point) override;
+    bool bReadPixel(const POINT* point, PackedColour* out) override;
+    COLORREF nResolveColour(const ColourValue* colour) override;
+    int32_t nGetPixelAlpha(const POINT*) override { return 255; }
+    double dGetPixelsPerMillimetre(bool horizontal) override;
+
+    // ---- Text (not drawn yet: no text output, empty measures)
+    bool bIsFontFamilyAvailable(const WCHAR*) override { return true; }
+    void DrawTextInRect(CDrawFont*, const CTextFormat*, const WCHAR*, const CIntRect*) override {}
+    void DrawTextAt(CDrawFont*, const CTextFormat*, const WCHAR*, const POINT*,
+                    const CIntRect*) override {}
+    void MeasureText(CDrawFont* font, const WCHAR* text, SIZE* out) override;
+    void MeasureTextEx(CDrawFont* font, const CTextFormat* format, const CIntRect* box,
+                       const WCHAR* text, SIZE* out, int32_t* fitted) override;
+    void DrawGlyphIndices(CDrawFont*, const STGlyphRun*, const POINT*, const CIntRect*) override {}
+    ITextRun* pCreateTextRun(CDrawFont*, const WCHAR*, int32_t, int32_t) override {
+        return nullptr;
+    }
+    void DrawTextRun(ITextRun*, const CTextStyle*, const CDblPoint*) override {}
+    void SetGdiTextRuns(int32_t) override {}
+    CHtmlRenderHost* pCreateHtmlRenderer() override { return nullptr; }
+
+    // ---- Pictures, surfaces, lists (not drawn yet)
+    void PaintNinePartImage(CPicture*, CDrawParams*, const CNinePartDesc*, const CIntRect*,
+                            const CIntRect*) override {}
+    void BlitSurface(IDrawSurface*, const CDblRect*, const CDblRect*, const CBlitParams*) override {
+    }
+    void GetImageFormatList(CXString*) override {}
+    void GetImageExtensionList(CXString*) override {}
+
+    void BeginTargetRendering() override {}
+    void EndTargetRendering() override {}
+
+    // The DC side of the attached surface, or null.
+    ISurfaceDc* pGetDcSide() const { return m_pDcSide; }
+    // The DC side of the reference surface, or null.
+    ISurfaceDc* pGetReferenceDcSide() const { return m_pReferenceDcSide; }
+
+    // Replays a path into the device context (between BeginPath and EndPath, which the caller
+    // makes). Gaps of up to 2 pixels between consecutive segments are bridged; a wider gap
+    // starts a new figure. A figure never starts from the device context's own current
+    // position. Stops at an unknown command or when the numbers run out.
+    static void RecordPath(HDC dc, const CDrawPath* path);
+    // The region of the path, under the world transform or (with `reset`) in device pixels;
+    // the caller deletes it. Null when the path gives no region.
+    static HRGN hPathToRegion(HDC dc, const CDrawPath* path, bool reset);
+
+protected:
+    ~CDrawContextGdi() override;
+
+private:
+    // The direct route to the pixels of a 32-bit bottom-up bitmap is taken only when the
+    // device context maps logical to device pixels one to one and clips nothing.
+    bool bCanAccessDirectly(HDC dc) const;
+    // The pixel at the point, or null outside the bitmap (direct access only).
+    uint32_t* pDirectPixel(const POINT* point) const;
+    // Unwinds the saved levels this context opened on the device context and undoes its
+    // selections, before the surface goes.
+    void ReleaseDeviceState();
+    int32_t nDepth() const { return m_savedStates.nGetCount(); }
+
+    IDrawSurface* m_pSurface = nullptr;  // referenced
+    ISurfaceDc* m_pDcSide = nullptr;
+    IDrawSurface* m_pReferenceSurface = nullptr;  // referenced
+    ISurfaceDc* m_pReferenceDcSide = nullptr;
+    CXStack m_savedStates{sizeof(int32_t)};  // SaveDC identifiers
+    CGdiSelectionStack m_penSelection;
+    CGdiSelectionStack m_brushSelection;
+    // Direct pixel access: the bits of a 32-bit bitmap of the surface, or null.
+    void* m_pBits = nullptr;
+    int32_t m_nBitsWidth = 0;
+    int32_t m_nBitsHeight = 0;
+    int32_t m_nBitsStride = 0;
+};

@@ -1,0 +1,58 @@
+#include "draw/gdi/surface_dc.h"
+
+#include <cmath>
+
+#include "platform/win32/gdi.h"
+
+bool bApplyDcScale(HDC dc, double current, double scale) {
+    if (dc == nullptr || std::fabs(current - scale) < 1e-5) return false;
+    const float s = static_cast<float>(scale);
+    const XFORM transform{s, 0.0f, 0.0f, s, 0.0f, 0.0f};
+    // A world transform needs the advanced graphics mode.
+    SetGraphicsMode(dc, GM_ADVANCED);
+    SetWorldTransform(dc, &transform);
+    return true;
+}
+
+CSurfaceDc::CSurfaceDc(CImageLibrary* owner, HDC dc) : CDrawSurface(owner), m_hDc(dc) {}
+
+void CSurfaceDc::ReadDeviceCaps() {
+    if (m_hDc == nullptr || m_nWidth != -1) return;
+    m_nWidth = GetDeviceCaps(m_hDc, HORZRES);
+    m_nHeight = GetDeviceCaps(m_hDc, VERTRES);
+    m_nBitsPerPixel = GetDeviceCaps(m_hDc, BITSPIXEL);
+}
+
+SIZE* CSurfaceDc::GetPixelSize(SIZE* out) {
+    ReadDeviceCaps();
+    if (m_nWidth == -1) return CDrawSurface::GetPixelSize(out);
+    if (out) *out = SIZE{m_nWidth, m_nHeight};
+    return out;
+}
+
+int32_t CSurfaceDc::nGetBitsPerPixel() {
+    ReadDeviceCaps();
+    return m_nBitsPerPixel;
+}
+
+bool CSurfaceDc::bCanDrawImage(CPicture*) {
+    return false;
+}
+
+void CSurfaceDc::SetScale(double scale) {
+    if (bApplyDcScale(m_hDc, m_dScale, scale)) m_dScale = scale;
+}
+
+CPicture* CSurfaceDc::pNewCompatibleImage() {
+    return nullptr;
+}
+
+int32_t CSurfaceDc::nGetDpi() {
+    return m_hDc != nullptr ? GetDeviceCaps(m_hDc, LOGPIXELSY) : 96;
+}
+
+void CSurfaceDc::SetDc(HDC dc, bool) {
+    m_hDc = dc;
+    // What was read belongs to the previous device context.
+    m_nWidth = m_nHeight = m_nBitsPerPixel = -1;
+}
