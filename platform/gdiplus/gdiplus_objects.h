@@ -205,7 +205,9 @@ struct GraphicsStateData {
 };
 
 struct GraphicsImpl : GpGraphics {
-    HDC dc = nullptr;              // graphics from a DC
+    HDC dc = nullptr;      // graphics from a DC
+    double dcOriginX = 0;  // where the DC put its logical origin when the graphics was made
+    double dcOriginY = 0;
     BitmapImpl* bitmap = nullptr;  // graphics on an image
     REAL dpiX = 96;
     REAL dpiY = 96;

@@ -56,10 +56,15 @@ RegionTree WorldClip(const GraphicsImpl& g) {
 QX_GDIP GdipCreateFromHDC(HDC dc, GpGraphics** graphics) {
     if (graphics == nullptr) return InvalidParameter;
     if (!Started()) return GdiplusNotInitialized;
-    if (dc == nullptr || qx::gdi::FindDc(dc) == nullptr) return OutOfMemory;
+    const qx::gdi::DcObject* object = dc == nullptr ? nullptr : qx::gdi::FindDc(dc);
+    if (object == nullptr) return OutOfMemory;
     GraphicsImpl* g = MakeObject<GraphicsImpl>();
     if (g == nullptr) return OutOfMemory;
     g->dc = dc;
+    // The DC's origin at this moment stays the graphics' device offset.
+    const qx::raster::PointD origin = qx::gdi::ToDevice(*object, 0, 0);
+    g->dcOriginX = origin.x;
+    g->dcOriginY = origin.y;
     g->state.smoothing = SmoothingModeDefault;
     *graphics = g;
     return Ok;

@@ -6,6 +6,7 @@
 #include "platform/gdiplus/gdiplus_flat.h"
 #include "platform/gdiplus/gdiplus_objects.h"
 #include "platform/gdiplus/path_geometry.h"
+#include "platform/gdiplus/path_outline.h"
 #include "platform/gdiplus/startup.h"
 
 using namespace qx::gdip;
@@ -404,15 +405,32 @@ QX_GDIP GdipFlattenPath(GpPath* path, GpMatrix* matrix, REAL) {
     return Ok;
 }
 
-// Outlines of strokes and of winding fills need polygon clipping the renderer does not have.
-QX_GDIP GdipWidenPath(GpPath* path, GpPen* pen, GpMatrix*, REAL) {
+QX_GDIP GdipWidenPath(GpPath* path, GpPen* pen, GpMatrix* matrix, REAL) {
     if (path == nullptr || pen == nullptr) return InvalidParameter;
-    return NotImplemented;
+    // Dashed and inset strokes are not outlined.
+    if (Impl(pen)->dash != DashStyleSolid || Impl(pen)->alignment != PenAlignmentCenter)
+        return NotImplemented;
+    try {
+        PathImpl& p = *Impl(path);
+        p.data =
+            WidenOutline(p.data, *Impl(pen), matrix == nullptr ? Affine{} : Impl(matrix)->value);
+        p.startFigure = true;
+    } catch (...) {
+        return OutOfMemory;
+    }
+    return Ok;
 }
 
-QX_GDIP GdipWindingModeOutline(GpPath* path, GpMatrix*, REAL) {
+QX_GDIP GdipWindingModeOutline(GpPath* path, GpMatrix* matrix, REAL) {
     if (path == nullptr) return InvalidParameter;
-    return NotImplemented;
+    try {
+        PathImpl& p = *Impl(path);
+        p.data = WindingOutline(p.data, matrix == nullptr ? Affine{} : Impl(matrix)->value);
+        p.startFigure = true;
+    } catch (...) {
+        return OutOfMemory;
+    }
+    return Ok;
 }
 
 QX_GDIP GdipGetPathWorldBounds(GpPath* path, GpRectF* bounds, const GpMatrix* matrix,

@@ -348,6 +348,16 @@ public:
         valid_ = toDevice.Invertible();
         if (valid_) fromDevice_ = toDevice.Inverse();
         nearest_ = g.state.interpolation == InterpolationModeNearestNeighbor;
+        const InterpolationMode mode = g.state.interpolation;
+        if (valid_ && image != nullptr &&
+            (mode == InterpolationModeHighQualityBicubic ||
+             mode == InterpolationModeHighQualityBilinear)) {
+            const auto count = [](double texels) {
+                return static_cast<int>(std::clamp(std::ceil(texels - 1e-9), 1.0, 16.0));
+            };
+            samplesU_ = count(std::fabs(fromDevice_.m11) + std::fabs(fromDevice_.m21));
+            samplesV_ = count(std::fabs(fromDevice_.m12) + std::fabs(fromDevice_.m22));
+        }
     }
 
     bool Valid() const { return valid_; }
@@ -424,28 +434,49 @@ private:
         return t.argb[static_cast<size_t>(v) * t.width + u];
     }
 
+    Premul Bilinear(double u, double v) const {
+        const double fu = u - 0.5, fv = v - 0.5;
+        const int iu = static_cast<int>(std::floor(fu)), iv = static_cast<int>(std::floor(fv));
+        const double ku = fu - iu, kv = fv - iv;
+        Premul acc;
+        const double w[4] = {(1 - ku) * (1 - kv), ku * (1 - kv), (1 - ku) * kv, ku * kv};
+        const ARGB t[4] = {Texel(iu, iv), Texel(iu + 1, iv), Texel(iu, iv + 1),
+                           Texel(iu + 1, iv + 1)};
+        for (int i = 0; i < 4; ++i) {
+            const Premul p = ToPremul(t[i]);
+            acc.a += p.a * w[i];
+            acc.r += p.r * w[i];
+            acc.g += p.g * w[i];
+            acc.b += p.b * w[i];
+        }
+        return acc;
+    }
+
     bool Sample(int x, int y, ARGB* out) const {
         double u, v;
         fromDevice_.Apply(x + 0.5, y + 0.5, &u, &v);
         if (!std::isfinite(u) || !std::isfinite(v)) return false;
         if (nearest_ || brush_ != nullptr) {
             *out = Texel(static_cast<int>(std::floor(u)), static_cast<int>(std::floor(v)));
-        } else {
-            const double fu = u - 0.5, fv = v - 0.5;
-            const int iu = static_cast<int>(std::floor(fu)), iv = static_cast<int>(std::floor(fv));
-            const double ku = fu - iu, kv = fv - iv;
+        } else if (samplesU_ > 1 || samplesV_ > 1) {
+            // Shrinking in high quality averages the texels under the pixel.
             Premul acc;
-            const double w[4] = {(1 - ku) * (1 - kv), ku * (1 - kv), (1 - ku) * kv, ku * kv};
-            const ARGB t[4] = {Texel(iu, iv), Texel(iu + 1, iv), Texel(iu, iv + 1),
-                               Texel(iu + 1, iv + 1)};
-            for (int i = 0; i < 4; ++i) {
-                const Premul p = ToPremul(t[i]);
-                acc.a += p.a * w[i];
-                acc.r += p.r * w[i];
-                acc.g += p.g * w[i];
-                acc.b += p.b * w[i];
+            for (int j = 0; j < samplesV_; ++j) {
+                for (int i = 0; i < samplesU_; ++i) {
+                    double su, sv;
+                    fromDevice_.Apply(x + (i + 0.5) / samplesU_, y + (j + 0.5) / samplesV_, &su,
+                                      &sv);
+                    const Premul p = Bilinear(su, sv);
+                    acc.a += p.a;
+                    acc.r += p.r;
+                    acc.g += p.g;
+                    acc.b += p.b;
+                }
             }
-            *out = FromPremul(acc);
+            const double n = static_cast<double>(samplesU_) * samplesV_;
+            *out = FromPremul(Premul{acc.a / n, acc.r / n, acc.g / n, acc.b / n});
+        } else {
+            *out = FromPremul(Bilinear(u, v));
         }
         if (image_ != nullptr && image_->attributes != nullptr) return Adjust(out);
         return true;
@@ -485,6 +516,7 @@ private:
     Affine fromDevice_;
     bool valid_ = false;
     bool nearest_ = false;
+    int samplesU_ = 1, samplesV_ = 1;
 };
 
 // Composites the shader over the masked pixels that the graphics may write.
@@ -612,8 +644,8 @@ Affine WorldToDevice(const GraphicsImpl& g) {
         default:
             break;
     }
-    return g.state.world.Then(
-        Affine::Scaling(unitX * g.state.pageScale, unitY * g.state.pageScale));
+    return g.state.world.Then(Affine::Scaling(unitX * g.state.pageScale, unitY * g.state.pageScale))
+        .Then(Affine::Translation(g.dcOriginX, g.dcOriginY));
 }
 
 double PixelOffset(const GraphicsImpl& g) {

@@ -35,6 +35,22 @@ TEST_F(GdiplusGraphics, DrawsIntoTheBitmapOfADc) {
     EXPECT_EQ(GdipDeleteGraphics(g), Ok);
 }
 
+TEST_F(GdiplusGraphics, TakesTheDcOriginWhenMade) {
+    DibCanvas dib(4, 4);
+    std::memset(dib.Bits(), 0, 4 * 4 * 4);
+    ASSERT_TRUE(SetWindowOrgEx(dib.Dc(), 2, 1, nullptr));
+    GpGraphics* g = nullptr;
+    ASSERT_EQ(GdipCreateFromHDC(dib.Dc(), &g), Ok);
+    ASSERT_TRUE(SetWindowOrgEx(dib.Dc(), 0, 0, nullptr));
+    GpSolidFill* brush = nullptr;
+    ASSERT_EQ(GdipCreateSolidFill(0xFFFFFFFF, &brush), Ok);
+    ASSERT_EQ(GdipFillRectangleI(g, brush, 2, 1, 1, 1), Ok);
+    EXPECT_EQ(dib.Raw(0, 0) & 0x00FFFFFF, 0xFFFFFFu);
+    EXPECT_EQ(dib.Raw(2, 1), 0u);
+    GdipDeleteBrush(brush);
+    GdipDeleteGraphics(g);
+}
+
 TEST_F(GdiplusGraphics, DcHeldOutMakesTheGraphicsBusy) {
     GpCanvas canvas(6, 4, PixelFormat32bppARGB, 0x40FFFFFF);
     HDC dc = nullptr;

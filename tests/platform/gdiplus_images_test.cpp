@@ -56,6 +56,20 @@ TEST_F(GdiplusImages, ScalingWithNearestNeighbourAndSourceRectangles) {
     EXPECT_TRUE(Near(smooth.At(1, 0), 0xFFBF4000, 2));
 }
 
+TEST_F(GdiplusImages, HighQualityShrinkAveragesTexels) {
+    // Stripes one texel wide, shrunk four times: every pixel is their average.
+    GpBitmap* stripes = nullptr;
+    ASSERT_EQ(GdipCreateBitmapFromScan0(16, 1, 0, PixelFormat32bppARGB, nullptr, &stripes), Ok);
+    for (int x = 0; x < 16; ++x)
+        GdipBitmapSetPixel(stripes, x, 0, x % 2 ? 0xFFFFFFFF : 0xFF000000);
+    GpCanvas canvas(4, 1, PixelFormat32bppARGB, 0);
+    ASSERT_EQ(GdipSetInterpolationMode(canvas.G(), InterpolationModeHighQualityBicubic), Ok);
+    ASSERT_EQ(GdipDrawImageRectI(canvas.G(), stripes, 0, 0, 4, 1), Ok);
+    for (int x = 0; x < 4; ++x)
+        EXPECT_TRUE(Near(canvas.At(x, 0), 0xFF808080, 2)) << x;
+    GdipDisposeImage(stripes);
+}
+
 TEST_F(GdiplusImages, ImageAttributesOpacityAndColourKey) {
     GpImageAttributes* attributes = nullptr;
     ASSERT_EQ(GdipCreateImageAttributes(&attributes), Ok);

@@ -98,10 +98,77 @@ TEST_F(GdiplusPaths, ArcsCurvesBoundsAndTransforms) {
         EXPECT_NE(t & 7, 3);
     GpPen* pen = nullptr;
     ASSERT_EQ(GdipCreatePen1(0xFF000000, 1, UnitWorld, &pen), Ok);
-    EXPECT_EQ(GdipWidenPath(path, pen, nullptr, 0.25f), NotImplemented);
-    EXPECT_EQ(GdipWindingModeOutline(path, nullptr, 0.25f), NotImplemented);
     GdipDeletePen(pen);
     GdipDeleteMatrix(m);
+    GdipDeletePath(path);
+}
+
+TEST_F(GdiplusPaths, WindingModeOutline) {
+    GpPath* path = nullptr;
+    ASSERT_EQ(GdipCreatePath(FillModeAlternate, &path), Ok);
+    ASSERT_EQ(GdipAddPathRectangleI(path, 0, 0, 10, 10), Ok);
+    ASSERT_EQ(GdipAddPathRectangleI(path, 5, 5, 10, 10), Ok);
+    ASSERT_EQ(GdipWindingModeOutline(path, nullptr, 0.25f), Ok);
+    INT count = 0;
+    ASSERT_EQ(GdipGetPointCount(path, &count), Ok);
+    EXPECT_EQ(count, 8);
+    EXPECT_EQ(Types(path).back(), 0x81);
+    BOOL inside = FALSE;
+    for (const GpPointF p : {GpPointF{7, 7}, GpPointF{2, 2}, GpPointF{12, 12}}) {
+        ASSERT_EQ(GdipIsVisiblePathPoint(path, p.X, p.Y, nullptr, &inside), Ok);
+        EXPECT_TRUE(inside) << p.X;
+    }
+    ASSERT_EQ(GdipIsVisiblePathPoint(path, 12, 2, nullptr, &inside), Ok);
+    EXPECT_FALSE(inside);
+    // A five-pointed star keeps its centre, which the alternate rule leaves out.
+    ASSERT_EQ(GdipResetPath(path), Ok);
+    std::vector<GpPointF> star;
+    for (int i = 0; i < 5; ++i) {
+        const double a = -M_PI / 2 + i * 4 * M_PI / 5;
+        star.push_back(GpPointF{static_cast<REAL>(50 + 40 * std::cos(a)),
+                                static_cast<REAL>(50 + 40 * std::sin(a))});
+    }
+    ASSERT_EQ(GdipAddPathPolygon(path, star.data(), 5), Ok);
+    ASSERT_EQ(GdipIsVisiblePathPoint(path, 50, 50, nullptr, &inside), Ok);
+    EXPECT_FALSE(inside);
+    ASSERT_EQ(GdipWindingModeOutline(path, nullptr, 0.25f), Ok);
+    ASSERT_EQ(GdipGetPointCount(path, &count), Ok);
+    EXPECT_EQ(count, 10);
+    ASSERT_EQ(GdipSetPathFillMode(path, FillModeAlternate), Ok);
+    ASSERT_EQ(GdipIsVisiblePathPoint(path, 50, 50, nullptr, &inside), Ok);
+    EXPECT_TRUE(inside);
+    GdipDeletePath(path);
+}
+
+TEST_F(GdiplusPaths, WidenPath) {
+    GpPath* path = nullptr;
+    ASSERT_EQ(GdipCreatePath(FillModeAlternate, &path), Ok);
+    ASSERT_EQ(GdipAddPathLineI(path, 0, 0, 10, 0), Ok);
+    ASSERT_EQ(GdipAddPathLineI(path, 10, 0, 10, 10), Ok);
+    GpPen* pen = nullptr;
+    ASSERT_EQ(GdipCreatePen1(0xFF000000, 4, UnitWorld, &pen), Ok);
+    ASSERT_EQ(GdipWidenPath(path, pen, nullptr, 0.25f), Ok);
+    GpRectF bounds{};
+    ASSERT_EQ(GdipGetPathWorldBounds(path, &bounds, nullptr, nullptr), Ok);
+    // Flat caps, a mitred corner at (12, -2).
+    EXPECT_NEAR(bounds.X, 0, 1e-4);
+    EXPECT_NEAR(bounds.Y, -2, 1e-4);
+    EXPECT_NEAR(bounds.Width, 12, 1e-4);
+    EXPECT_NEAR(bounds.Height, 12, 1e-4);
+    BOOL inside = FALSE;
+    ASSERT_EQ(GdipIsVisiblePathPoint(path, 5, 1, nullptr, &inside), Ok);
+    EXPECT_TRUE(inside);
+    ASSERT_EQ(GdipIsVisiblePathPoint(path, 5, 3, nullptr, &inside), Ok);
+    EXPECT_FALSE(inside);
+    ASSERT_EQ(GdipIsVisiblePathPoint(path, 11.5f, -1.5f, nullptr, &inside), Ok);
+    EXPECT_TRUE(inside);
+    // One outline: the corner's pieces are united.
+    INT count = 0;
+    ASSERT_EQ(GdipGetPointCount(path, &count), Ok);
+    EXPECT_EQ(count, 6);
+    ASSERT_EQ(GdipSetPenDashStyle(pen, DashStyleDash), Ok);
+    EXPECT_EQ(GdipWidenPath(path, pen, nullptr, 0.25f), NotImplemented);
+    GdipDeletePen(pen);
     GdipDeletePath(path);
 }
 
