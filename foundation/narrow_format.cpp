@@ -2,8 +2,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <new>
-#include <stdexcept>
 
 #include "foundation/format_number.h"
 #include "foundation/format_spec.h"
@@ -14,7 +12,6 @@ namespace {
 
 using qx::format::STFormatSpec;
 
-constexpr int32_t kOutOfMemory = 8;
 
 void AppendField(std::string& out, const STFormatSpec& spec, const char* bytes, size_t count) {
     const int64_t padding = spec.width > 0 ? spec.width - static_cast<int64_t>(count) : 0;
@@ -93,49 +90,11 @@ bool bAppendConversion(std::string& out, const STFormatSpec& spec, va_list* args
     return true;
 }
 
-int32_t nFormat(std::string& out, LPCSTR format, va_list* args) {
-    for (const char* p = format; *p != 0;) {
-        if (*p != '%') {
-            const char* literal = p;
-            while (*p != 0 && *p != '%')
-                ++p;
-            out.append(literal, p);
-        } else if (p[1] == '%') {
-            out.push_back('%');
-            p += 2;
-        } else {
-            STFormatSpec spec;
-            const int32_t used = qx::format::nParseFormatSpec(p + 1, args, spec);
-            if (spec.conversion == 0) {
-                out.append(p, p + 1 + used);  // not a conversion: the text stands as written
-                p += 1 + used;
-                if (*p == 0) break;
-                continue;
-            }
-            p += 1 + used;
-            if (spec.width > kStringMaxUnits || spec.precision > kStringMaxUnits)
-                return kStringTooLarge;
-            if (!bAppendConversion(out, spec, args)) return kStringTooLarge;
-        }
-        if (out.size() > static_cast<size_t>(kStringMaxUnits)) return kStringTooLarge;
-    }
-    return kStringOk;
-}
-
 }  // namespace
 
 int32_t nFormatNarrowV(std::string& out, LPCSTR format, va_list args) {
-    if (format == nullptr) return kStringOk;
-    va_list ap;
-    va_copy(ap, args);
-    int32_t code;
-    try {
-        code = nFormat(out, format, &ap);
-    } catch (const std::bad_alloc&) {
-        code = kOutOfMemory;
-    } catch (const std::length_error&) {
-        code = kStringTooLarge;
-    }
-    va_end(ap);
-    return code;
+    return qx::format::nFormatBounded(out, format, args,
+                                      [](auto& text, const STFormatSpec& spec, va_list* list) {
+                                          return bAppendConversion(text, spec, list);
+                                      });
 }

@@ -2,8 +2,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <new>
-#include <stdexcept>
 
 #include "foundation/cp1252.h"
 #include "foundation/format_number.h"
@@ -14,7 +12,6 @@ namespace {
 
 using qx::format::STFormatSpec;
 
-constexpr int32_t kOutOfMemory = 8;
 
 void Pad(std::u16string& out, int64_t count, char16_t fill) {
     if (count > 0) out.append(static_cast<size_t>(count), fill);
@@ -95,50 +92,11 @@ bool bAppendConversion(std::u16string& out, const STFormatSpec& spec, va_list* a
     return true;
 }
 
-int32_t nFormat(std::u16string& out, LPCWSTR format, va_list* args) {
-    for (const char16_t* p = format; *p != 0;) {
-        if (*p != u'%') {
-            const char16_t* literal = p;
-            while (*p != 0 && *p != u'%')
-                ++p;
-            out.append(literal, p);
-        } else if (p[1] == u'%') {
-            out.push_back(u'%');
-            p += 2;
-        } else {
-            STFormatSpec spec;
-            int32_t used = qx::format::nParseFormatSpec(p + 1, args, spec);
-            if (spec.conversion == 0) {
-                // Not a conversion: the text stands as written.
-                out.append(p, p + 1 + used);
-                p += 1 + used;
-                if (*p == 0) break;
-                continue;
-            }
-            p += 1 + used;
-            if (spec.width > kStringMaxUnits || spec.precision > kStringMaxUnits)
-                return kStringTooLarge;
-            if (!bAppendConversion(out, spec, args)) return kStringTooLarge;
-        }
-        if (out.size() > static_cast<size_t>(kStringMaxUnits)) return kStringTooLarge;
-    }
-    return kStringOk;
-}
-
 }  // namespace
 
 int32_t nFormatWideV(std::u16string& out, LPCWSTR format, va_list args) {
-    if (format == nullptr) return kStringOk;
-    va_list ap;
-    va_copy(ap, args);
-    int32_t code;
-    try {
-        code = nFormat(out, format, &ap);
-    } catch (const std::bad_alloc&) {
-        code = kOutOfMemory;
-    } catch (const std::length_error&) {
-        code = kStringTooLarge;
-    }
-    va_end(ap);
-    return code;
+    return qx::format::nFormatBounded(out, format, args,
+                                      [](auto& text, const STFormatSpec& spec, va_list* list) {
+                                          return bAppendConversion(text, spec, list);
+                                      });
 }
