@@ -20,7 +20,7 @@
 #include "codecs/tiff_codec.h"
 #include "codecs/webp_codec.h"
 #include "foundation/stream_holder.h"
-#include "image/gdiplus_runtime.h"
+#include "draw/gdiplus_runtime.h"
 #include "image/image_types.h"
 
 std::unique_ptr<ICodecFactory> pNewCodecFactory(CImageLibrary* owner) {

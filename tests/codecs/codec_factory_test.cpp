@@ -8,9 +8,11 @@
 #include "bmp_builder.h"
 #include "codec_test_support.h"
 #include "codecs/codec_factory.h"
+#include "draw/gdiplus_runtime.h"
 #include "foundation/xstring.h"
 #include "image/codec_factory.h"
 #include "image/image_types.h"
+#include "platform/win32/standin_libraries.h"
 
 namespace {
 
@@ -213,9 +215,13 @@ TEST_F(CodecFactory, IbmIconsAreNotTakenForBmp) {
 }
 
 TEST_F(CodecFactory, GdiplusSwitchStaysOffWithoutGdiplus) {
+    StopGdiplusOnce();
+    QxSetLibraryMissing(u"gdiplus.dll", TRUE);
     EXPECT_EQ(m_factory->nSetUseGdiplusCodecs(1), 0);
     EXPECT_FALSE(m_factory->bUsesGdiplusCodecs());
     EXPECT_EQ(m_factory->nSetUseGdiplusCodecs(0), 0);
+    QxSetLibraryMissing(u"gdiplus.dll", FALSE);
+    StopGdiplusOnce();  // forget the failed start, so later tests start GDI+ again
 }
 
 TEST_F(CodecFactory, FilterTextsAreSingleLines) {

@@ -1,0 +1,329 @@
+#include "draw/draw_services_impl.h"
+
+#include <algorithm>
+#include <limits>
+#include <utility>
+
+#include "draw/draw_context.h"
+#include "draw/draw_surface.h"
+#include "draw/gdi/gdi_draw_context.h"
+#include "draw/gdi/surface_dc.h"
+#include "draw/gdi/surface_gdi_bitmap.h"
+#include "draw/model/colour_resolution.h"
+#include "draw/gdiplus_runtime.h"
+#include "platform/win32/gdi.h"
+#include "platform/win32/user.h"
+
+namespace {
+
+using namespace draw_services_flags;
+
+// A word without back-end bit asks for GDI+ with both GDI fall-backs.
+bool bHasNoBackEnd(uint32_t flags) {
+    return (flags & ~(kNoEffect | kGdiPlusOriginZero)) == 0;
+}
+
+// One reference held for the length of a scope.
+template <typename T>
+class CHeldRef {
+public:
+    explicit CHeldRef(T* object) : m_p(object) {}
+    ~CHeldRef() {
+        if (m_p) m_p->Release();
+    }
+    CHeldRef(const CHeldRef&) = delete;
+    CHeldRef& operator=(const CHeldRef&) = delete;
+
+    T* get() const { return m_p; }
+    T* operator->() const { return m_p; }
+    explicit operator bool() const { return m_p != nullptr; }
+    // Hands the reference to the caller.
+    T* pDetach() { return std::exchange(m_p, nullptr); }
+
+private:
+    T* m_p;
+};
+
+// The context answered with the surface attached; the creator's surface reference goes.
+IDrawContext* pWithSurface(IDrawContext* context, IDrawSurface* surface) {
+    CHeldRef<IDrawSurface> held(surface);
+    if (context && surface) context->bAttachSurface(surface);
+    return context;
+}
+
+// The screen's size for a capture of unknown size: the bitmap selected in the screen's device
+// context when it looks like a screen (both sides non-zero, neither above 10000), else the
+// primary monitor's metrics.
+SIZE ScreenSize(HDC screen) {
+    BITMAP info{};
+    HGDIOBJ bitmap = GetCurrentObject(screen, OBJ_BITMAP);
+    if (bitmap && GetObjectW(bitmap, sizeof(info), &info) != 0 && info.bmWidth != 0 &&
+        info.bmHeight != 0 && info.bmWidth <= 10000 && info.bmHeight <= 10000) {
+        return SIZE{info.bmWidth, info.bmHeight};
+    }
+    return SIZE{GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+}
+
+int32_t nClampToInt32(int64_t value) {
+    return static_cast<int32_t>(std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(),
+                                                    std::numeric_limits<int32_t>::max()));
+}
+
+bool bFitsInt32(int64_t value) {
+    return value >= std::numeric_limits<int32_t>::min() &&
+           value <= std::numeric_limits<int32_t>::max();
+}
+
+}  // namespace
+
+void CDrawServices::Destroy() {
+    delete this;
+}
+
+int32_t CDrawServices::nMapBitmapType(int32_t type, uint32_t flags) {
+    if (type == draw_bitmap_types::kRgb24ByBackEnd) {
+        return (flags & (kGdiPlusElseGdi | kGdiPlusOnly)) != 0 ? draw_bitmap_types::kGdiPlusRgb24
+                                                               : draw_bitmap_types::kDib24;
+    }
+    if (type == draw_bitmap_types::kArgb32) return draw_bitmap_types::kGdiPlusArgb32;
+    return type;
+}
+
+bool CDrawServices::bBitmapSizeAllowed(const SIZE* size) {
+    if (size == nullptr || size->cx <= 0 || size->cy <= 0) return false;
+    return static_cast<int64_t>(size->cx) * size->cy <= kMaxBitmapPixels;
+}
+
+bool CDrawServices::bDirect2DAvailable() {
+    // The DirectX factory singleton makes no Direct2D factory or device on this platform yet.
+    return false;
+}
+
+// ---- Contexts on device contexts
+
+IDrawContext* CDrawServices::pNewGdiContextOnDc(HDC dc) {
+    IDrawContext* context = new CDrawContextGdi(m_pOwner);
+    if (dc == nullptr) return context;
+    return pWithSurface(context, new CSurfaceDc(m_pOwner, dc));
+}
+
+IDrawContext* CDrawServices::pNewGdiPlusContextOnDc(HDC, uint32_t, bool) {
+    // The GDI+ context is not linked in yet: there is none, as when GDI+ cannot be started, and
+    // callers take their GDI fall-back.
+    return nullptr;
+}
+
+IDrawContext* CDrawServices::pCreateContextOnDc(HDC dc, uint32_t flags) {
+    const bool noBackEnd = bHasNoBackEnd(flags);
+    if (noBackEnd || (flags & kGdiPlusElseGdi) != 0) {
+        if (IDrawContext* context = pNewGdiPlusContextOnDc(dc, flags, noBackEnd)) return context;
+        return pNewGdiContextOnDc(dc);
+    }
+    if ((flags & kGdiPlusOnly) != 0) return pNewGdiPlusContextOnDc(dc, flags, false);
+    if ((flags & kGdi) != 0) return pNewGdiContextOnDc(dc);
+    return nullptr;
+}
+
+IDrawContext* CDrawServices::pCreateContextWithReference(HDC dc, HDC reference, uint32_t flags) {
+    IDrawContext* context = pCreateContextOnDc(dc, flags);
+    if (context == nullptr) return nullptr;
+    CHeldRef<IDrawSurface> surface(pCreateDcSurface(reference, flags));
+    if (surface) context->SetReferenceSurface(surface.get());
+    return context;
+}
+
+// ---- Bitmap contexts
+
+IDrawContext* CDrawServices::pNewGdiBitmapContext(const SIZE* size, int32_t type) {
+    // Answered even when the bitmap cannot be made: the context then draws nothing.
+    return pWithSurface(new CDrawContextGdi(m_pOwner), new CSurfaceGdiBitmap(m_pOwner, size, type));
+}
+
+IDrawContext* CDrawServices::pNewGdiPlusBitmapContext(const SIZE*, int32_t, bool) {
+    // Needs GDI+ started and a GDI+ bitmap surface with its graphics: none yet.
+    return nullptr;
+}
+
+IDrawContext* CDrawServices::pCreateBitmapContext(const SIZE* size, int32_t type, uint32_t flags) {
+    type = nMapBitmapType(type, flags);
+    if (!bBitmapSizeAllowed(size)) return nullptr;
+    const bool onlyGdiPlusHasIt =
+        type == draw_bitmap_types::kGdiPlusArgb32 || type == draw_bitmap_types::kGdiPlusRgb24;
+    const bool noBackEnd = bHasNoBackEnd(flags);
+    if (noBackEnd || (flags & kGdiPlusElseGdi) != 0) {
+        if (IDrawContext* context = pNewGdiPlusBitmapContext(size, type, noBackEnd)) {
+            return context;
+        }
+        return onlyGdiPlusHasIt ? nullptr : pNewGdiBitmapContext(size, type);
+    }
+    if ((flags & kGdiPlusOnly) != 0) return pNewGdiPlusBitmapContext(size, type, false);
+    if ((flags & kGdi) != 0) return pNewGdiBitmapContext(size, type);
+    if ((flags & kDirect2DBitmap) != 0) {
+        // Direct2D is not available (pNewD2DBitmapSurface): the GDI+ bitmap, then the GDI one.
+        if (IDrawContext* context = pNewGdiPlusBitmapContext(size, type, false)) return context;
+        return pNewGdiBitmapContext(size, type);
+    }
+    return nullptr;
+}
+
+// ---- Surfaces
+
+IDrawSurface* CDrawServices::pNewGdiPlusDcSurface(HDC, uint32_t) {
+    // GDI+ surfaces are not linked in yet: none.
+    return nullptr;
+}
+
+IDrawSurface* CDrawServices::pNewGdiPlusBitmapSurface(const SIZE*, int32_t) {
+    // A GDI+ bitmap surface without graphics is no surface; none can be made yet.
+    return nullptr;
+}
+
+IDrawSurface* CDrawServices::pNewD2DBitmapSurface(const SIZE*) {
+    // Made only when Direct2D is available (bDirect2DAvailable), which it is not yet.
+    return nullptr;
+}
+
+IDrawSurface* CDrawServices::pCreateDcSurface(HDC dc, uint32_t flags) {
+    if ((flags & (kGdiPlusElseGdi | kGdiPlusOnly)) != 0) return pNewGdiPlusDcSurface(dc, flags);
+    if ((flags & kGdi) != 0) return new CSurfaceDc(m_pOwner, dc);
+    return nullptr;
+}
+
+IDrawSurface* CDrawServices::pCreateBitmapSurface(const SIZE* size, int32_t type, uint32_t flags) {
+    type = nMapBitmapType(type, flags);
+    // The same limit as bitmap contexts: a surface of any size would be allocated in full.
+    if (!bBitmapSizeAllowed(size)) return nullptr;
+    if (bHasNoBackEnd(flags) || (flags & kGdiPlusElseGdi) != 0) {
+        if (IDrawSurface* surface = pNewGdiPlusBitmapSurface(size, type)) return surface;
+        if (type == draw_bitmap_types::kGdiPlusArgb32 || type == draw_bitmap_types::kGdiPlusRgb24)
+            return nullptr;
+        return new CSurfaceGdiBitmap(m_pOwner, size, type);
+    }
+    if ((flags & kGdiPlusOnly) != 0) return pNewGdiPlusBitmapSurface(size, type);
+    if ((flags & kGdi) != 0) return new CSurfaceGdiBitmap(m_pOwner, size, type);
+    if ((flags & kDirect2DBitmap) != 0) return pNewD2DBitmapSurface(size);
+    return nullptr;
+}
+
+// ---- Direct2D: these objects exist only when Direct2D is available (bDirect2DAvailable).
+
+IDrawContext* CDrawServices::pCreateD2DContext(void*) {
+    return nullptr;
+}
+
+IDrawSurface* CDrawServices::pCreateD2DSurface(void*) {
+    return nullptr;
+}
+
+IDrawContext* CDrawServices::pCreateHwndContext(HWND, void*) {
+    return nullptr;
+}
+
+IDrawContext* CDrawServices::pCreateDcRenderTargetContext(void*) {
+    return nullptr;
+}
+
+// ---- GDI+
+
+bool CDrawServices::bGdiPlusAvailable() {
+    return bStartGdiplusOnce();
+}
+
+IDrawContext* CDrawServices::pCreateGdiPlusContextFor(GpImage*) {
+    // The GDI+ context is not linked in yet: none, as when GDI+ cannot be started.
+    return nullptr;
+}
+
+COLORREF CDrawServices::nResolveColour(const ColourValue* colour) {
+    return ::nResolveColour(colour);
+}
+
+// ---- Pictures, fonts, borders and tiled views: none until their layers are linked in.
+
+CPicture* CDrawServices::pNewCodecImage() {
+    return nullptr;
+}
+
+CPicture* CDrawServices::pNewCodecImageFrom(IImageFacade*) {
+    return nullptr;
+}
+
+CPicture* CDrawServices::pNewGdipImage() {
+    return nullptr;
+}
+
+CPicture* CDrawServices::pNewImageProxy(IDrawContext*, uint32_t, void*) {
+    return nullptr;
+}
+
+CPicture* CDrawServices::pNewWicImage() {
+    return nullptr;
+}
+
+CPicture* CDrawServices::pNewGdipImageFrom(GpBitmap*) {
+    return nullptr;
+}
+
+CPicture* CDrawServices::pNewFramePicture() {
+    return nullptr;
+}
+
+CDrawFont* CDrawServices::pCreateGdiFont() {
+    return nullptr;
+}
+
+IBorderServices* CDrawServices::pCreateBorderServices() {
+    return nullptr;
+}
+
+CTiledView* CDrawServices::pCreateTiledView() {
+    return nullptr;
+}
+
+// ---- Screen capture
+
+IDrawContext* CDrawServices::pCaptureScreenContext(CIntRect* area, bool screenCoordinates) {
+    if (area == nullptr) return nullptr;
+    HDC screen = GetDC(nullptr);
+    if (screen == nullptr) return nullptr;
+    if (area->width < 0 || area->height < 0) {
+        const SIZE full = ScreenSize(screen);
+        area->width = nClampToInt32(static_cast<int64_t>(full.cx) - area->x);
+        area->height = nClampToInt32(static_cast<int64_t>(full.cy) - area->y);
+    }
+    const SIZE size{area->width, area->height};
+    CHeldRef<IDrawContext> context(pCreateBitmapContext(&size, 0, 0));
+    CHeldRef<IDrawSurface> surface(context ? context->pGetSurface() : nullptr);
+    if (!surface) {
+        ::ReleaseDC(nullptr, screen);
+        return nullptr;
+    }
+    if (ISurfaceDc* side = surface->pGetDcSide()) {
+        int64_t sourceX = area->x;
+        int64_t sourceY = area->y;
+        if (!screenCoordinates) {
+            sourceX += GetSystemMetrics(SM_XVIRTUALSCREEN);
+            sourceY += GetSystemMetrics(SM_YVIRTUALSCREEN);
+        }
+        // A source beyond the coordinate range lies wholly off the screen: nothing to copy.
+        if (bFitsInt32(sourceX) && bFitsInt32(sourceY)) {
+            HDC target = side->hGetDC();
+            BitBlt(target, 0, 0, size.cx, size.cy, screen, static_cast<int>(sourceX),
+                   static_cast<int>(sourceY), SRCCOPY | CAPTUREBLT);
+            side->ReleaseDC(target);
+        }
+    }
+    ::ReleaseDC(nullptr, screen);
+    return context.pDetach();
+}
+
+CPicture* CDrawServices::pCaptureScreenArea(CIntRect* area, bool screenCoordinates) {
+    CHeldRef<IDrawContext> context(pCaptureScreenContext(area, screenCoordinates));
+    if (!context) return nullptr;
+    CHeldRef<IDrawSurface> surface(context->pGetSurface());
+    return surface ? surface->pSnapshotImage() : nullptr;
+}
+
+CPicture* CDrawServices::pCaptureScreen(CIntRect* area) {
+    return pCaptureScreenArea(area, false);
+}
