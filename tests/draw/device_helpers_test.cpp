@@ -12,6 +12,7 @@
 #include "platform/win32/kernel.h"
 #include "platform/win32/standin_libraries.h"
 #include "platform/win32/user.h"
+#include "platform/win32/version_info.h"
 
 namespace {
 
@@ -179,29 +180,41 @@ void* ResolveSizeOnly(const char* name) {
                : nullptr;
 }
 
+// The platform's own "Version.dll", put back after a test replaced it with a fake.
+void* ResolvePlatformVersion(const char* name) {
+    if (std::strcmp(name, "GetFileVersionInfoSizeW") == 0) {
+        return reinterpret_cast<void*>(&GetFileVersionInfoSizeW);
+    }
+    if (std::strcmp(name, "GetFileVersionInfoW") == 0) {
+        return reinterpret_cast<void*>(&GetFileVersionInfoW);
+    }
+    if (std::strcmp(name, "VerQueryValueW") == 0) return reinterpret_cast<void*>(&VerQueryValueW);
+    return nullptr;
+}
+
 class DeviceHelpersVersionInfo : public testing::Test {
 protected:
     void SetUp() override {
-        // A real stand-in would be replaced for the rest of the run: leave it alone.
-        HMODULE existing = LoadLibraryW(u"Version.dll");
-        if (existing != nullptr && !bFakeRegistered()) {
-            FreeLibrary(existing);
-            GTEST_SKIP() << "a Version.dll stand-in exists; not replacing it";
-        }
-        if (existing != nullptr) FreeLibrary(existing);
         gnFakeSize = 0;
         gbFakeReadSucceeds = TRUE;
     }
-    static bool bFakeRegistered() {
-        HMODULE module = GetModuleHandleW(u"Version.dll");
-        return module != nullptr &&
-               reinterpret_cast<void*>(GetProcAddress(module, "GetFileVersionInfoSizeW")) ==
-                   reinterpret_cast<void*>(&FakeGetFileVersionInfoSizeW);
-    }
+    void TearDown() override { Register(&ResolvePlatformVersion); }
     static void Register(QxStandInResolver resolver) {
         ASSERT_TRUE(QxRegisterStandInLibrary(u"Version.dll", resolver));
     }
 };
+
+TEST_F(DeviceHelpersVersionInfo, ReadsTheRealBlockOfTheGdiplusLibrary) {
+    CVersionInfoLoader loader;
+    ASSERT_TRUE(loader.bLoad());
+    ASSERT_NE(loader.pfnVerQueryValue(), nullptr);
+    LPVOID text = nullptr;
+    UINT length = 0;
+    ASSERT_TRUE(loader.pfnVerQueryValue()(
+        loader.pGetData(), u"\\StringFileInfo\\040904B0\\FileVersion", &text, &length));
+    ASSERT_NE(text, nullptr);
+    EXPECT_GT(length, 0u);
+}
 
 TEST_F(DeviceHelpersVersionInfo, ReadsTheBlockIntoAZeroedBuffer) {
     Register(&ResolveFakeVersion);
