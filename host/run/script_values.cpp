@@ -1,0 +1,43 @@
+#include "host/run/script_values.h"
+
+#include <charconv>
+#include <system_error>
+
+namespace qxrun {
+
+namespace {
+
+std::string FormatReal(double value) {
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    if (result.ec != std::errc()) return "?";
+    return std::string(buffer, result.ptr);
+}
+
+}  // namespace
+
+std::string FormatValue(const ScriptValue& value) {
+    struct Visitor {
+        std::string operator()(NoValue) const { return {}; }
+        std::string operator()(int64_t v) const { return std::to_string(v); }
+        std::string operator()(bool v) const { return v ? "true" : "false"; }
+        std::string operator()(double v) const { return FormatReal(v); }
+        std::string operator()(const std::string& v) const { return v; }
+        std::string operator()(const ScriptObject& v) const { return "<" + v.typeName + ">"; }
+    };
+    return std::visit(Visitor{}, value);
+}
+
+std::string KindName(const ScriptValue& value) {
+    struct Visitor {
+        std::string operator()(NoValue) const { return "nothing"; }
+        std::string operator()(int64_t) const { return "integer"; }
+        std::string operator()(bool) const { return "boolean"; }
+        std::string operator()(double) const { return "real"; }
+        std::string operator()(const std::string&) const { return "text"; }
+        std::string operator()(const ScriptObject& v) const { return v.typeName; }
+    };
+    return std::visit(Visitor{}, value);
+}
+
+}  // namespace qxrun

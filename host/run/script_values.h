@@ -1,0 +1,31 @@
+// The values a drawing script computes with: integers, booleans, reals, texts and language
+// objects (held by a counted reference), and how print writes them.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <variant>
+
+#include "host/vm/language_types.h"
+
+namespace qxrun {
+
+// A language object with the name of its type ("Couleur", "Image", ...).
+struct ScriptObject {
+    std::shared_ptr<qxhost::ObjectRef> ref;
+    std::string typeName;
+};
+
+struct NoValue {};
+
+using ScriptValue = std::variant<NoValue, int64_t, bool, double, std::string, ScriptObject>;
+
+// What print writes: integers in decimal, true/false, reals in shortest round-trip form,
+// texts as they are, objects as <TypeName>, no value as nothing.
+std::string FormatValue(const ScriptValue& value);
+
+// The kind of a value as the runner's messages name it: "integer", "real", ...
+std::string KindName(const ScriptValue& value);
+
+}  // namespace qxrun
