@@ -103,3 +103,7 @@ public:
 protected:
     ~CBitmapEffects() = default;
 };
+
+// A new effects object (one reference) on the pixels of `owner`, which must outlive it; null
+// when the picture has no pixels of 24 or 32 bits.
+CBitmapEffects* pNewBitmapEffects(CPicture* owner);

@@ -5,3 +5,5 @@
 #include "vm/descriptors/descriptor_hooks.h"
 #include "vm/descriptors/instance_factories.h"
 #include "vm/descriptors/language_type_hooks.h"
+#include "vm/descriptors/call_stub_bindings.h"
+#include "vm/descriptors/image_type_hook_bindings.h"
