@@ -44,13 +44,14 @@ public:
     // Slot 8: a border (or a glow) of `width` pixels; a colour whose alpha is 0 draws nothing.
     virtual bool bDrawBorder(const PackedColour* colour, int32_t width, int32_t glow) = 0;
     virtual void Slot9() {}  // colour to transparent
-    // Slot 10: every alpha multiplied by `factor`.
+    // Slot 10: every alpha multiplied by `factor` and held to 0..255; false without alpha.
     virtual bool bMultiplyAlpha(double factor) = 0;
     // Slot 11: the pixels resampled bilinearly to `size` into a new picture, or null.
     virtual CPicture* pResample(const SIZE* size, int32_t flag, int32_t renderMode) = 0;
     virtual void Slot12() {}  // underlay colour
     // Slots 13 and 14: bracket a run of nGetPixel and SetPixelColour. pLock answers the locked
-    // view, or null when already locked or when the picture refuses the lock.
+    // view (rows bottom-up), or null when already locked, when the picture refuses the lock or
+    // when its pixels are not 24 or 32 bits.
     virtual CPixelBufferView* pLock() = 0;
     virtual bool Unlock() = 0;  // false when not locked
     // Slot 15: the pixel at (x, y from the top) as B, G, R, A (A 255 without alpha); 1 when
@@ -105,5 +106,6 @@ protected:
 };
 
 // A new effects object (one reference) on the pixels of `owner`, which must outlive it; null
-// when the picture has no pixels of 24 or 32 bits.
+// without an owner. Its operations refuse (false, null) pixels other than 24 or 32 bits; the
+// picture decides whether it hands out an effects object for its depth.
 CBitmapEffects* pNewBitmapEffects(CPicture* owner);

@@ -12,6 +12,7 @@
 #include "draw/model/colour.h"
 #include "draw/model/rects.h"
 #include "platform/win32/gdi_types.h"
+#include "vm/protocol/vm_services.h"
 
 class CDrawFont;
 class CPicture;
@@ -48,15 +49,10 @@ inline constexpr int32_t kRgb24ByBackEnd = 6;  // 5 with GDI+ flags, else 1
 inline constexpr int32_t kArgb32 = 7;          // 4
 }  // namespace draw_bitmap_types
 
-class IDrawServices {
+// Slots 0 to 6 are the component-proxy protocol (8, 1, 61; slot 6 frees a services object
+// made on the heap), so other modules receive the services as a component proxy.
+class IDrawServices : public IComposanteProxy {
 public:
-    virtual int32_t nGetInterfaceId() = 0;       // 0: 8
-    virtual int32_t nGetInterfaceVersion() = 0;  // 1: 1
-    virtual int32_t nGetModuleNumber() = 0;      // 2: 61
-    virtual void Reserved3() = 0;                // 3
-    virtual void Reserved4() = 0;                // 4
-    virtual void Reserved5() = 0;                // 5
-    virtual void Destroy() = 0;                  // 6: frees a services object made on the heap
     // 7: GDI+ or GDI by the flags; without a device context the context has no surface.
     virtual IDrawContext* pCreateContextOnDc(HDC dc, uint32_t flags) = 0;
     virtual IDrawContext* Reserved8(void* a, void* b, void* c) = 0;  // 8: null

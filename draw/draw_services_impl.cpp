@@ -9,8 +9,10 @@
 #include "draw/gdi/gdi_draw_context.h"
 #include "draw/gdi/surface_dc.h"
 #include "draw/gdi/surface_gdi_bitmap.h"
-#include "draw/model/colour_resolution.h"
 #include "draw/gdiplus_runtime.h"
+#include "draw/model/colour_resolution.h"
+#include "draw/picture.h"
+#include "draw/picture_factories.h"
 #include "platform/win32/gdi.h"
 #include "platform/win32/user.h"
 
@@ -76,7 +78,7 @@ bool bFitsInt32(int64_t value) {
 
 }  // namespace
 
-void CDrawServices::Destroy() {
+void CDrawServices::Release() {
     delete this;
 }
 
@@ -238,22 +240,40 @@ COLORREF CDrawServices::nResolveColour(const ColourValue* colour) {
     return ::nResolveColour(colour);
 }
 
-// ---- Pictures, fonts, borders and tiled views: none until their layers are linked in.
+// ---- Pictures: raster pictures and picture proxies (GDI+ and WIC pictures are not linked in).
+// Fonts, borders and tiled views: none until their layers are linked in.
 
 CPicture* CDrawServices::pNewCodecImage() {
-    return nullptr;
+    return pNewLibraryPicture(m_pOwner);
 }
 
-CPicture* CDrawServices::pNewCodecImageFrom(IImageFacade*) {
-    return nullptr;
+CPicture* CDrawServices::pNewCodecImageFrom(IImageFacade* image) {
+    if (image == nullptr) return nullptr;
+    CPicture* picture = pNewLibraryPicture(m_pOwner);
+    if (picture != nullptr) picture->bSetFromImageFacade(image);
+    return picture;
 }
 
 CPicture* CDrawServices::pNewGdipImage() {
     return nullptr;
 }
 
-CPicture* CDrawServices::pNewImageProxy(IDrawContext*, uint32_t, void*) {
-    return nullptr;
+CPicture* CDrawServices::pNewImageProxy(IDrawContext* context, uint32_t flags, void*) {
+    using namespace picture_proxy_flags;
+    // GDI+ is preferred by creation flag 1 when GDI+ runs; a source context's surface decides
+    // instead: never for a device-context surface, always for a GDI+ bitmap of kind 4 and for
+    // surfaces of other kinds.
+    bool preferGdiplus = (flags & kPreferGdiplus) != 0 && bGdiPlusAvailable();
+    CHeldRef<IDrawSurface> surface(context != nullptr ? context->pGetSurface() : nullptr);
+    if (surface) {
+        if (ISurfaceGdiPlus* side = surface->pGetGdiPlusSide()) {
+            preferGdiplus = side->nGetKind() == 4 || (flags & kPreferGdiplus) != 0;
+        } else {
+            preferGdiplus = surface->pGetDcSide() == nullptr;
+        }
+    }
+    return pNewConfiguredPictureProxy(m_pOwner, preferGdiplus, (flags & kNoIconFrames) == 0,
+                                      (flags & kNoGdiplusMetafiles) == 0);
 }
 
 CPicture* CDrawServices::pNewWicImage() {

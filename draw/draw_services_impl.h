@@ -1,6 +1,6 @@
 // CDrawServices: the drawing-services factory bound to an image library, its owner, which it
 // hands to everything it makes. It has no other state and no reference count: other modules get
-// one on the heap and free it with Destroy; the module's own code makes a local one for the
+// one on the heap and free it with Release; the module's own code makes a local one for the
 // length of a call.
 //
 // Back-ends not linked in yet answer as back-ends that cannot be started: GDI+ requests fall
@@ -25,14 +25,11 @@ public:
     CDrawServices(const CDrawServices&) = delete;
     CDrawServices& operator=(const CDrawServices&) = delete;
 
-    int32_t nGetInterfaceId() override { return 8; }
-    int32_t nGetInterfaceVersion() override { return 1; }
-    int32_t nGetModuleNumber() override { return 61; }
-    void Reserved3() override {}
-    void Reserved4() override {}
-    void Reserved5() override {}
-    // Only for services made on the heap.
-    void Destroy() override;
+    int32_t nGetProtocol() override { return 8; }
+    int32_t nGetVersion() override { return 1; }
+    int32_t nGetComposante() override { return 61; }
+    // Slot 6: frees the services; only for services made on the heap.
+    void Release() override;
     IDrawContext* pCreateContextOnDc(HDC dc, uint32_t flags) override;
     IDrawContext* Reserved8(void*, void*, void*) override { return nullptr; }
     IDrawContext* pCreateBitmapContext(const SIZE* size, int32_t type, uint32_t flags) override;

@@ -130,8 +130,8 @@ public:
     // 51: the WIC picture itself (the inner one's for a proxy), else null. A picture that
     // answers non-null is copied, not kept, by the Image value.
     virtual CPicture* pGetWicPicture() { return nullptr; }
-    // 52: the picture takes a copy of `pixels` ({width, height}; stride -1: rows packed to
-    // 4 bytes, bottom-up).
+    // 52: the picture takes a copy of `pixels` ({width, height}; top row first; stride -1:
+    // rows padded to 4 bytes).
     virtual bool bSetPixels(const void* pixels, int32_t pixelType, const SIZE* size, int32_t stride,
                             int32_t reserved, CXError* error);
     virtual void Reserved53() {}
@@ -163,11 +163,21 @@ public:
 protected:
     virtual ~CPicture() = default;
 
+    // GetPlacement over a picture of width x height whose image has a frame grid of its own
+    // (framesX x framesY; at least 2 in either replaces the draw parameters' grid).
+    bool bPlaceInGrid(CDrawParams* params, CIntRect* part, const CIntRect* given, int32_t width,
+                      int32_t height, int32_t framesX, int32_t framesY);
+
 private:
     std::atomic<int32_t> m_nReferences{0};
     CImageLibrary* m_pOwner;
     double m_dScale = 1.0;
 };
+
+// The display mode of the flags' low 16 bits as pictures place themselves (the high bits kept):
+// the "natural unless too large" modes become natural or fit by `fits` (the target holds the
+// picture part at the picture's scale), the other composite modes their plain mode.
+uint32_t nMapPictureDisplayMode(uint32_t flags, bool fits);
 
 // Releases a picture reference at the end of a scope.
 struct PictureRelease {

@@ -11,12 +11,16 @@
 #include "vm/protocol/vm_geometry.h"
 #include "vm/zep_image.h"
 
+class CVMValue;
+class CXBlob;
 class CZEPCouleur;
 class CZEPFond;
 class IDrawAttributes;
 class IDrawContext;
+class IVMObject;
 struct PackedColour;
 struct STCadre;
+struct STGradientRequest;
 
 class CDrawingComposante final : public CXComposante {
 public:
@@ -83,6 +87,91 @@ public:
 
     // ---- The other drawing and image functions (declared by the call stubs' step).
     // @@ further bodies @@
+    // Colours are ColourValue integers (0xFBADC0DE: not given) unless a PackedColour pointer
+    // (null: not given). Bodies report failures into the instance's error object.
+
+    // ---- Image files, new images, copies and mixes (functions 1, 2, 6, 44).
+    void ImageFileToArray(LPCWSTR fileName, void* array, int32_t flags);
+    void ImageBufferToArray(const CXBlob& buffer, void* array, int32_t flags);
+    // A new Image (its IVMObject with one reference for the caller), or null.
+    IVMObject* pNewImage(CVMValue* value, int32_t option, int32_t a, int32_t b);
+    void MixImage(IZEPImage* target, IZEPImage* source, double opacityPercent);
+    bool bCopyImage(IZEPImage* source, IZEPImage* target, int32_t sx, int32_t sy, int32_t sw,
+                    int32_t sh, int32_t dx, int32_t dy, int32_t dw, int32_t dh);
+
+    // ---- Flood fill, polygons and polylines (functions 19, 21, 51).
+    void FillArea(IZEPImage* destination, int32_t x, int32_t y, uint32_t fill, uint32_t border);
+    // The coordinates (from 1-based argument firstArgument) and the colours after them are
+    // read from the call in progress.
+    void PaintPolygonFromArgs(IZEPImage* destination, int32_t count, int32_t firstArgument,
+                              bool polyline);
+    void PaintPolygonFromArray(IZEPImage* destination, void* array, const PackedColour* fill,
+                               const PackedColour* line, bool polyline);
+    void PaintPolygonFromPolygone(IZEPImage* destination, void* polygone, const PackedColour* fill,
+                                  const PackedColour* line, bool polyline);
+    // The drawing routine the polygon forms share: filled and outlined, or a polyline.
+    void PaintPolygonPoints(IZEPImage* destination, int32_t count, const POINT* points,
+                            const PackedColour* fill, const PackedColour* line, bool polyline);
+    // Reads count (x, y) pairs from the call's arguments firstArgument onwards (1-based).
+    bool bReadPointArgs(int32_t count, POINT* points, int32_t firstArgument);
+
+    // ---- Text and fonts (functions 20, 22, 47).
+    void PaintText(IZEPImage* destination, int32_t x, int32_t y, LPCWSTR text, uint32_t colour,
+                   bool atPoint);
+    void PaintMarkupText(IZEPImage* destination, int32_t x, int32_t y, LPCWSTR text, int32_t width,
+                         int32_t height);
+    void SetFont(IZEPImage* destination, LPCWSTR faceName, int32_t size, int32_t style,
+                 int32_t angle);
+    void SetFontFromValue(IZEPImage* destination, const void* fontValue);
+
+    // ---- Raster mode, gradients, pixels and colour shifts (functions 23, 24, 29, 35-39).
+    void SetRasterMode(IZEPImage* destination, int32_t mode, bool current);
+    void PaintGradientRectangle(const STGradientRequest& request);
+    int32_t nGetPixelColour(IZEPImage* destination, int32_t x, int32_t y);
+    int32_t nGetPixelOpacity(IZEPImage* destination, int32_t x, int32_t y);
+    bool bShiftImageHsl(IZEPImage* destination, int32_t hue, int32_t saturation, int32_t lightness);
+    bool bShiftImageHslInto(IZEPImage* destination, int32_t hue, int32_t saturation,
+                            int32_t lightness, IZEPImage* target);
+    bool bShiftImageHue(IZEPImage* destination, int32_t hue);
+    bool bShiftImageHueInto(IZEPImage* destination, int32_t hue, IZEPImage* target);
+    bool bShiftImageSaturation(IZEPImage* destination, int32_t saturation);
+    bool bShiftImageSaturationInto(IZEPImage* destination, int32_t saturation, IZEPImage* target);
+    bool bShiftImageLightness(IZEPImage* destination, int32_t lightness);
+    bool bShiftImageLightnessInto(IZEPImage* destination, int32_t lightness, IZEPImage* target);
+
+    // ---- Resize, rotation, pixel effects and blur (functions 30-34, 43, 50, 55).
+    bool bResizeImage(IZEPImage* destination, int32_t width, int32_t height, int32_t mode);
+    bool bRotateImage(IZEPImage* destination, double angle, int32_t mode, double centreX,
+                      double centreY);
+    // kind 1 vertical, 2 horizontal. False without an effects object.
+    bool bMirrorImage(IZEPImage* destination, int32_t kind);
+    bool bInvertImage(IZEPImage* destination);
+    void MultiplyImageOpacity(IZEPImage* destination, double percentage);
+    // 0xFBADC0DE without an effects object.
+    uint32_t nGetDominantColour(IZEPImage* destination);
+    void BlurImage(IZEPImage* destination, int32_t radius);
+    void BlurRectangleArea(IZEPImage* destination, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
+                           int32_t radius);
+    void BlurPolygonArea(IZEPImage* destination, void* polygone, int32_t radius);
+
+    // ---- Capture (functions 40, 41): a new Image, or null.
+    IVMObject* pCaptureScreen(int32_t x, int32_t y, int32_t width, int32_t height);
+    IVMObject* pCaptureWindow(void* window, int32_t mode);
+
+    // ---- Saving (functions 25-28, 45, 46): result receives a boolean, or the file's bytes
+    // when the name is "*EN MEMOIRE*".
+    void SaveAsBmp(CVMValue* result, IZEPImage* destination, LPCWSTR name, int32_t colourCount);
+    void SaveAsJpeg(CVMValue* result, IZEPImage* destination, LPCWSTR name, int32_t quality,
+                    int32_t flags);
+    void SaveAsGif(CVMValue* result, IZEPImage* destination, LPCWSTR name, int32_t colourCount);
+    void SaveAsPng(CVMValue* result, IZEPImage* destination, LPCWSTR name, uint32_t transparent);
+    void SaveIcone(CVMValue* result, void* icone, LPCWSTR name);
+    void SaveImageArrayAsTiff(CVMValue* result, void* images, LPCWSTR name);
+    void SaveTiff(CVMValue* result, void* tiff, LPCWSTR name);
+
+    // ---- Framed rectangle (function 49): the rectangle as {left, top, right, bottom}.
+    void PaintFramedRectangle(IZEPImage* destination, int32_t x1, int32_t y1, int32_t x2,
+                              int32_t y2, const STCadre* frame, CZEPFond* fond);
 
     // A destination goes away: its drawing is ended, then every registered instance that
     // draws on it forgets it and releases its reference.

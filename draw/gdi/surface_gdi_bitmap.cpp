@@ -1,6 +1,7 @@
 #include "draw/gdi/surface_gdi_bitmap.h"
 
 #include "draw/gdi/surface_dc.h"
+#include "draw/picture_factories.h"
 #include "platform/win32/gdi.h"
 #include "platform/win32/user.h"
 
@@ -47,11 +48,16 @@ void CSurfaceGdiBitmap::SetScale(double scale) {
 }
 
 CPicture* CSurfaceGdiBitmap::pSnapshotImage() {
-    return nullptr;
+    // The bitmap is read while no device context holds it.
+    HBITMAP bitmap = hDetachBitmap();
+    if (bitmap == nullptr) return nullptr;
+    CPicture* picture = pNewPictureFromBitmap(pGetOwner(), bitmap, m_bAlpha);
+    ReattachBitmap();
+    return picture;
 }
 
 CPicture* CSurfaceGdiBitmap::pNewCompatibleImage() {
-    return nullptr;
+    return pNewLibraryPicture(pGetOwner());
 }
 
 HBITMAP CSurfaceGdiBitmap::hDetachBitmap() {

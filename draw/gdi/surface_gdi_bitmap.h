@@ -17,7 +17,8 @@ public:
 
     // IDrawSurface
     ISurfaceDc* pGetDcSide() override { return this; }
-    // A library picture holding the bitmap; none until the picture layer is linked in.
+    // A new raster picture holding a copy of the bitmap's pixels (32 bits with alpha for
+    // type 2, else 24 bits); null without a bitmap.
     CPicture* pSnapshotImage() override;
     SIZE* GetPixelSize(SIZE* out) override;
     bool bCanDrawImage(CPicture* picture) override;  // as CSurfaceDc
@@ -25,7 +26,7 @@ public:
     double dGetDeviceScale() override { return 1.0; }
     int32_t nGetBitsPerPixel() override { return m_nType == 2 ? 32 : 24; }
     bool bHasAlpha() override { return false; }
-    CPicture* pNewCompatibleImage() override;  // as CSurfaceDc
+    CPicture* pNewCompatibleImage() override;  // an empty raster picture
     int32_t nGetDpi() override { return 96; }
 
     // ISurfaceDc

@@ -3,6 +3,8 @@
 #include "draw/gdiplus/gdip_fill_region.h"
 #include "draw/gdiplus/gdip_graphics.h"
 #include "draw/gdiplus_runtime.h"
+#include "draw/picture.h"
+#include "draw/picture_factories.h"
 #include "platform/gdiplus/gdiplus_flat.h"
 
 CSurfaceGdiPlusBitmap::CSurfaceGdiPlusBitmap(CImageLibrary* owner, const SIZE* size, int32_t type)
@@ -55,8 +57,34 @@ void CSurfaceGdiPlusBitmap::GiveBackDc() {
 }
 
 CPicture* CSurfaceGdiPlusBitmap::pSnapshotImage() {
-    if (bIsGdiplusType()) return nullptr;
-    return CSurfaceGdiBitmap::pSnapshotImage();
+    if (!bIsGdiplusType()) return CSurfaceGdiBitmap::pSnapshotImage();
+    if (m_pBitmap == nullptr) return nullptr;
+    UINT width = 0;
+    UINT height = 0;
+    GdipGetImageWidth(m_pBitmap, &width);
+    GdipGetImageHeight(m_pBitmap, &height);
+    if (width == 0 || height == 0) return nullptr;
+    // A raster copy of the pixels (GDI+ pictures are not linked in): type 4 with its alpha,
+    // type 5 as 24 bits.
+    const bool alpha = nGetType() == 4;
+    const GpRect whole{0, 0, static_cast<INT>(width), static_cast<INT>(height)};
+    BitmapData data{};
+    if (GdipBitmapLockBits(m_pBitmap, &whole, ImageLockModeRead,
+                           alpha ? PixelFormat32bppARGB : PixelFormat24bppRGB, &data) != Ok) {
+        return nullptr;
+    }
+    const SIZE size{static_cast<LONG>(width), static_cast<LONG>(height)};
+    // Rows are handed over top row first, as GDI+ gives them for a positive stride.
+    CPicture* picture = data.Stride > 0 ? pNewPictureFromPixels(pGetOwner(), data.Scan0,
+                                                                alpha ? 0 : 1, &size, data.Stride)
+                                        : nullptr;
+    GdipBitmapUnlockBits(m_pBitmap, &data);
+    if (picture != nullptr) picture->SetScale(m_dScale);
+    return picture;
+}
+
+CPicture* CSurfaceGdiPlusBitmap::pNewCompatibleImage() {
+    return pNewLibraryPicture(pGetOwner());
 }
 
 SIZE* CSurfaceGdiPlusBitmap::GetPixelSize(SIZE* out) {

@@ -16,7 +16,8 @@ public:
 
     // IDrawSurface
     ISurfaceGdiPlus* pGetGdiPlusSide() override { return this; }
-    // Types 4 and 5: a GDI+ picture of the bitmap; none until the picture layer is linked in.
+    // Types 4 and 5: a new raster picture holding a copy of the GDI+ bitmap's pixels (32 bits
+    // with alpha for type 4, 24 bits for type 5) at the surface's scale.
     CPicture* pSnapshotImage() override;
     SIZE* GetPixelSize(SIZE* out) override;  // types 4, 5: the GDI+ bitmap's, {0, 0} without
     // Pictures other than WIC pictures; the picture layer has none of those yet.
@@ -28,8 +29,8 @@ public:
     // GDI bitmap surface: their memory bitmap is what is drawn on.
     int32_t nGetBitsPerPixel() override;
     bool bHasAlpha() override;
-    // A GDI+ picture for the owner; none until the picture layer is linked in.
-    CPicture* pNewCompatibleImage() override { return nullptr; }
+    // An empty raster picture for the owner (GDI+ pictures are not linked in).
+    CPicture* pNewCompatibleImage() override;
 
     // IDrawSurface, ISurfaceDc and ISurfaceGdiPlus
     IDrawSurface* pGetSurface() override { return this; }

@@ -19,8 +19,8 @@ public:
             if (auto* variable = std::get_if<VariableRef>(&target->node)) {
                 statement->node = Assignment{variable->name, std::move(value)};
             } else if (auto* property = std::get_if<PropertyRead>(&target->node)) {
-                statement->node =
-                    PropertyWrite{std::move(property->object), property->id, std::move(value)};
+                statement->node = PropertyWrite{std::move(property->object), property->id,
+                                                std::move(property->name), std::move(value)};
             } else {
                 *error = "only a variable or a property can be assigned";
                 return false;
@@ -61,12 +61,16 @@ private:
         }
         ExpressionPtr expression = ParsePrimary(error);
         while (expression && Accept(TokenKind::kDot)) {
+            if (Peek(TokenKind::kIdentifier)) {
+                expression = Make(PropertyRead{std::move(expression), 0, tokens_[pos_++].text});
+                continue;
+            }
             if (!Peek(TokenKind::kPropertyId)) {
-                *error = "a property is written #id after the dot";
+                *error = "a property is written #id or by its name after the dot";
                 return nullptr;
             }
             const auto id = static_cast<uint32_t>(tokens_[pos_++].integer);
-            expression = Make(PropertyRead{std::move(expression), id});
+            expression = Make(PropertyRead{std::move(expression), id, {}});
         }
         return expression;
     }

@@ -1,5 +1,6 @@
-// The statements of a drawing script: `name = expression`, `object.#id = expression` and bare
-// calls, one a line, parsed before anything runs so that a syntax error runs nothing.
+// The statements of a drawing script: `name = expression`, `object.#id = expression` (or
+// `object.name = expression`) and bare calls, one a line, parsed before anything runs so that
+// a syntax error runs nothing.
 #pragma once
 
 #include <cstdint>
@@ -32,9 +33,12 @@ struct VariableRef {
 struct NewObject {
     std::string typeName;
 };
+// A property by id (`c.#94`) or by its readable name (`c.red`: `name` set, resolved against
+// the object's type when it runs).
 struct PropertyRead {
     ExpressionPtr object;
     uint32_t id;
+    std::string name;
 };
 struct Call {
     std::string name;
@@ -57,6 +61,7 @@ struct Assignment {
 struct PropertyWrite {
     ExpressionPtr object;
     uint32_t id;
+    std::string name;
     ExpressionPtr value;
 };
 struct CallStatement {

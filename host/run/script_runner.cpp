@@ -3,46 +3,21 @@
 #include <charconv>
 #include <cstdio>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "host/run/call_arguments.h"
+#include "host/run/utf_text.h"
+#include "host/vm/error_object_reset.h"
 #include "vm/protocol/vm_types.h"
 
 namespace qxrun {
 
 namespace {
-
-// Functions of the drawing component (61) by their readable names.
-constexpr NamedFunction kNamedFunctions[] = {
-    {"new_image", 61, 2},
-    {"begin_drawing", 61, 8},
-    {"end_drawing", 61, 9},
-    {"line", 61, 10},
-    {"point", 61, 11},
-    {"pen", 61, 12},
-    {"brush", 61, 13},
-    {"rectangle", 61, 14},
-    {"ellipse", 61, 15},
-    {"arc", 61, 18},
-    {"flood_fill", 61, 19},
-    {"text", 61, 20},
-    {"font", 61, 22},
-    {"gradient", 61, 24},
-    {"save_bmp", 61, 25},
-    {"save_jpeg", 61, 26},
-    {"save_gif", 61, 27},
-    {"save_png", 61, 28},
-    {"resize", 61, 30},
-    {"rotate", 61, 33},
-    {"invert_colours", 61, 34},
-    {"pixel_colour", 61, 38},
-    {"pixel_opacity", 61, 39},
-    {"copy_image", 61, 44},
-    {"rounded_rectangle", 61, 48},
-    {"blur", 61, 55},
-};
 
 struct RuntimeError : std::runtime_error {
     using std::runtime_error::runtime_error;
@@ -76,30 +51,39 @@ std::string NamedTypeOf(VMTypeWord word, const qxhost::ComponentInfo& component)
     return ShortTypeName(component.typeNames[index - 1]);
 }
 
+bool IsIntegerType(EVMType type) {
+    switch (type) {
+        case kVMInt8:
+        case kVMInt16:
+        case kVMInt32:
+        case kVMInt64:
+        case kVMUInt8:
+        case kVMUInt16:
+        case kVMUInt32:
+        case kVMUInt64:
+        case kVMAddress:
+        case kVMInt32Alias:
+            return true;
+        default:
+            return false;
+    }
+}
+
 // How well a value fits a declared type: 0 exactly, 1 after a conversion, none when it
 // does not fit.
 std::optional<int> Fit(const ScriptValue& value, VMTypeWord word,
                        const qxhost::ComponentInfo& component) {
     const EVMType type = TypeWordType(word);
+    if (type == kVMValue) {
+        // Any value the VM has a value of, after the overloads that take it as it is.
+        const bool carried =
+            !std::holds_alternative<NoValue>(value) && !std::holds_alternative<ScriptBuffer>(value);
+        return carried ? std::optional(1) : std::nullopt;
+    }
     if (std::holds_alternative<int64_t>(value)) {
-        switch (type) {
-            case kVMInt8:
-            case kVMInt16:
-            case kVMInt32:
-            case kVMInt64:
-            case kVMUInt8:
-            case kVMUInt16:
-            case kVMUInt32:
-            case kVMUInt64:
-            case kVMAddress:
-            case kVMInt32Alias:
-                return 0;
-            case kVMReal4:
-            case kVMReal8:
-                return 1;
-            default:
-                return std::nullopt;
-        }
+        if (IsIntegerType(type)) return 0;
+        if (type == kVMReal4 || type == kVMReal8) return 1;
+        return std::nullopt;
     }
     if (std::holds_alternative<bool>(value))
         return type == kVMBoolean ? std::optional(0) : std::nullopt;
@@ -116,6 +100,12 @@ std::optional<int> Fit(const ScriptValue& value, VMTypeWord word,
         return NamedTypeOf(word, component) == object->typeName ? std::optional(0) : std::nullopt;
     }
     return std::nullopt;
+}
+
+// The arguments after the declared ones of a variable-argument overload: integers (a point
+// list) and the colours after them, integers or objects.
+bool FitsExtra(const ScriptValue& value) {
+    return std::holds_alternative<int64_t>(value) || std::holds_alternative<ScriptObject>(value);
 }
 
 std::string DescribeArguments(const std::vector<ScriptValue>& arguments) {
@@ -144,19 +134,29 @@ std::string PropertyName(uint32_t id) {
     return buffer;
 }
 
-int32_t ToWord(int64_t value) {
-    // Colours and flags are written in hex up to 0xFFFFFFFF: keep their 32 bits.
-    if (value < std::numeric_limits<int32_t>::min() ||
-        value > static_cast<int64_t>(std::numeric_limits<uint32_t>::max()))
-        throw RuntimeError("integer out of 32-bit range: " + std::to_string(value));
-    return static_cast<int32_t>(static_cast<uint32_t>(value));
+// Small levels in decimal, the flag-like ones (0x10001) in hex.
+std::string LevelText(int32_t level) {
+    if (level >= 0 && level < 0x100) return std::to_string(level);
+    char buffer[16];
+    std::snprintf(buffer, sizeof buffer, "0x%X", static_cast<uint32_t>(level));
+    return buffer;
+}
+
+// The error's message lines on one line; its trace when it has no message.
+std::string MessageText(const qxhost::ErrorReading& error) {
+    std::u16string_view text = error.message.empty() ? error.trace : error.message;
+    std::string joined;
+    while (!text.empty()) {
+        const size_t end = text.find(u"\r\n");
+        const std::string line = Utf16ToUtf8(text.substr(0, end));
+        if (!line.empty()) joined += (joined.empty() ? "" : "; ") + line;
+        if (end == std::u16string_view::npos) break;
+        text.remove_prefix(end + 2);
+    }
+    return joined.empty() ? "no message" : joined;
 }
 
 }  // namespace
-
-std::span<const NamedFunction> NamedFunctions() {
-    return kNamedFunctions;
-}
 
 int ScriptRunner::Run(std::istream& script) {
     std::vector<Statement> statements;
@@ -172,6 +172,10 @@ int ScriptRunner::Run(std::istream& script) {
             out_.flush();
             err_ << "line " << statement.line << ": " << error.what() << "\n";
             return kScriptFailed;
+        } catch (const ArgumentError& error) {
+            out_.flush();
+            err_ << "line " << statement.line << ": " << error.what() << "\n";
+            return kScriptFailed;
         }
     }
     return kScriptOk;
@@ -182,7 +186,7 @@ void ScriptRunner::Execute(const Statement& statement) {
         variables_[assignment->name] = Evaluate(*assignment->value);
     } else if (const auto* write = std::get_if<PropertyWrite>(&statement.node)) {
         const ScriptValue object = Evaluate(*write->object);
-        WriteProperty(object, write->id, Evaluate(*write->value));
+        WriteProperty(object, PropertyId(object, write->id, write->name), Evaluate(*write->value));
     } else {
         EvaluateCall(std::get<CallStatement>(statement.node).call);
     }
@@ -204,7 +208,8 @@ ScriptValue ScriptRunner::Evaluate(const Expression& expression) {
             return self->NewObject(e.typeName);
         }
         ScriptValue operator()(const PropertyRead& e) const {
-            return self->ReadProperty(self->Evaluate(*e.object), e.id);
+            const ScriptValue object = self->Evaluate(*e.object);
+            return self->ReadProperty(object, self->PropertyId(object, e.id, e.name));
         }
         ScriptValue operator()(const Call& e) const { return self->EvaluateCall(e); }
         ScriptValue operator()(const Negate& e) const {
@@ -237,9 +242,7 @@ ScriptValue ScriptRunner::EvaluateCall(const Call& call) {
     int32_t composante = 0;
     int32_t number = 0;
     if (!ParseNumberedName(call.name, &composante, &number)) {
-        const NamedFunction* named = nullptr;
-        for (const NamedFunction& f : kNamedFunctions)
-            if (call.name == f.name) named = &f;
+        const NamedFunction* named = FindNamedFunction(call.name);
         if (named == nullptr) throw RuntimeError("unknown function " + call.name);
         composante = named->composante;
         number = named->function;
@@ -264,9 +267,11 @@ ScriptValue ScriptRunner::EvaluateCall(const Call& call) {
         int score = 0;
         bool fits = true;
         for (size_t i = 0; i < arguments.size() && fits; ++i) {
-            // Variable arguments beyond the declared ones are integers (point lists).
-            const VMTypeWord word = i < declared ? overload.types[i + 1] : MakeTypeWord(kVMInt32);
-            const std::optional<int> fit = Fit(arguments[i], word, *component);
+            if (i >= declared) {
+                fits = FitsExtra(arguments[i]);
+                continue;
+            }
+            const std::optional<int> fit = Fit(arguments[i], overload.types[i + 1], *component);
             fits = fit.has_value();
             score += fit.value_or(0);
         }
@@ -280,13 +285,120 @@ ScriptValue ScriptRunner::EvaluateCall(const Call& call) {
     if (!best->HasStub())
         throw RuntimeError(call.name + ": the overload " + DescribeOverload(*best, *component) +
                            " has no stub");
-    throw RuntimeError(call.name + ": calling stubs is not supported by this runner yet");
+    return CallStub(call.name, *best, *component, arguments);
+}
+
+// As the VM calls a stub: the instance learns the call context (slot 12), the stub runs, the
+// instance's error object is read (slot 8) and the context taken back.
+ScriptValue ScriptRunner::CallStub(const std::string& name, const qxhost::OverloadInfo& overload,
+                                   const qxhost::ComponentInfo& component,
+                                   const std::vector<ScriptValue>& arguments) {
+    if (module_.instance == nullptr || !*module_.instance || module_.types == nullptr)
+        throw RuntimeError(name + ": there is no instance of component " +
+                           std::to_string(component.number) + " to call");
+    if (overload.Method() &&
+        (arguments.empty() || !std::holds_alternative<ScriptObject>(arguments[0])))
+        throw RuntimeError(name + ": a method is called on an object");
+
+    CallArguments storage(arguments, overload, component, *module_.types);
+    // The low 16 bits of the handle carry the argument count, the high ones tell calls apart.
+    ++calls_;
+    const int32_t handle = static_cast<int32_t>((static_cast<uint32_t>(calls_ & 0x7FFF) << 16) |
+                                                (arguments.size() & 0xFFFF));
+    context_.BeginCall(handle, storage.Values());
+
+    IXComposante* instance = module_.instance->Get();
+    STCallContext* const previous = instance->pSetCallContext(context_.Call());
+    if (overload.Method()) {
+        IVMObject* object = std::get<ScriptObject>(arguments[0]).ref->Get();
+        overload.record->stub.pfnMethod(static_cast<CZEPObject*>(object->pGetObject()),
+                                        storage.Pointers(), context_.Property(),
+                                        instance->pGetError());
+    } else {
+        overload.record->stub.pfnCall(context_.Call(), module_.instance->Handle(),
+                                      storage.Pointers());
+    }
+    instance->pSetCallContext(previous);
+    context_.BeginCall(0, {});
+
+    std::vector<qxhost::VMResult> results = context_.TakeResults();
+    struct Release {
+        std::vector<qxhost::VMResult>& results;
+        ~Release() {
+            for (qxhost::VMResult& result : results)
+                qxhost::ReleaseResult(result);
+        }
+    } release{results};
+    CheckInstanceError();
+    if (results.empty()) return NoValue{};
+    return ToScriptValue(results.back(), name);
+}
+
+// Takes over the result's references (what stays is released by the caller).
+ScriptValue ScriptRunner::ToScriptValue(qxhost::VMResult& result, const std::string& what) {
+    auto objectValue = [this](IVMObject*& object) -> ScriptValue {
+        if (object == nullptr) return NoValue{};
+        auto ref = std::make_shared<qxhost::ObjectRef>(std::exchange(object, nullptr));
+        const std::string type = TypeNameOf(ref->Get());
+        return ScriptObject{std::move(ref), type};
+    };
+    switch (result.type) {
+        case kVMBoolean:
+            return result.word != 0;
+        case kVMInt32:
+        case kVMAddress:
+            return static_cast<int64_t>(result.word);
+        case kVMReal8:
+            return result.real;
+        case kVMObject:
+            return objectValue(result.object);
+        case kVMValue: {
+            qxhost::ValueReading& value = result.value;
+            switch (value.type) {
+                case kVMBoolean:
+                    return value.integer != 0;
+                case kVMReal4:
+                case kVMReal8:
+                    return value.real;
+                case kVMObject:
+                    return objectValue(value.object);
+                case kVMBuffer:
+                case kVMBlob32:
+                    return ScriptBuffer{std::move(value.bytes)};
+                case kVMTypeNone:
+                    return NoValue{};
+                default:
+                    if (value.hasText) return Utf16ToUtf8(value.text);
+                    if (IsIntegerType(static_cast<EVMType>(value.type))) return value.integer;
+                    break;
+            }
+            throw RuntimeError(what + " answered a value of type " + std::to_string(value.type) +
+                               " the runner cannot read");
+        }
+        default:
+            throw RuntimeError(what + " answered a result of type " + std::to_string(result.type) +
+                               " the runner cannot read");
+    }
+}
+
+CXError* ScriptRunner::InstanceError() const {
+    return module_.instance != nullptr && *module_.instance ? module_.instance->Get()->pGetError()
+                                                            : nullptr;
+}
+
+void ScriptRunner::CheckInstanceError() {
+    if (module_.instance == nullptr || !*module_.instance) return;
+    const qxhost::ErrorReading error = module_.instance->Error();
+    if (!error.IsError()) return;
+    qxhost::ResetErrorObject(module_.instance->Get()->pGetError());
+    throw RuntimeError("error " + std::to_string(error.number) + " (level " +
+                       LevelText(error.level) + "): " + MessageText(error));
 }
 
 ScriptValue ScriptRunner::NewObject(const std::string& typeName) {
     if (module_.types == nullptr || module_.types->Find(typeName) == nullptr)
         throw RuntimeError("unknown type " + typeName);
-    qxhost::ObjectRef object = module_.types->Create(typeName);
+    qxhost::ObjectRef object = module_.types->Create(typeName, &context_);
     if (!object) throw RuntimeError("cannot create a " + typeName);
     return ScriptObject{std::make_shared<qxhost::ObjectRef>(std::move(object)), typeName};
 }
@@ -303,30 +415,33 @@ std::string ScriptRunner::TypeNameOf(IVMObject* object) const {
     return "object";
 }
 
+uint32_t ScriptRunner::PropertyId(const ScriptValue& value, uint32_t id,
+                                  const std::string& name) const {
+    if (name.empty()) return id;
+    const auto* object = std::get_if<ScriptObject>(&value);
+    if (object == nullptr) throw RuntimeError(KindName(value) + " values have no properties");
+    const std::optional<uint32_t> found = FindPropertyId(object->typeName, name);
+    if (!found) throw RuntimeError(object->typeName + " has no property named " + name);
+    return *found;
+}
+
 ScriptValue ScriptRunner::ReadProperty(const ScriptValue& value, uint32_t id) {
     const auto* object = std::get_if<ScriptObject>(&value);
     if (object == nullptr || module_.types == nullptr)
         throw RuntimeError(KindName(value) + " values have no properties");
-    const std::optional<qxhost::VMResult> result = module_.types->Get(object->ref->Get(), id);
+    std::optional<qxhost::VMResult> result =
+        module_.types->Get(object->ref->Get(), id, InstanceError());
     if (!result)
         throw RuntimeError(object->typeName + " has no readable property " + PropertyName(id));
-    switch (result->type) {
-        case kVMBoolean:
-            return result->word != 0;
-        case kVMInt32:
-            return static_cast<int64_t>(result->word);
-        case kVMReal8:
-            return result->real;
-        case kVMObject: {
-            if (result->object == nullptr)
-                throw RuntimeError(object->typeName + "." + PropertyName(id) + " is null");
-            auto ref = std::make_shared<qxhost::ObjectRef>(result->object);
-            return ScriptObject{ref, TypeNameOf(result->object)};
-        }
-        default:
-            throw RuntimeError(object->typeName + "." + PropertyName(id) + " has a value of type " +
-                               std::to_string(result->type) + " the runner cannot read");
-    }
+    struct Release {
+        qxhost::VMResult& result;
+        ~Release() { qxhost::ReleaseResult(result); }
+    } release{*result};
+    CheckInstanceError();
+    const std::string what = object->typeName + "." + PropertyName(id);
+    if (result->type == kVMObject && result->object == nullptr)
+        throw RuntimeError(what + " is null");
+    return ToScriptValue(*result, what);
 }
 
 void ScriptRunner::WriteProperty(const ScriptValue& target, uint32_t id, const ScriptValue& value) {
@@ -350,7 +465,7 @@ void ScriptRunner::WriteProperty(const ScriptValue& target, uint32_t id, const S
             real = static_cast<double>(*i);
         else
             throw RuntimeError("a real property cannot take a " + KindName(value));
-        written = module_.types->SetReal(object->ref->Get(), id, real);
+        written = module_.types->SetReal(object->ref->Get(), id, real, InstanceError());
     } else {
         int32_t word = 0;
         if (const auto* i = std::get_if<int64_t>(&value))
@@ -359,9 +474,10 @@ void ScriptRunner::WriteProperty(const ScriptValue& target, uint32_t id, const S
             word = *b ? 1 : 0;
         else
             throw RuntimeError("an integer property cannot take a " + KindName(value));
-        written = module_.types->SetWord(object->ref->Get(), id, word);
+        written = module_.types->SetWord(object->ref->Get(), id, word, InstanceError());
     }
     if (!written) throw RuntimeError(object->typeName + ": the property cannot be written");
+    CheckInstanceError();
 }
 
 }  // namespace qxrun

@@ -1,8 +1,5 @@
 #include "host/run/script_session.h"
 
-#include "host/run/script_runner.h"
-#include "host/vm/descriptor_reader.h"
-#include "host/vm/language_types.h"
 #include "host/vm/vm_host.h"
 
 namespace qxrun {
@@ -10,65 +7,69 @@ namespace qxrun {
 namespace {
 
 constexpr int32_t kDrawingComposante = 61;
-
-// Stops and unloads the module however the run ends; the types go first.
-class Session {
-public:
-    ~Session() {
-        if (registered_) types.Unregister();
-        if (started_) qxhost::Vm().Stop();
-        qxhost::Vm().UnloadModule();
-    }
-
-    bool Open(const std::string& modulePath, std::string* error) {
-        qxhost::VirtualMachine& vm = qxhost::Vm();
-        if (!vm.LoadModule(modulePath, error)) return false;
-        if (vm.Start(1, 1) != 1) {
-            *error = "the module did not start";
-            return false;
-        }
-        started_ = true;
-        if (vm.Exports().infoComposante == nullptr) {
-            *error = "the module has no InfoComposante";
-            return false;
-        }
-        std::string reason;
-        if (!qxhost::ReadDescriptors(vm.Exports().infoComposante, &descriptors, &reason)) {
-            *error = "cannot read the descriptors: " + reason;
-            return false;
-        }
-        const qxhost::ComponentInfo* drawing = descriptors.Find(kDrawingComposante);
-        if (drawing == nullptr) {
-            *error = "the module has no drawing component";
-            return false;
-        }
-        if (!types.Register(*drawing, &reason)) {
-            *error = "cannot register the types: " + reason;
-            return false;
-        }
-        registered_ = true;
-        return true;
-    }
-
-    qxhost::ModuleDescriptors descriptors;
-    qxhost::LanguageTypes types;
-
-private:
-    bool started_ = false;
-    bool registered_ = false;
-};
+constexpr int32_t kRunnerLanguage = 9;  // English
 
 }  // namespace
 
+ScriptSession::~ScriptSession() {
+    instance_.Reset();
+    if (registered_) types_.Unregister();
+    if (started_) qxhost::Vm().Stop();
+    qxhost::Vm().UnloadModule();
+}
+
+bool ScriptSession::Open(const std::string& modulePath, std::string* error) {
+    qxhost::VirtualMachine& vm = qxhost::Vm();
+    if (!vm.LoadModule(modulePath, error)) return false;
+    if (vm.Start(1, 1) != 1) {
+        *error = "the module did not start";
+        return false;
+    }
+    started_ = true;
+    if (vm.Exports().infoComposante == nullptr) {
+        *error = "the module has no InfoComposante";
+        return false;
+    }
+    std::string reason;
+    if (!qxhost::ReadDescriptors(vm.Exports().infoComposante, &descriptors_, &reason)) {
+        *error = "cannot read the descriptors: " + reason;
+        return false;
+    }
+    const qxhost::ComponentInfo* drawing = descriptors_.Find(kDrawingComposante);
+    if (drawing == nullptr) {
+        *error = "the module has no drawing component";
+        return false;
+    }
+    if (!types_.Register(*drawing, &reason)) {
+        *error = "cannot register the types: " + reason;
+        return false;
+    }
+    registered_ = true;
+    // One instance for the whole script, as the VM makes one per component a program uses.
+    instance_ = vm.NewInstance(kDrawingComposante);
+    if (!instance_) {
+        *error = "cannot make an instance of the drawing component";
+        return false;
+    }
+    return true;
+}
+
+ScriptModule ScriptSession::Module() const {
+    return {&descriptors_, &types_, kDrawingComposante, &instance_};
+}
+
 int RunScriptSession(const std::string& modulePath, std::istream& script, std::ostream& out,
                      std::ostream& err) {
-    Session session;
+    // The runner speaks English: the runtime's own default is French (12).
+    qxhost::Vm().SetLanguage(kRunnerLanguage);
+    qxhost::Vm().SetCurrentLanguage(kRunnerLanguage);
+    ScriptSession session;
     std::string error;
     if (!session.Open(modulePath, &error)) {
         err << "qxrun: " << error << "\n";
         return kScriptFailed;
     }
-    ScriptRunner runner({&session.descriptors, &session.types, kDrawingComposante}, out, err);
+    ScriptRunner runner(session.Module(), out, err);
     return runner.Run(script);
 }
 

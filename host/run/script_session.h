@@ -1,15 +1,45 @@
 // A script run as the VM runs the module: load it, start it, read its descriptors, register
-// the drawing component's types, run the script, then take everything down again.
+// the drawing component's types, make one instance of the component, run the script, then
+// take everything down again.
 #pragma once
 
 #include <istream>
 #include <ostream>
 #include <string>
 
+#include "host/run/script_runner.h"
+#include "host/vm/composante_instance.h"
+#include "host/vm/descriptor_reader.h"
+#include "host/vm/language_types.h"
+
 namespace qxrun {
 
-// The script's exit status (script_runner.h), or kScriptFailed when the module does not load,
-// start or describe itself (the reason goes to `err`).
+// The module loaded into the process-wide VM for scripts; one at a time. However it ends, the
+// instance goes first, then the types, then the module is stopped and unloaded.
+class ScriptSession {
+public:
+    ScriptSession() = default;
+    ScriptSession(const ScriptSession&) = delete;
+    ScriptSession& operator=(const ScriptSession&) = delete;
+    ~ScriptSession();
+
+    // False, with the reason, when the module does not load, start or describe itself, or
+    // makes no instance of the drawing component.
+    bool Open(const std::string& modulePath, std::string* error);
+    // What runners run against; valid while the session is open.
+    ScriptModule Module() const;
+    const qxhost::ComposanteInstance& Instance() const { return instance_; }
+
+private:
+    qxhost::ModuleDescriptors descriptors_;
+    qxhost::LanguageTypes types_;
+    qxhost::ComposanteInstance instance_;
+    bool started_ = false;
+    bool registered_ = false;
+};
+
+// The script's exit status (script_runner.h), or kScriptFailed when the session does not open
+// (the reason goes to `err`).
 int RunScriptSession(const std::string& modulePath, std::istream& script, std::ostream& out,
                      std::ostream& err);
 

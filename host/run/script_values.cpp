@@ -24,6 +24,9 @@ std::string FormatValue(const ScriptValue& value) {
         std::string operator()(double v) const { return FormatReal(v); }
         std::string operator()(const std::string& v) const { return v; }
         std::string operator()(const ScriptObject& v) const { return "<" + v.typeName + ">"; }
+        std::string operator()(const ScriptBuffer& v) const {
+            return "<buffer of " + std::to_string(v.bytes.size()) + " bytes>";
+        }
     };
     return std::visit(Visitor{}, value);
 }
@@ -36,6 +39,7 @@ std::string KindName(const ScriptValue& value) {
         std::string operator()(double) const { return "real"; }
         std::string operator()(const std::string&) const { return "text"; }
         std::string operator()(const ScriptObject& v) const { return v.typeName; }
+        std::string operator()(const ScriptBuffer&) const { return "buffer"; }
     };
     return std::visit(Visitor{}, value);
 }

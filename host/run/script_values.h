@@ -1,11 +1,13 @@
-// The values a drawing script computes with: integers, booleans, reals, texts and language
-// objects (held by a counted reference), and how print writes them.
+// The values a drawing script computes with: integers, booleans, reals, texts, language
+// objects (held by a counted reference) and byte buffers (what a save into memory answers),
+// and how print writes them.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <variant>
+#include <vector>
 
 #include "host/vm/language_types.h"
 
@@ -17,12 +19,18 @@ struct ScriptObject {
     std::string typeName;
 };
 
+struct ScriptBuffer {
+    std::vector<uint8_t> bytes;
+};
+
 struct NoValue {};
 
-using ScriptValue = std::variant<NoValue, int64_t, bool, double, std::string, ScriptObject>;
+using ScriptValue =
+    std::variant<NoValue, int64_t, bool, double, std::string, ScriptObject, ScriptBuffer>;
 
 // What print writes: integers in decimal, true/false, reals in shortest round-trip form,
-// texts as they are, objects as <TypeName>, no value as nothing.
+// texts as they are, objects as <TypeName>, buffers as <buffer of N bytes>, no value as
+// nothing.
 std::string FormatValue(const ScriptValue& value);
 
 // The kind of a value as the runner's messages name it: "integer", "real", ...

@@ -1,5 +1,7 @@
 #include "host/vm/cadre.h"
 
+#include <stdexcept>
+
 namespace qxhost {
 
 namespace {
@@ -30,23 +32,42 @@ Cadre* Cadre::Create(IVMTypeObject* typeId) {
 }
 
 Cadre::~Cadre() {
-    for (IZEPTrait*& side : sides_)
+    for (IZEPTrait*& side : record_.apSides)
         GiveUp(side);
-    for (IZEPCoin*& corner : corners_)
+    for (IZEPCoin*& corner : record_.apCorners)
         GiveUp(corner);
     if (destroyed_ != nullptr) *destroyed_ = true;
 }
 
+int Cadre::Checked(int index) {
+    if (index < 0 || index > 3) throw std::out_of_range("Cadre part index");
+    return index;
+}
+
+void Cadre::CountParts() {
+    int32_t count = 0;
+    for (IZEPTrait* side : record_.apSides)
+        count += side != nullptr ? 1 : 0;
+    for (IZEPCoin* corner : record_.apCorners)
+        count += corner != nullptr ? 1 : 0;
+    record_.nMode = STCadre::kModeParts;
+    record_.nCount = count;
+}
+
 void Cadre::SetSide(int index, IVMObject* trait) {
-    GiveUp(sides_.at(index));
-    sides_.at(index) = pTakePart<IZEPTrait>(trait);
-    if (sides_.at(index) != nullptr) sides_.at(index)->SetOwner(this);
+    IZEPTrait*& side = record_.apSides[Checked(index)];
+    GiveUp(side);
+    side = pTakePart<IZEPTrait>(trait);
+    if (side != nullptr) side->SetOwner(this);
+    CountParts();
 }
 
 void Cadre::SetCorner(int index, IVMObject* corner) {
-    GiveUp(corners_.at(index));
-    corners_.at(index) = pTakePart<IZEPCoin>(corner);
-    if (corners_.at(index) != nullptr) corners_.at(index)->SetOwner(this);
+    IZEPCoin*& place = record_.apCorners[Checked(index)];
+    GiveUp(place);
+    place = pTakePart<IZEPCoin>(corner);
+    if (place != nullptr) place->SetOwner(this);
+    CountParts();
 }
 
 int32_t Cadre::DeletingDestructor(uint32_t flags) {

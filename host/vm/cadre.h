@@ -1,12 +1,13 @@
-// The VM's "Cadre" border description as far as its parts see it: a language object of the
-// VM's own (primary interface, IVMObjectEx, IVMObject, in that order) that holds up to four
-// sides (Trait) and four corners (Coin), is their owner, and counts what they tell it.
+// The VM's "Cadre" border description as far as its parts and the module see it: a language
+// object of the VM's own (primary interface, IVMObjectEx, IVMObject, in that order) followed by
+// its STCadre record, which holds up to four sides (Trait) and four corners (Coin). It is their
+// owner and counts what they tell it.
 #pragma once
 
-#include <array>
 #include <atomic>
 #include <cstdint>
 
+#include "vm/protocol/cadre_record.h"
 #include "vm/protocol/vm_object.h"
 #include "vm/protocol/vm_part_owner.h"
 #include "vm/protocol/zep_coin.h"
@@ -20,11 +21,16 @@ public:
     static Cadre* Create(IVMTypeObject* typeId = nullptr);
 
     // Takes a reference to the part (an IVMObject of a Trait or a Coin) and becomes its owner;
-    // a part already in that place is given up first.
+    // a part already in that place is given up first. The record then counts its parts (mode
+    // 1, count the parts present).
     void SetSide(int index, IVMObject* trait);
     void SetCorner(int index, IVMObject* corner);
-    IZEPTrait* Side(int index) const { return sides_.at(index); }
-    IZEPCoin* Corner(int index) const { return corners_.at(index); }
+    IZEPTrait* Side(int index) const { return record_.apSides[Checked(index)]; }
+    IZEPCoin* Corner(int index) const { return record_.apCorners[Checked(index)]; }
+
+    // The frame's own fields, as the module reads them right after the object header (the
+    // part pointers are set through SetSide and SetCorner).
+    STCadre& Record() { return record_; }
 
     int32_t References() const { return references_.load(); }
     int32_t Notifications() const { return notifications_.load(); }
@@ -66,12 +72,14 @@ private:
     explicit Cadre(IVMTypeObject* typeId) : typeId_(typeId) {}
     // Gives up every part: no longer its owner, reference released.
     ~Cadre();
+    // std::out_of_range for an index outside 0 to 3.
+    static int Checked(int index);
+    void CountParts();
 
+    STCadre record_;  // first: the module finds it right after the three interfaces
     IVMTypeObject* typeId_;
     std::atomic<int32_t> references_{1};
     std::atomic<int32_t> notifications_{0};
-    std::array<IZEPTrait*, 4> sides_{};
-    std::array<IZEPCoin*, 4> corners_{};
     bool* destroyed_ = nullptr;
 };
 

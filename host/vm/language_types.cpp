@@ -65,10 +65,11 @@ IVMTypeObject* LanguageTypes::TypeId(const std::string& name) const {
     return nullptr;
 }
 
-ObjectRef LanguageTypes::Create(const std::string& name) const {
+ObjectRef LanguageTypes::Create(const std::string& name, CallContext* owner) const {
     const TypeInfo* info = Find(name);
     if (info == nullptr || info->creation.empty() || !info->creation.front().HasStub()) return {};
-    CallContext context;
+    CallContext own;
+    CallContext& context = owner != nullptr ? *owner : own;
     return ObjectRef(info->creation.front().record->stub.pfnCreate(nullptr, context.Property(),
                                                                    nullptr, nullptr));
 }
@@ -105,39 +106,42 @@ const STPropertyDesc* LanguageTypes::FindProperty(IVMObject* object, uint32_t pr
     return nullptr;
 }
 
-std::optional<VMResult> LanguageTypes::Get(IVMObject* object, uint32_t propertyId) const {
+std::optional<VMResult> LanguageTypes::Get(IVMObject* object, uint32_t propertyId,
+                                           CXError* error) const {
     const STPropertyDesc* property = FindProperty(object, propertyId);
     if (property == nullptr) return std::nullopt;
     PFN_PropertyGet getter =
         property->pfnGet != nullptr ? property->pfnGet : property->pfnGetObject;
     if (getter == nullptr) return std::nullopt;
     CallContext context;
-    getter(static_cast<CZEPObject*>(object->pGetObject()), context.Property(), nullptr);
+    getter(static_cast<CZEPObject*>(object->pGetObject()), context.Property(), error);
     std::vector<VMResult> results = context.TakeResults();
     if (results.size() != 1) {
         for (VMResult& result : results)
-            ObjectRef drop(result.object);
+            ReleaseResult(result);
         return std::nullopt;
     }
     return results.front();
 }
 
-bool LanguageTypes::Set(IVMObject* object, uint32_t propertyId, void* value) const {
+bool LanguageTypes::Set(IVMObject* object, uint32_t propertyId, void* value, CXError* error) const {
     const STPropertyDesc* property = FindProperty(object, propertyId);
     if (property == nullptr || property->pfnSet == nullptr) return false;
     CallContext context;
     void* argument = value;
     property->pfnSet(static_cast<CZEPObject*>(object->pGetObject()), &argument, context.Property(),
-                     nullptr);
+                     error);
     return true;
 }
 
-bool LanguageTypes::SetWord(IVMObject* object, uint32_t propertyId, int32_t value) const {
-    return Set(object, propertyId, &value);
+bool LanguageTypes::SetWord(IVMObject* object, uint32_t propertyId, int32_t value,
+                            CXError* error) const {
+    return Set(object, propertyId, &value, error);
 }
 
-bool LanguageTypes::SetReal(IVMObject* object, uint32_t propertyId, double value) const {
-    return Set(object, propertyId, &value);
+bool LanguageTypes::SetReal(IVMObject* object, uint32_t propertyId, double value,
+                            CXError* error) const {
+    return Set(object, propertyId, &value, error);
 }
 
 }  // namespace qxhost

@@ -65,7 +65,9 @@ public:
     IVMTypeObject* TypeId(const std::string& name) const;
 
     // A new object through the type's creation entry; empty when it has none or it fails.
-    ObjectRef Create(const std::string& name) const;
+    // Objects keep the creation's context as their owner: pass one that outlives them (a
+    // context of its own, dropped at once, when none is given).
+    ObjectRef Create(const std::string& name, CallContext* owner = nullptr) const;
     // The descriptor's copy function (destination, source); false when it has none.
     bool Copy(const std::string& name, IVMObject* destination, IVMObject* source) const;
     // The descriptor's initialisation function; false when it has none.
@@ -73,11 +75,14 @@ public:
 
     // A property's getter (plain or object), as the VM calls it; the result, or nothing when
     // the property or its getter is missing. An object result's reference goes to the caller
-    // (release it with ObjectRef).
-    std::optional<VMResult> Get(IVMObject* object, uint32_t propertyId) const;
+    // (release it with ObjectRef). Failures go to `error` when given, as the VM passes one.
+    std::optional<VMResult> Get(IVMObject* object, uint32_t propertyId,
+                                CXError* error = nullptr) const;
     // A property's setter with a 32-bit word or a double; false when it has none.
-    bool SetWord(IVMObject* object, uint32_t propertyId, int32_t value) const;
-    bool SetReal(IVMObject* object, uint32_t propertyId, double value) const;
+    bool SetWord(IVMObject* object, uint32_t propertyId, int32_t value,
+                 CXError* error = nullptr) const;
+    bool SetReal(IVMObject* object, uint32_t propertyId, double value,
+                 CXError* error = nullptr) const;
 
 private:
     struct Registered {
@@ -85,7 +90,7 @@ private:
         std::unique_ptr<VMTypeObject> id;
     };
     const STPropertyDesc* FindProperty(IVMObject* object, uint32_t propertyId) const;
-    bool Set(IVMObject* object, uint32_t propertyId, void* value) const;
+    bool Set(IVMObject* object, uint32_t propertyId, void* value, CXError* error) const;
 
     std::vector<Registered> types_;
 };

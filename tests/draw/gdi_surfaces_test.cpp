@@ -2,6 +2,8 @@
 // drawing descriptors: pens, brushes, clip modes, DrawText flags and point lists.
 #include <gtest/gtest.h>
 
+#include "draw/picture.h"
+
 #include <cstddef>
 
 #include "draw/gdi/clip_mode.h"
@@ -61,7 +63,12 @@ TEST(GdiSurfaceBitmap, TypesGiveTheirDepths) {
         EXPECT_EQ(info.bmBitsPixel, c.bitmapBits != 0 ? c.bitmapBits : screenBits);
         side->ReattachBitmap();
         EXPECT_EQ(GetCurrentObject(side->hGetDC(), OBJ_BITMAP), bitmap);
-        EXPECT_EQ(surface->pSnapshotImage(), nullptr);
+        // The snapshot is a raster copy: 32 bits for the alpha type, 24 for the others.
+        CPicture* snapshot = surface->pSnapshotImage();
+        ASSERT_NE(snapshot, nullptr);
+        EXPECT_EQ(snapshot->nGetWidth(), 7);
+        EXPECT_EQ(snapshot->nGetBitsPerPixel(0), c.type == 2 ? 32 : 24);
+        snapshot->Release();
         EXPECT_EQ(surface->Release(), 1);
     }
 }

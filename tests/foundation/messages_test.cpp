@@ -136,7 +136,11 @@ TEST_F(MessageTest, LanguagesPickTheirBlocks) {
 TEST_F(MessageTest, EveryBlockHoldsEveryTableMessage) {
     for (int32_t language : {LANG_SPANISH, LANG_FRENCH, LANG_ENGLISH}) {
         const CMessageBlock& block = rGetModuleMessageBlock(language);
-        EXPECT_EQ(block.nGetRecordCount(), 1 + kErrorDefCount);
+        // The table's messages and the "not available in this build" message (60001).
+        EXPECT_EQ(block.nGetRecordCount(), 1 + kErrorDefCount + 1);
+        STMessageRequest notAvailable;
+        notAvailable.Init(60001, language);
+        EXPECT_TRUE(bFindModuleMessage(&notAvailable)) << language;
         for (const STErrorDef& def : gstErrorDef) {
             STMessageRequest request;
             request.Init(def.nMessageId, language);

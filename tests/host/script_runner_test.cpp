@@ -215,10 +215,9 @@ TEST(ScriptRunnerModule, FailuresNameTheLine) {
         const char* message;
     };
     const Case cases[] = {
-        {"x = 1\nline(1, 2, 3, 4)\n", 1,
-         "line 2: line: the overload (int32, int32, int32, int32) has no stub"},
-        {"f61_10(1, 2, 3, 4)\n", 1,
-         "line 1: f61_10: the overload (int32, int32, int32, int32) has no stub"},
+        {"x = 1\nline(1, 2, 3, 4.5)\n", 1,
+         "line 2: line: no overload takes (integer, integer, integer, real)"},
+        {"f61_10(1, 2, 3)\n", 1, "line 1: f61_10: no overload takes (integer, integer, integer)"},
         {"f61_10(1, \"x\")\n", 1, "line 1: f61_10: no overload takes (integer, text)"},
         {"f61_53()\n", 1, "line 1: f61_53: component 61 has no function 53"},
         {"f7_1()\n", 1, "line 1: f7_1: the module has no component 7"},

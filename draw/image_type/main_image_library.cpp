@@ -1,0 +1,11 @@
+#include "draw/image_type/main_image_library.h"
+
+#include "vm/external_image_libraries.h"
+
+CImageLibrary* pMainImageLibrary() {
+    return pGetMainImageLibrary();
+}
+
+uint32_t nMainImageLibraryFlags() {
+    return 0;
+}

@@ -1,0 +1,429 @@
+#include "draw/picture.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "draw/draw_context.h"
+#include "draw/draw_services_impl.h"
+#include "draw/model/colour.h"
+#include "draw/model/draw_brush.h"
+#include "draw/model/draw_params.h"
+#include "foundation/mem_block.h"
+#include "foundation/memory_stream.h"
+#include "foundation/stream_holder.h"
+#include "platform/win32/files.h"
+
+namespace {
+
+constexpr uint32_t kModeFitNatural = 5;
+constexpr uint32_t kModeFitCentred = 6;
+constexpr uint32_t kModeCoverNatural = 7;
+constexpr uint32_t kModeCoverCentred = 8;
+// Picture source kind of named memory (the library kind minus 1).
+constexpr int32_t kSourceNamedMemory = 3;
+
+bool bIsWhole(double value) {
+    return std::floor(value) == value;
+}
+
+// Integer rectangle of the picture part that lies inside (0, 0, width, height).
+CIntRect CutToPicture(const CIntRect& part, int32_t width, int32_t height) {
+    const int64_t left = std::max<int64_t>(part.x, 0);
+    const int64_t top = std::max<int64_t>(part.y, 0);
+    const int64_t right = std::min<int64_t>(int64_t{part.x} + part.width, width);
+    const int64_t bottom = std::min<int64_t>(int64_t{part.y} + part.height, height);
+    if (right <= left || bottom <= top) return CIntRect(0, 0, 0, 0);
+    return CIntRect(static_cast<int32_t>(left), static_cast<int32_t>(top),
+                    static_cast<int32_t>(right - left), static_cast<int32_t>(bottom - top));
+}
+
+bool bInside(const CIntRect& part, int32_t width, int32_t height) {
+    return part.x >= 0 && part.y >= 0 && part.width >= 0 && part.height >= 0 &&
+           int64_t{part.x} + part.width <= width && int64_t{part.y} + part.height <= height;
+}
+
+}  // namespace
+
+uint32_t nMapPictureDisplayMode(uint32_t flags, bool fits) {
+    const uint32_t high = flags & ~CDrawParams::kModeMask;
+    uint32_t mode = flags & CDrawParams::kModeMask;
+    switch (mode) {
+        case 9:
+        case 20:
+            mode = fits ? CDrawParams::kModeNatural : kModeFitNatural;
+            break;
+        case 10:
+        case 21:
+            mode = fits ? CDrawParams::kModeNaturalCentred : kModeFitCentred;
+            break;
+        case 22:
+        case 23:
+            mode = fits ? CDrawParams::kModeNaturalCentred : kModeCoverCentred;
+            break;
+        case 15:
+            mode = CDrawParams::kModeNaturalCentred;
+            break;
+        case 16:
+            mode = kModeFitNatural;
+            break;
+        case 17:
+            mode = kModeFitCentred;
+            break;
+        case 18:
+            mode = kModeCoverNatural;
+            break;
+        case 19:
+            mode = kModeCoverCentred;
+            break;
+        default:
+            break;
+    }
+    return high | mode;
+}
+
+// ---- Reference count
+
+int32_t CPicture::AddRef() {
+    return m_nReferences.fetch_add(1, std::memory_order_acq_rel) + 1;
+}
+
+int32_t CPicture::Release() {
+    const int32_t count = m_nReferences.fetch_sub(1, std::memory_order_acq_rel) - 1;
+    if (count == 0) delete this;
+    return count;
+}
+
+// ---- What the root cannot do: each picture class that can replaces these.
+
+bool CPicture::bSaveToFile(LPCWSTR, const CImageDrawParams*, CXError*) {
+    return false;
+}
+
+bool CPicture::bSaveToDataBlock(CDataContainer*, LPCWSTR, LPCWSTR, CXError*) {
+    return false;
+}
+
+bool CPicture::bSaveToStream(CStreamHolder*, const CImageDrawParams*, CXError*) {
+    return false;
+}
+
+bool CPicture::bSaveRendered(CStreamHolder*, const CImageDrawParams*, CDrawParams*, const SIZE*,
+                             const CDblRect*) {
+    return false;
+}
+
+bool CPicture::bLoadFromFile(LPCWSTR, int32_t, CXError*) {
+    return false;
+}
+
+bool CPicture::bLoadFromStream(CStreamHolder*, int32_t, CXError*) {
+    return false;
+}
+
+bool CPicture::bLoadFromContainer(CDataContainer*, LPCWSTR, LPCWSTR, CXError*) {
+    return false;
+}
+
+CPicture* CPicture::pToBitmapPicture(IDrawContext*, const SIZE*, int32_t, int32_t) {
+    return nullptr;
+}
+
+CBitmapEffects* CPicture::pCreateBitmapEffects(const int32_t*, int32_t, void*) {
+    return nullptr;
+}
+
+int32_t CPicture::nGetSaveKind(int32_t, int32_t) {
+    return 2;
+}
+
+bool CPicture::bGetProperty(int32_t, CVMValue*) {
+    return false;
+}
+
+bool CPicture::bSetProperty(int32_t, const CVMValue*, CXError*) {
+    return false;
+}
+
+bool CPicture::bLoadFromLoader(IVMLoader*, LPCWSTR, int32_t, CXError*) {
+    return false;
+}
+
+bool CPicture::bLoadFromDataSource(IVMLoader*, CXDataSource*, CXError*) {
+    return false;
+}
+
+bool CPicture::bSetPixels(const void*, int32_t, const SIZE*, int32_t, int32_t, CXError*) {
+    return false;
+}
+
+// ---- Memory
+
+bool CPicture::bLoadFromMemory(const STMemoryBytes* bytes, int32_t, CXError* error) {
+    if (bytes == nullptr || bytes->nSize == 0 || bytes->pData == nullptr) return false;
+    // The memory stream addresses at most 4 GB.
+    if (bytes->nSize > UINT32_MAX) return false;
+    CXMemoryStream* memory = new (std::nothrow) CXMemoryStream();
+    if (memory == nullptr) return false;
+    CStreamHolder holder;
+    holder.Attach(memory);
+    // Read in place: the stream never writes through an OPEN_EXISTING read-only open.
+    memory->bAttach(const_cast<void*>(bytes->pData), static_cast<uint32_t>(bytes->nSize));
+    if (!holder.bOpen(nullptr, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING, 0,
+                      nullptr)) {
+        return false;
+    }
+    return bLoadFromStream(&holder, kSourceNamedMemory, error);
+}
+
+bool CPicture::bSaveToMemory(CMemBlock* block, const CImageDrawParams* options, CXError* error) {
+    if (block == nullptr) return false;
+    CXMemoryStream* memory = new (std::nothrow) CXMemoryStream();
+    if (memory == nullptr) return false;
+    CStreamHolder holder;
+    holder.Attach(memory);
+    if (!holder.bOpen(nullptr, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                      CREATE_ALWAYS, 0, nullptr)) {
+        return false;
+    }
+    if (!bSaveToStream(&holder, options, error)) return false;
+    const int64_t size = memory->nGetSize();
+    if (size < 0 || size > INT32_MAX) return false;
+    return block->Assign(memory->pGetData(), static_cast<int32_t>(size));
+}
+
+// ---- Rendered copies
+
+CPicture* CPicture::pRenderToBitmap(int32_t flags) {
+    const SIZE size{nGetWidth(), nGetHeight()};
+    CDrawServices services(m_pOwner);
+    // The GDI+ bitmap first; a 32-bit GDI bitmap where GDI+ gives none.
+    IDrawContext* context = services.pCreateBitmapContext(&size, 4, 0);
+    if (context == nullptr) context = services.pCreateBitmapContext(&size, 2, 0);
+    CPicture* copy = pToBitmapPicture(context, &size, nGetBitsPerPixel(0) < 25 ? 1 : 2, flags);
+    if (context != nullptr) context->Release();
+    return copy;
+}
+
+CPicture* CPicture::pGetBitmap(int32_t flags) {
+    return pRenderToBitmap(flags);
+}
+
+// ---- Placement
+
+bool CPicture::GetPlacement(CDrawParams* params, CIntRect* part, const CIntRect* given) {
+    return bPlaceInGrid(params, part, given, nGetWidth(), nGetHeight(), 1, 1);
+}
+
+bool CPicture::bPlaceInGrid(CDrawParams* params, CIntRect* part, const CIntRect* given,
+                            int32_t width, int32_t height, int32_t framesX, int32_t framesY) {
+    const CIntRect whole(0, 0, width, height);
+    CIntRect result = whole;
+    const bool ownPart =
+        given != nullptr && bInside(*given, width, height) && !given->bEquals(whole);
+    if (ownPart) result = *given;
+
+    if (params != nullptr && (params->nGetFrameColumns() > 1 || params->nGetFrameRows() > 1)) {
+        const int32_t frame = std::max(0, params->nGetCurrentFrame());
+        int32_t columns = std::max(1, params->nGetFrameColumns());
+        int32_t rows = std::max(1, params->nGetFrameRows());
+        if (framesX >= 2 || framesY >= 2) {
+            columns = std::max(1, framesX);
+            rows = std::max(1, framesY);
+        }
+        const int32_t cellWidth = width / columns;
+        const int32_t cellHeight = height / rows;
+        const int32_t column = frame % columns;
+        const int32_t row = std::min(frame / columns, rows - 1);
+        CIntRect cell(column * cellWidth, row * cellHeight, cellWidth, cellHeight);
+        if (ownPart) {
+            cell.x += result.x;
+            cell.y += result.y;
+        }
+        result = cell;
+    }
+    const int32_t inset = params != nullptr ? params->nGetSourceInset() : 0;
+    if (inset > 0) {
+        result.x += inset;
+        result.y += inset;
+        result.width -= 2 * inset;
+        result.height -= 2 * inset;
+    }
+    result = CutToPicture(result, width, height);
+    if (part != nullptr) *part = result;
+    return !result.bEquals(whole);
+}
+
+CDblRect* CPicture::GetPlacementRect(CDblRect* out, CDrawParams* params, const CDblRect* target,
+                                     const CIntRect* part, const SIZE* natural) {
+    if (out == nullptr) return out;
+    const CDblRect box = target != nullptr ? *target : CDblRect{};
+    const uint32_t flags =
+        params != nullptr ? params->nGetDisplayFlags() : CDrawParams::kModeNatural;
+    const double scale = dGetScale();
+    const double unit = (flags & CDrawParams::kIgnoreScale) || scale == 0.0 ? 1.0 : 1.0 / scale;
+    const double naturalWidth = natural != nullptr ? natural->cx : nGetWidth();
+    const double naturalHeight = natural != nullptr ? natural->cy : nGetHeight();
+    const double partWidth = part != nullptr ? part->width : naturalWidth;
+    const double partHeight = part != nullptr ? part->height : naturalHeight;
+    const bool fits = box.width * scale >= partWidth && box.height * scale >= partHeight;
+    const uint32_t mapped = nMapPictureDisplayMode(flags, fits);
+
+    CDblRect result = box;
+    double available[2] = {box.width, box.height};
+    if (mapped & CDrawParams::kKeepSquare) {
+        const double side = std::min(box.width, box.height);
+        result =
+            CDblRect{box.x + (box.width - side) / 2, box.y + (box.height - side) / 2, side, side};
+        available[0] = available[1] = side;
+    }
+    double width = 0.0;
+    double height = 0.0;
+    bool centre = false;
+    const auto ratio = [&](bool larger) {
+        const double rx = naturalWidth > 0 ? available[0] / naturalWidth : 0.0;
+        const double ry = naturalHeight > 0 ? available[1] / naturalHeight : 0.0;
+        return larger ? std::max(rx, ry) : std::min(rx, ry);
+    };
+    switch (mapped & CDrawParams::kModeMask) {
+        case CDrawParams::kModeNaturalCentred:
+            centre = true;
+            [[fallthrough]];
+        case CDrawParams::kModeNatural:
+            width = naturalWidth * unit;
+            height = naturalHeight * unit;
+            break;
+        case CDrawParams::kModeStretched:
+            *out = CDblRect{result.x, result.y, available[0], available[1]};
+            return out;
+        case kModeFitCentred:
+            centre = true;
+            [[fallthrough]];
+        case kModeFitNatural:
+            width = naturalWidth * ratio(false);
+            height = naturalHeight * ratio(false);
+            break;
+        case kModeCoverCentred:
+            centre = true;
+            [[fallthrough]];
+        case kModeCoverNatural:
+            width = naturalWidth * ratio(true);
+            height = naturalHeight * ratio(true);
+            break;
+        default:
+            *out = result;
+            return out;
+    }
+    const double freeWidth = available[0] - width;
+    const double freeHeight = available[1] - height;
+    double offsetX = 0.0;
+    double offsetY = 0.0;
+    if (centre) {
+        offsetX = freeWidth / 2;
+        offsetY = freeHeight / 2;
+        if (scale == 1.0 && bIsWhole(available[0]) && bIsWhole(available[1]) && bIsWhole(width) &&
+            bIsWhole(height)) {
+            offsetX = std::trunc(offsetX);
+            offsetY = std::trunc(offsetY);
+        }
+    } else {
+        if (mapped & CDrawParams::kCentreVertically) {
+            offsetY = freeHeight / 2;
+        } else if (mapped & CDrawParams::kAlignBottom) {
+            offsetY = freeHeight;
+        }
+        if (mapped & CDrawParams::kCentreHorizontally) {
+            offsetX = freeWidth / 2;
+        } else if (mapped & CDrawParams::kAlignRight) {
+            offsetX = freeWidth;
+        }
+    }
+    *out = CDblRect{result.x + offsetX, result.y + offsetY, width, height};
+    return out;
+}
+
+CDblRect* CPicture::GetDestinationRect(CDblRect* out, CDrawParams* params, const SIZE* target,
+                                       const CDblRect* rect) {
+    if (out == nullptr) return out;
+    *out = CDblRect{};
+    const int32_t width = nGetWidth();
+    const int32_t height = nGetHeight();
+    if (target == nullptr || rect == nullptr || target->cx == 0 || target->cy == 0 ||
+        rect->width == 0 || rect->height == 0 || width == 0 || height == 0) {
+        return out;
+    }
+    const CDblRect box{0, 0, static_cast<double>(target->cx), static_cast<double>(target->cy)};
+    const CIntRect whole(0, 0, width, height);
+    const SIZE natural{width, height};
+    CDblRect placed;
+    GetPlacementRect(&placed, params, &box, &whole, &natural);
+    CDblRect under;
+    rect->Intersect(&under, placed);
+    if (placed.width == 0 || placed.height == 0) return out;
+    *out = CDblRect{(under.x - placed.x) / placed.width * width,
+                    (under.y - placed.y) / placed.height * height,
+                    width * (under.width / placed.width), height * (under.height / placed.height)};
+    return out;
+}
+
+CDblRect* CPicture::GetSourceRect(CDblRect* out, CDrawParams* params, const SIZE* target,
+                                  const CDblRect* part) {
+    if (out == nullptr) return out;
+    *out = CDblRect{};
+    const int32_t width = nGetWidth();
+    const int32_t height = nGetHeight();
+    if (target == nullptr || part == nullptr || target->cx == 0 || target->cy == 0 ||
+        part->width == 0 || part->height == 0 || width == 0 || height == 0) {
+        return out;
+    }
+    const CDblRect box{0, 0, static_cast<double>(target->cx), static_cast<double>(target->cy)};
+    const CIntRect whole(0, 0, width, height);
+    const SIZE natural{width, height};
+    CDblRect placed;
+    GetPlacementRect(&placed, params, &box, &whole, &natural);
+    const CDblRect picture{0, 0, static_cast<double>(width), static_cast<double>(height)};
+    CDblRect inside;
+    part->Intersect(&inside, picture);
+    *out = CDblRect{inside.x / width * placed.width + placed.x,
+                    inside.y / height * placed.height + placed.y,
+                    inside.width / width * placed.width, inside.height / height * placed.height};
+    return out;
+}
+
+// ---- Drawing
+
+int32_t CPicture::Draw(IDrawContext* context, CDrawParams* params, const CDblRect* target,
+                       const CIntRect* part, const CDblRect* clip) {
+    if (context == nullptr || target == nullptr) return 0;
+    CDrawParams defaults;
+    if (params == nullptr) params = &defaults;
+    CIntRect drawn;
+    GetPlacement(params, &drawn, part);
+    if (params->nGetTransparencyMode() == 5) {
+        const ColourValue white(0xFFFFFF);
+        const CDrawBrush brush(&white);
+        CIntRect box;
+        box.SetRounded(target);
+        context->DrawRectFilled(&brush, nullptr, &box);
+    }
+    context->SaveState();
+    if (clip != nullptr) {
+        CIntRect box;
+        box.SetRounded(clip);
+        context->ClipToRect(&box, 0);
+    }
+    // The root draws through a prepared bitmap of the part; a picture class that makes none
+    // draws itself (it replaces Draw), so without one nothing is drawn here.
+    (void)pCreatePreparedBitmap(context, &drawn);
+    context->RestoreState();
+    return 1;
+}
+
+void CPicture::DrawInRect(IDrawContext* context, const CDblRect* rect, int32_t stretch) {
+    if (context == nullptr) return;
+    CDrawParams params;
+    params.SetDisplayFlags(stretch ? CDrawParams::kModeStretched : CDrawParams::kModeNatural);
+    const CDblRect whole{0, 0, static_cast<double>(nGetWidth()), static_cast<double>(nGetHeight())};
+    const CDblRect target = rect != nullptr ? *rect : whole;
+    Draw(context, &params, &target, nullptr, rect != nullptr && !stretch ? rect : nullptr);
+}

@@ -1,0 +1,97 @@
+// CLibraryPicture: the drawing-layer picture over an image of the module's image library. It
+// holds the image's facade (one reference) and maps the picture operations onto it; it draws
+// through GDI on the device context of the drawing context's surface.
+//
+// For now its images come from raw pixels (bSetPixels), device bitmaps (AttachBitmap), other
+// images' facades and files and streams the codec factory decodes; drawing copies the pixels with
+// GDI (alpha-blended for 32-bit pixels with alpha) until drawing by display mode reaches the image
+// library.
+#pragma once
+
+#include <cstdint>
+
+#include "draw/picture.h"
+
+class CDibImage;
+
+class CLibraryPicture : public CPicture {
+public:
+    // With a count of 0: the creator adds the reference it keeps.
+    explicit CLibraryPicture(CImageLibrary* owner);
+
+    // Loads decode through the codec factory; a failure leaves the picture empty with the
+    // codec's error, or 610001.
+    bool bLoadFromFile(LPCWSTR name, int32_t mode, CXError* error) override;
+    bool bLoadFromStream(CStreamHolder* stream, int32_t kind, CXError* error) override;
+    int32_t nGetWidth() override;
+    int32_t nGetHeight() override;
+    IImageFacade* pGetImageFacade() override { return m_pFacade; }
+    bool bHasTransparency() override;
+    bool bCoversArea(const CDblRect* area) override;
+    int32_t nGetPageCount() override;
+    int32_t nGetCurrentPage() override;
+    bool bSelectPage(int32_t page) override;
+    void GetInfoText(CXString* text) override;
+    int32_t nGetFrameCountX() override;
+    int32_t nGetFrameCountY() override;
+    // A raster copy at the image's own size: 24 bits for mode 1 (and mode 0 below 32 bits),
+    // else 32 bits. The context and size are not needed for raster images.
+    CPicture* pToBitmapPicture(IDrawContext* context, const SIZE* size, int32_t mode,
+                               int32_t flags) override;
+    // None below 24 bits per pixel or without pixels.
+    CBitmapEffects* pCreateBitmapEffects(const int32_t* options, int32_t count,
+                                         void* reserved) override;
+    bool GetPlacement(CDrawParams* params, CIntRect* part, const CIntRect* given) override;
+    int32_t nGetSaveKind(int32_t lossless, int32_t keepAlpha) override;
+    LPCWSTR pGetFormatName() override;
+    // Row order 1 top row first, 2 bottom row first, others as stored; access bit 0 writes.
+    // The lock works on the image's own rows.
+    IPixelLock* pLockPixels(int32_t rowOrder, int32_t access) override;
+    bool bGetProperty(int32_t number, CVMValue* out) override;
+    bool bSetProperty(int32_t number, const CVMValue* value, CXError* error) override;
+    void pGetPropertyList(CXGrowArray* numbers) override;
+    // The physical size in thousandths of a millimetre, from the image's resolution.
+    bool bGetResolution(int32_t* x, int32_t* y) override;
+    // Rows top first; see pNewDibImageFromPixels for the pixel types and refusals.
+    bool bSetPixels(const void* pixels, int32_t pixelType, const SIZE* size, int32_t stride,
+                    int32_t reserved, CXError* error) override;
+    CPicture* pGetBitmap(int32_t flags) override;
+    CPicture* pRenderToBitmap(int32_t flags) override;
+    int32_t nGetBitsPerPixel(int32_t flags) override;
+    int32_t Draw(IDrawContext* context, CDrawParams* params, const CDblRect* target,
+                 const CIntRect* part, const CDblRect* clip) override;
+    void DrawInRect(IDrawContext* context, const CDblRect* rect, int32_t stretch) override;
+    // Keeps the facade (one reference added); null keeps nothing. Always true.
+    bool bSetFromImageFacade(IImageFacade* image) override;
+    CPicture* pGetInnermost() override { return nullptr; }
+
+    // The picture takes an image of the bitmap's pixels: 32 bits with alpha when keepAlpha,
+    // else 24 bits. The bitmap stays the caller's and must not be selected in a device context.
+    void AttachBitmap(HBITMAP bitmap, bool keepAlpha);
+    // Answers the previous flag.
+    int32_t SetUseGdiplusCodecs(int32_t flag);
+    bool bCameFromBitmap() const { return m_bFromBitmap != 0; }
+
+protected:
+    ~CLibraryPicture() override;
+
+private:
+    // Releases the held facade and keeps the image's (the image's own reference is handed
+    // over to the picture).
+    void TakeImage(CDibImage* image);
+    void ReleaseFacade();
+    // The image behind the facade when it is a raster image, else null.
+    CDibImage* pGetDibImage() const;
+    // Copies the picture part into `destination` on the device context, stretched, blended
+    // by the pixels' alpha (32-bit images with alpha) and the opacity; nothing without raster
+    // pixels.
+    void PaintOnDc(HDC dc, const CIntRect& destination, const CIntRect& part, uint8_t opacity);
+    // The same on the device context of the context's surface, clipped to `clip` when given.
+    void PaintOnContext(IDrawContext* context, const CIntRect& destination, const CIntRect& part,
+                        const CIntRect* clip, uint8_t opacity);
+
+    IImageFacade* m_pFacade = nullptr;
+    int32_t m_bFromBitmap = 0;
+    int32_t m_bUseGdiplusCodecs = 0;
+    int32_t m_nUserValue = 0;
+};

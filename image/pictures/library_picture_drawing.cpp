@@ -1,0 +1,174 @@
+// Drawing of CLibraryPicture: the image's pixels copied onto the device context of the drawing
+// context's surface with GDI. Placement by display mode is the picture root's; the image
+// library's own drawing by display mode (transparency keys, masks, animation frames) will take
+// the place of PaintOnDc.
+#include <algorithm>
+#include <cmath>
+
+#include "draw/draw_context.h"
+#include "draw/draw_surface.h"
+#include "draw/memory_dc.h"
+#include "draw/model/colour.h"
+#include "draw/model/draw_brush.h"
+#include "draw/model/draw_params.h"
+#include "image/dib_data.h"
+#include "image/dib_geometry.h"
+#include "image/dib_image.h"
+#include "image/image_facade.h"
+#include "image/pictures/library_picture.h"
+#include "platform/win32/gdi.h"
+#include "platform/win32/msimg32.h"
+
+namespace {
+
+// Truncated to whole pixels, as the image library's display rectangles are.
+CIntRect Truncated(const CDblRect& rect) {
+    const auto clamp = [](double v) {
+        return static_cast<int32_t>(std::clamp(std::trunc(v), -2147483648.0, 2147483647.0));
+    };
+    return CIntRect(clamp(rect.x), clamp(rect.y), clamp(rect.width), clamp(rect.height));
+}
+
+// The device context of the context's surface for a scope, its state saved and restored.
+class CSurfaceDcScope {
+public:
+    explicit CSurfaceDcScope(IDrawContext* context)
+        : m_pSurface(context != nullptr ? context->pGetSurface() : nullptr) {
+        m_pSide = m_pSurface != nullptr ? m_pSurface->pGetDcSide() : nullptr;
+        m_hDc = m_pSide != nullptr ? m_pSide->hGetDC() : nullptr;
+        if (m_hDc != nullptr) m_nSaved = SaveDC(m_hDc);
+    }
+    ~CSurfaceDcScope() {
+        if (m_hDc != nullptr) {
+            if (m_nSaved != 0) RestoreDC(m_hDc, m_nSaved);
+            m_pSide->ReleaseDC(m_hDc);
+        }
+        if (m_pSurface != nullptr) m_pSurface->Release();
+    }
+    CSurfaceDcScope(const CSurfaceDcScope&) = delete;
+    CSurfaceDcScope& operator=(const CSurfaceDcScope&) = delete;
+
+    HDC hGet() const { return m_hDc; }
+
+private:
+    IDrawSurface* m_pSurface;
+    ISurfaceDc* m_pSide = nullptr;
+    HDC m_hDc = nullptr;
+    int m_nSaved = 0;
+};
+
+}  // namespace
+
+void CLibraryPicture::PaintOnDc(HDC dc, const CIntRect& destination, const CIntRect& part,
+                                uint8_t opacity) {
+    CDibImage* image = pGetDibImage();
+    const CDibData* data = image != nullptr ? image->pGetDibData() : nullptr;
+    if (data == nullptr || data->pGetHeader() == nullptr || data->pGetBits() == nullptr) return;
+    if (destination.bIsEmpty() || part.bIsEmpty() || opacity == 0) return;
+    const BITMAPINFO* info = data->pGetHeader();
+    const BITMAPINFOHEADER& header = info->bmiHeader;
+    if (header.biCompression != BI_RGB && header.biCompression != BI_BITFIELDS) return;
+    const bool topFirst = header.biHeight < 0;
+    const int32_t height = topFirst ? -header.biHeight : header.biHeight;
+    const int64_t stride = nDibStride(header.biWidth, header.biBitCount, header.biPlanes);
+    if (static_cast<uint64_t>(stride) * static_cast<uint64_t>(height) > data->nGetBitsBytes()) {
+        return;
+    }
+    // DIB source rectangles of bottom-up rows count from the lowest row.
+    const int32_t sourceY = topFirst ? part.y : height - part.y - part.height;
+    const bool perPixelAlpha = header.biBitCount == 32 && image->bHasAlphaChannel();
+
+    if (!perPixelAlpha && opacity == 255) {
+        const int previousMode = SetStretchBltMode(dc, COLORONCOLOR);
+        StretchDIBits(dc, destination.x, destination.y, destination.width, destination.height,
+                      part.x, sourceY, part.width, part.height, data->pGetBits(), info,
+                      DIB_RGB_COLORS, SRCCOPY);
+        if (previousMode != 0) SetStretchBltMode(dc, previousMode);
+        return;
+    }
+
+    // Blending goes through a top-down 32-bit copy of the part: AlphaBlend takes premultiplied
+    // pixels, and a constant opacity applies to pixels of any depth.
+    CMemoryDc source;
+    if (!source.bCreate(dc, part.width, part.height, 32, CMemoryDc::kTopDown32) ||
+        source.pBits == nullptr) {
+        return;
+    }
+    if (perPixelAlpha) {
+        auto* out = static_cast<uint8_t*>(source.pBits);
+        for (int32_t row = 0; row < part.height; ++row) {
+            const int32_t y = part.y + row;
+            const int64_t dibRow = topFirst ? y : height - 1 - y;
+            const uint8_t* in = data->pGetBits() + dibRow * stride + int64_t{part.x} * 4;
+            for (int32_t x = 0; x < part.width; ++x, in += 4, out += 4) {
+                const uint32_t alpha = in[3];
+                for (int channel = 0; channel < 3; ++channel) {
+                    out[channel] = static_cast<uint8_t>((in[channel] * alpha + 127) / 255);
+                }
+                out[3] = static_cast<uint8_t>(alpha);
+            }
+        }
+    } else {
+        SetDIBitsToDevice(source.hDc, 0, 0, static_cast<DWORD>(part.width),
+                          static_cast<DWORD>(part.height), part.x, sourceY, 0,
+                          static_cast<UINT>(height), data->pGetBits(), info, DIB_RGB_COLORS);
+    }
+    const BLENDFUNCTION blend{AC_SRC_OVER, 0, opacity,
+                              static_cast<BYTE>(perPixelAlpha ? AC_SRC_ALPHA : 0)};
+    AlphaBlend(dc, destination.x, destination.y, destination.width, destination.height, source.hDc,
+               0, 0, part.width, part.height, blend);
+}
+
+void CLibraryPicture::PaintOnContext(IDrawContext* context, const CIntRect& destination,
+                                     const CIntRect& part, const CIntRect* clip, uint8_t opacity) {
+    CSurfaceDcScope dc(context);
+    if (dc.hGet() == nullptr) return;
+    if (clip != nullptr) {
+        IntersectClipRect(dc.hGet(), clip->x, clip->y, clip->x + clip->width,
+                          clip->y + clip->height);
+    }
+    PaintOnDc(dc.hGet(), destination, part, opacity);
+}
+
+int32_t CLibraryPicture::Draw(IDrawContext* context, CDrawParams* params, const CDblRect* target,
+                              const CIntRect* part, const CDblRect* clip) {
+    if (context == nullptr || target == nullptr || m_pFacade == nullptr) return 0;
+    CDrawParams defaults;
+    if (params == nullptr) params = &defaults;
+    if (params->nGetTransparencyMode() == 5) {
+        const ColourValue white(0xFFFFFF);
+        const CDrawBrush brush(&white);
+        CIntRect box;
+        box.SetRounded(target);
+        context->DrawRectFilled(&brush, nullptr, &box);
+    }
+    CIntRect drawn;
+    GetPlacement(params, &drawn, part);
+    CDblRect box = *target;
+    if (params->nGetDisplayFlags() & CDrawParams::kKeepSquare) {
+        const double side = std::min(box.width, box.height);
+        box = CDblRect{box.x + (box.width - side) / 2, box.y + (box.height - side) / 2, side, side};
+    }
+    const SIZE natural{drawn.width, drawn.height};
+    CDblRect placed;
+    GetPlacementRect(&placed, params, &box, &drawn, &natural);
+    // What lies outside the target (and the clip) is not drawn.
+    CDblRect limit = box;
+    if (clip != nullptr) box.Intersect(&limit, *clip);
+    const CIntRect limitInt = Truncated(limit);
+    PaintOnContext(context, Truncated(placed), drawn, &limitInt, params->nGetEffectiveOpacity());
+    return 1;
+}
+
+void CLibraryPicture::DrawInRect(IDrawContext* context, const CDblRect* rect, int32_t stretch) {
+    if (context == nullptr || m_pFacade == nullptr) return;
+    CIntRect whole;
+    GetPlacement(nullptr, &whole, nullptr);
+    const CIntRect target = rect != nullptr ? Truncated(*rect) : whole;
+    if (stretch) {
+        PaintOnContext(context, target, whole, nullptr, 255);
+        return;
+    }
+    const CIntRect destination(target.x, target.y, whole.width, whole.height);
+    PaintOnContext(context, destination, whole, rect != nullptr ? &target : nullptr, 255);
+}

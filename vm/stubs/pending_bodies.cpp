@@ -1,0 +1,139 @@
+// The bodies of the drawing and image functions that this build does not carry yet. Each
+// reports that it is not available and answers its failure value.
+#include "vm/drawing_composante.h"
+#include "vm/stubs/not_available.h"
+#include "vm/vm_value.h"
+
+namespace {
+
+void NotAvailable(CDrawingComposante* instance, LPCWSTR what) {
+    ReportNotAvailable(instance->pGetError(), what);
+}
+
+template <class Result>
+Result NotAvailable(CDrawingComposante* instance, LPCWSTR what, Result failure) {
+    NotAvailable(instance, what);
+    return failure;
+}
+
+// A save that did not happen answers false.
+void SaveNotAvailable(CDrawingComposante* instance, CVMValue* result, LPCWSTR what) {
+    NotAvailable(instance, what);
+    if (result != nullptr) result->SetBoolean(0);
+}
+
+}  // namespace
+
+void CDrawingComposante::ImageFileToArray(LPCWSTR, void*, int32_t) {
+    NotAvailable(this, u"image file to pixel array");
+}
+void CDrawingComposante::ImageBufferToArray(const CXBlob&, void*, int32_t) {
+    NotAvailable(this, u"image buffer to pixel array");
+}
+IVMObject* CDrawingComposante::pNewImage(CVMValue*, int32_t, int32_t, int32_t) {
+    return NotAvailable<IVMObject*>(this, u"new image", nullptr);
+}
+void CDrawingComposante::MixImage(IZEPImage*, IZEPImage*, double) {
+    NotAvailable(this, u"mix images");
+}
+bool CDrawingComposante::bCopyImage(IZEPImage*, IZEPImage*, int32_t, int32_t, int32_t, int32_t,
+                                    int32_t, int32_t, int32_t, int32_t) {
+    return NotAvailable(this, u"copy image", false);
+}
+void CDrawingComposante::FillArea(IZEPImage*, int32_t, int32_t, uint32_t, uint32_t) {
+    NotAvailable(this, u"flood fill");
+}
+void CDrawingComposante::PaintPolygonFromArray(IZEPImage*, void*, const PackedColour*,
+                                               const PackedColour*, bool polyline) {
+    NotAvailable(this, polyline ? u"polyline from an array" : u"polygon from an array");
+}
+void CDrawingComposante::PaintPolygonFromPolygone(IZEPImage*, void*, const PackedColour*,
+                                                  const PackedColour*, bool polyline) {
+    NotAvailable(this, polyline ? u"polyline from a Polygone" : u"polygon from a Polygone");
+}
+void CDrawingComposante::PaintText(IZEPImage*, int32_t, int32_t, LPCWSTR, uint32_t, bool) {
+    NotAvailable(this, u"text");
+}
+void CDrawingComposante::PaintMarkupText(IZEPImage*, int32_t, int32_t, LPCWSTR, int32_t, int32_t) {
+    NotAvailable(this, u"marked-up text");
+}
+void CDrawingComposante::SetFont(IZEPImage*, LPCWSTR, int32_t, int32_t, int32_t) {
+    NotAvailable(this, u"font");
+}
+void CDrawingComposante::SetFontFromValue(IZEPImage*, const void*) {
+    NotAvailable(this, u"font from a font value");
+}
+void CDrawingComposante::PaintGradientRectangle(const STGradientRequest&) {
+    NotAvailable(this, u"gradient");
+}
+bool CDrawingComposante::bShiftImageHsl(IZEPImage*, int32_t, int32_t, int32_t) {
+    return NotAvailable(this, u"shift hue, saturation and lightness", false);
+}
+bool CDrawingComposante::bShiftImageHslInto(IZEPImage*, int32_t, int32_t, int32_t, IZEPImage*) {
+    return NotAvailable(this, u"shift hue, saturation and lightness", false);
+}
+bool CDrawingComposante::bShiftImageHue(IZEPImage*, int32_t) {
+    return NotAvailable(this, u"shift hue", false);
+}
+bool CDrawingComposante::bShiftImageHueInto(IZEPImage*, int32_t, IZEPImage*) {
+    return NotAvailable(this, u"shift hue", false);
+}
+bool CDrawingComposante::bShiftImageSaturation(IZEPImage*, int32_t) {
+    return NotAvailable(this, u"shift saturation", false);
+}
+bool CDrawingComposante::bShiftImageSaturationInto(IZEPImage*, int32_t, IZEPImage*) {
+    return NotAvailable(this, u"shift saturation", false);
+}
+bool CDrawingComposante::bShiftImageLightness(IZEPImage*, int32_t) {
+    return NotAvailable(this, u"shift lightness", false);
+}
+bool CDrawingComposante::bShiftImageLightnessInto(IZEPImage*, int32_t, IZEPImage*) {
+    return NotAvailable(this, u"shift lightness", false);
+}
+bool CDrawingComposante::bResizeImage(IZEPImage*, int32_t, int32_t, int32_t) {
+    return NotAvailable(this, u"resize", false);
+}
+bool CDrawingComposante::bRotateImage(IZEPImage*, double, int32_t, double, double) {
+    return NotAvailable(this, u"rotate", false);
+}
+void CDrawingComposante::BlurImage(IZEPImage*, int32_t) {
+    NotAvailable(this, u"blur");
+}
+void CDrawingComposante::BlurRectangleArea(IZEPImage*, int32_t, int32_t, int32_t, int32_t,
+                                           int32_t) {
+    NotAvailable(this, u"blur of a rectangle");
+}
+void CDrawingComposante::BlurPolygonArea(IZEPImage*, void*, int32_t) {
+    NotAvailable(this, u"blur of a Polygone");
+}
+IVMObject* CDrawingComposante::pCaptureScreen(int32_t, int32_t, int32_t, int32_t) {
+    return NotAvailable<IVMObject*>(this, u"screen capture", nullptr);
+}
+IVMObject* CDrawingComposante::pCaptureWindow(void*, int32_t) {
+    return NotAvailable<IVMObject*>(this, u"window capture", nullptr);
+}
+void CDrawingComposante::SaveAsBmp(CVMValue* result, IZEPImage*, LPCWSTR, int32_t) {
+    SaveNotAvailable(this, result, u"save as BMP");
+}
+void CDrawingComposante::SaveAsJpeg(CVMValue* result, IZEPImage*, LPCWSTR, int32_t, int32_t) {
+    SaveNotAvailable(this, result, u"save as JPEG");
+}
+void CDrawingComposante::SaveAsGif(CVMValue* result, IZEPImage*, LPCWSTR, int32_t) {
+    SaveNotAvailable(this, result, u"save as GIF");
+}
+void CDrawingComposante::SaveAsPng(CVMValue* result, IZEPImage*, LPCWSTR, uint32_t) {
+    SaveNotAvailable(this, result, u"save as PNG");
+}
+void CDrawingComposante::SaveIcone(CVMValue* result, void*, LPCWSTR) {
+    SaveNotAvailable(this, result, u"save an icon");
+}
+void CDrawingComposante::SaveImageArrayAsTiff(CVMValue* result, void*, LPCWSTR) {
+    SaveNotAvailable(this, result, u"save images as TIFF");
+}
+void CDrawingComposante::SaveTiff(CVMValue* result, void*, LPCWSTR) {
+    SaveNotAvailable(this, result, u"save as TIFF");
+}
+void CDrawingComposante::PaintFramedRectangle(IZEPImage*, int32_t, int32_t, int32_t, int32_t,
+                                              const STCadre*, CZEPFond*) {
+    NotAvailable(this, u"framed rectangle");
+}
