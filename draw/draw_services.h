@@ -12,7 +12,7 @@
 #include "draw/model/colour.h"
 #include "draw/model/rects.h"
 #include "platform/win32/gdi_types.h"
-#include "vm/protocol/vm_services.h"
+#include "vm/protocol/draw_services_proxy.h"
 
 class CDrawFont;
 class CPicture;
@@ -50,11 +50,10 @@ inline constexpr int32_t kArgb32 = 7;          // 4
 }  // namespace draw_bitmap_types
 
 // Slots 0 to 6 are the component-proxy protocol (8, 1, 61; slot 6 frees a services object
-// made on the heap), so other modules receive the services as a component proxy.
-class IDrawServices : public IComposanteProxy {
+// made on the heap), so other modules receive the services as a component proxy; slot 7
+// (pCreateContextOnDc) is declared with that view.
+class IDrawServices : public IDrawServicesProxy {
 public:
-    // 7: GDI+ or GDI by the flags; without a device context the context has no surface.
-    virtual IDrawContext* pCreateContextOnDc(HDC dc, uint32_t flags) = 0;
     virtual IDrawContext* Reserved8(void* a, void* b, void* c) = 0;  // 8: null
     // 9: an offscreen bitmap of the type; null above 100,000,000 pixels or for a size of 0 or
     // less.

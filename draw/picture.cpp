@@ -6,9 +6,12 @@
 
 #include "draw/draw_context.h"
 #include "draw/draw_services_impl.h"
+#include "draw/draw_surface.h"
 #include "draw/model/colour.h"
 #include "draw/model/draw_brush.h"
 #include "draw/model/draw_params.h"
+#include "draw/model/image_draw_params.h"
+#include "foundation/counted_ref.h"
 #include "foundation/mem_block.h"
 #include "foundation/memory_stream.h"
 #include "foundation/stream_holder.h"
@@ -108,11 +111,6 @@ bool CPicture::bSaveToStream(CStreamHolder*, const CImageDrawParams*, CXError*) 
     return false;
 }
 
-bool CPicture::bSaveRendered(CStreamHolder*, const CImageDrawParams*, CDrawParams*, const SIZE*,
-                             const CDblRect*) {
-    return false;
-}
-
 bool CPicture::bLoadFromFile(LPCWSTR, int32_t, CXError*) {
     return false;
 }
@@ -193,6 +191,32 @@ bool CPicture::bSaveToMemory(CMemBlock* block, const CImageDrawParams* options, 
 }
 
 // ---- Rendered copies
+
+bool CPicture::bSaveRendered(CStreamHolder* stream, const CImageDrawParams* options,
+                             CDrawParams* params, const SIZE* size, const CDblRect* clip) {
+    if (stream == nullptr) return false;
+    const SIZE target = size != nullptr ? *size : SIZE{nGetWidth(), nGetHeight()};
+    CDrawServices services(m_pOwner);
+    // The GDI+ bitmap first; a 32-bit GDI bitmap where GDI+ gives none.
+    auto context = CXCountedRef<IDrawContext>::Adopt(services.pCreateBitmapContext(&target, 4, 0));
+    if (!context)
+        context = CXCountedRef<IDrawContext>::Adopt(services.pCreateBitmapContext(&target, 2, 0));
+    if (!context) return false;
+    // Records long enough to hold the background word, with a colour in it, fill first.
+    constexpr int32_t kBackgroundRecordBytes = 33;
+    if (options != nullptr && options->nSize >= kBackgroundRecordBytes &&
+        options->keyColour.nValue != kColourNotGiven) {
+        const CDrawBrush brush(&options->keyColour);
+        const CIntRect box(0, 0, target.cx, target.cy);
+        context->DrawRectFilled(&brush, nullptr, &box);
+    }
+    const CDblRect whole{0, 0, static_cast<double>(target.cx), static_cast<double>(target.cy)};
+    Draw(context.pGet(), params, &whole, nullptr, clip);
+    const auto surface = CXCountedRef<IDrawSurface>::Adopt(context->pGetSurface());
+    if (!surface) return false;
+    const auto snapshot = CXCountedRef<CPicture>::Adopt(surface->pSnapshotImage());
+    return snapshot && snapshot->bSaveToStream(stream, options, nullptr);
+}
 
 CPicture* CPicture::pRenderToBitmap(int32_t flags) {
     const SIZE size{nGetWidth(), nGetHeight()};

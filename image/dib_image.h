@@ -19,10 +19,11 @@ public:
     void SetSourceRect(const RECT* rect) override;
     bool bSetDisplayRect(const RECT* rect) override;
     void GetSize(SIZE* size) override;
-    // Drawing by display mode is not part of the image library yet: nothing is drawn.
-    void Draw(HDC) override {}
+    // The current frame by the display mode of the draw parameters (image/drawing/): on screens
+    // and bitmaps through the device bitmap, on other devices from the DIB bits.
+    void Draw(HDC dc) override;
     void DrawForDevice(HDC dc) override { DrawForDeviceEx(dc, nullptr); }
-    void DrawForDeviceEx(HDC, IBackgroundPainter*) override {}
+    void DrawForDeviceEx(HDC dc, IBackgroundPainter* painter) override;
     HBITMAP hGetBitmap() override;
     bool bLoadFromStream(CStreamHolder*, int32_t, CXError*) override { return false; }
     void GetInfoText(CXString& text) override;
@@ -80,6 +81,8 @@ public:
 
 private:
     void CopyRasterCloneFields(CDibImage& clone) const;
+    // An image never given a source rectangle shows its whole bitmap.
+    void ShowWholeBitmapWithoutSource();
     void ConvertTo24BitSections();
 
     HBITMAP m_hBitmap = nullptr;

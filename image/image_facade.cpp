@@ -2,6 +2,7 @@
 
 #include "draw/model/draw_params.h"
 #include "foundation/xstring.h"
+#include "image/drawing/display_rect_for_mode.h"
 #include "image/image.h"
 #include "image/image_data.h"
 
@@ -89,6 +90,14 @@ int32_t CImageFacade::nSetEnabled(int32_t value) {
 
 void CImageFacade::GetDisplayRect(RECT* rect) {
     if (rect) *rect = m_pImage->rGetDisplayRect();
+}
+
+bool CImageFacade::bGetDisplayRectForMode(RECT* rect) {
+    return ::bGetDisplayRectForMode(*m_pImage, rect);
+}
+
+bool CImageFacade::bCoversArea(int32_t height, int32_t width) {
+    return ::bCoversArea(*m_pImage, height, width);
 }
 
 void CImageFacade::GetClipRect(RECT* rect) {

@@ -129,8 +129,8 @@ public:
     HBITMAP hGetBitmap() override;
     CDrawParamsRef* pGetDrawParameters() override;
     CXString& GetInfoText(CXString& text) override;
-    // Animation, drawing by display mode, the disabled and greyed renderings and the display
-    // state record are not part of the image library yet: their slots answer neutrally.
+    // Animation, the disabled and greyed renderings and the display state record are not part
+    // of the image library yet: their slots answer neutrally.
     bool bNextFrame(HWND) override { return false; }
     uint32_t bStartAnimation(HWND, uint32_t) override { return 0; }
     bool bOnAnimationTimer(uint32_t) override { return false; }
@@ -151,7 +151,7 @@ public:
     void GetClipRoundRect(RECT* rect, int32_t* radiusX, int32_t* radiusY) override;
     void SetTransparency(int32_t mode, uint32_t colour) override;
     int32_t nGetTypeId() override;
-    bool bGetDisplayRectForMode(RECT*) override { return false; }
+    bool bGetDisplayRectForMode(RECT* rect) override;
     void SetBlend(int32_t mode, int32_t alpha) override;
     IImageFacade* pConvertBitDepth(int32_t, uint32_t) override { return nullptr; }
     int32_t nGetBitsPerPixel() override;
@@ -173,7 +173,7 @@ public:
     bool bGetPixelBuffer(CImagePixelView* view) override;
     CImageAnimation* pGetAnimation() override { return nullptr; }
     bool bNeedsBackground() override;
-    bool bCoversArea(int32_t, int32_t) override { return false; }
+    bool bCoversArea(int32_t height, int32_t width) override;
     int32_t nGetFrameCountX() override;
     int32_t nGetFrameCountY() override;
     bool bPlacementDependsOnSize() override;

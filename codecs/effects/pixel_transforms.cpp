@@ -24,11 +24,23 @@ LONG nTruncated(double value) {
     return static_cast<LONG>(value);
 }
 
+// Below this a weighted sum lies short of a whole value only by rounding: four equal
+// neighbours must give their own value back, not one less.
+constexpr double kInterpolationSlack = 1e-9;
+
 uint8_t nInterpolated(double topLeft, double topRight, double bottomLeft, double bottomRight,
                       double dx, double dy) {
     const double value = topLeft * (1 - dx) * (1 - dy) + topRight * dx * (1 - dy) +
                          bottomLeft * (1 - dx) * dy + bottomRight * dx * dy;
-    return static_cast<uint8_t>(std::clamp(value, 0.0, 255.0));
+    return static_cast<uint8_t>(std::clamp(value + kInterpolationSlack, 0.0, 255.0));
+}
+
+// Sines and cosines this small are the rounding of an exact quarter turn: taken as 0, the
+// source positions of such a turn land on whole pixels instead of just outside the picture.
+constexpr double kQuarterTurnSlack = 1e-10;
+
+double nSnapped(double value) {
+    return std::fabs(value) < kQuarterTurnSlack ? 0.0 : value;
 }
 
 uint8_t nClampedByte(int32_t value) {
@@ -133,9 +145,8 @@ int32_t nRotatePixels(const RECT* box, CDblPoint centre, const PackedColour* bac
     const PackedColour fill = background != nullptr ? *background : PackedColour{};
     const double angle =
         mode == 0 ? angleDegrees * 2 * std::numbers::pi / 360 : angleDegrees * kRadiansPerDegree;
-    double c = std::cos(angle);
-    const double s = std::sin(angle);
-    if (mode == 0 && std::fabs(c) < 1e-10) c = 0;
+    const double c = nSnapped(std::cos(angle));
+    const double s = nSnapped(std::sin(angle));
     const double width = source->nWidth;
     const double height = source->nHeight;
     for (LONG i = 0; i < destination->nHeight; ++i) {

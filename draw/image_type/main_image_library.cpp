@@ -7,5 +7,6 @@ CImageLibrary* pMainImageLibrary() {
 }
 
 uint32_t nMainImageLibraryFlags() {
-    return 0;
+    CImageLibrary* library = pGetMainImageLibrary();
+    return library != nullptr ? nGetLibraryFormatBits(library) : 0;
 }

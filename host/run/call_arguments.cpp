@@ -30,6 +30,8 @@ qxhost::VMValue ToVMValue(const ScriptValue& value) {
     } else if (std::holds_alternative<ScriptBuffer>(value)) {
         throw ArgumentError("a buffer cannot be passed to the module yet");
     }
+    // A window has no VM value of its own: the module takes it only where a destination is
+    // declared, through the argument array, so its position in the call stays empty.
     return out;
 }
 
@@ -99,6 +101,12 @@ void* CallArguments::Store(const ScriptValue& value, VMTypeWord word,
             break;
         case kVMDestination:
             if (object != nullptr) return StoreDestination(*object, types);
+            if (const auto* window = std::get_if<ScriptWindow>(&value)) {
+                // The control is its own destination; the call holds a reference as for an
+                // Image.
+                const qxhost::ImageControlRef& held = windows_.emplace_back(window->control);
+                return &objects_.emplace_back(static_cast<IZEPImage*>(held.Get()));
+            }
             break;
         default:
             break;

@@ -1,7 +1,8 @@
 // One call's arguments as the VM lays them out for a stub: for every declared parameter the
 // storage its EVMType asks for (vm/protocol/stub_arguments.h) and an array of pointers to
 // them, plus every script argument as a VM value for the call context (slots 128 and 211
-// read them by position, the extra arguments of a variable-argument overload included).
+// read them by position, the extra arguments of a variable-argument overload included). A
+// window goes where a destination is declared, as the control's destination interface.
 #pragma once
 
 #include <deque>
@@ -60,6 +61,7 @@ private:
     std::deque<const char16_t*> textPointers_;
     std::deque<void*> objects_;
     std::deque<qxhost::VMValue> values_;
+    std::deque<qxhost::ImageControlRef> windows_;  // the windows passed as destinations
     // The destinations taken for the call, released with the arguments (also when building
     // them fails half-way). They are the module's IZEPImage interfaces, whose first two slots
     // (AddRef, Release) are those of every counted interface.

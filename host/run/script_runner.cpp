@@ -12,6 +12,7 @@
 
 #include "host/run/call_arguments.h"
 #include "host/run/utf_text.h"
+#include "host/run/window_builtins.h"
 #include "host/vm/error_object_reset.h"
 #include "vm/protocol/vm_types.h"
 
@@ -74,6 +75,9 @@ bool IsIntegerType(EVMType type) {
 std::optional<int> Fit(const ScriptValue& value, VMTypeWord word,
                        const qxhost::ComponentInfo& component) {
     const EVMType type = TypeWordType(word);
+    // An image control is a destination of any declared type, and nothing else.
+    if (std::holds_alternative<ScriptWindow>(value))
+        return type == kVMDestination ? std::optional(0) : std::nullopt;
     if (type == kVMValue) {
         // Any value the VM has a value of, after the overloads that take it as it is.
         const bool carried =
@@ -238,6 +242,8 @@ ScriptValue ScriptRunner::EvaluateCall(const Call& call) {
         out_ << "\n";
         return NoValue{};
     }
+    if (std::optional<ScriptValue> result = CallWindowBuiltin(call.name, arguments))
+        return std::move(*result);
 
     int32_t composante = 0;
     int32_t number = 0;

@@ -1,7 +1,8 @@
 // Runs a parsed drawing script: variables, objects created through the type descriptors,
-// property reads and writes through the property stubs (by id or readable name), print, and
-// calls resolved to an overload by the declared parameter types and made through its stub on
-// the session's component instance, as the VM makes them.
+// property reads and writes through the property stubs (by id or readable name), print, the
+// window built-ins (window_builtins.h), and calls resolved to an overload by the declared
+// parameter types and made through its stub on the session's component instance, as the VM
+// makes them.
 #pragma once
 
 #include <cstdint>

@@ -15,6 +15,7 @@ ScriptSession::~ScriptSession() {
     instance_.Reset();
     if (registered_) types_.Unregister();
     if (started_) qxhost::Vm().Stop();
+    library_.End();
     qxhost::Vm().UnloadModule();
 }
 
@@ -26,6 +27,10 @@ bool ScriptSession::Open(const std::string& modulePath, std::string* error) {
         return false;
     }
     started_ = true;
+    if (!library_.Begin()) {
+        *error = "the module's image-library side did not start";
+        return false;
+    }
     if (vm.Exports().infoComposante == nullptr) {
         *error = "the module has no InfoComposante";
         return false;

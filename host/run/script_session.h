@@ -1,12 +1,14 @@
-// A script run as the VM runs the module: load it, start it, read its descriptors, register
-// the drawing component's types, make one instance of the component, run the script, then
-// take everything down again.
+// A script run as the VM runs the module: load it, start it, take one hold on its image-library
+// side (as the runtime's image controls do), read its descriptors, register the drawing
+// component's types, make one instance of the component, run the script, then take everything
+// down again.
 #pragma once
 
 #include <istream>
 #include <ostream>
 #include <string>
 
+#include "host/components/image_library_side.h"
 #include "host/run/script_runner.h"
 #include "host/vm/composante_instance.h"
 #include "host/vm/descriptor_reader.h"
@@ -15,7 +17,9 @@
 namespace qxrun {
 
 // The module loaded into the process-wide VM for scripts; one at a time. However it ends, the
-// instance goes first, then the types, then the module is stopped and unloaded.
+// instance goes first, then the types, then the module is stopped, its image-library side
+// ended (after the stop: the last end deletes the module's link with the VM) and the module
+// unloaded. The windows a script made must go before the session.
 class ScriptSession {
 public:
     ScriptSession() = default;
@@ -34,6 +38,7 @@ private:
     qxhost::ModuleDescriptors descriptors_;
     qxhost::LanguageTypes types_;
     qxhost::ComposanteInstance instance_;
+    qxhost::ImageLibrarySide library_;
     bool started_ = false;
     bool registered_ = false;
 };

@@ -27,6 +27,10 @@ std::string FormatValue(const ScriptValue& value) {
         std::string operator()(const ScriptBuffer& v) const {
             return "<buffer of " + std::to_string(v.bytes.size()) + " bytes>";
         }
+        std::string operator()(const ScriptWindow& v) const {
+            return "<window " + std::to_string(v.control->nGetWidth()) + " x " +
+                   std::to_string(v.control->nGetHeight()) + ">";
+        }
     };
     return std::visit(Visitor{}, value);
 }
@@ -40,6 +44,7 @@ std::string KindName(const ScriptValue& value) {
         std::string operator()(const std::string&) const { return "text"; }
         std::string operator()(const ScriptObject& v) const { return v.typeName; }
         std::string operator()(const ScriptBuffer&) const { return "buffer"; }
+        std::string operator()(const ScriptWindow&) const { return "window"; }
     };
     return std::visit(Visitor{}, value);
 }

@@ -1,6 +1,6 @@
 // The values a drawing script computes with: integers, booleans, reals, texts, language
-// objects (held by a counted reference) and byte buffers (what a save into memory answers),
-// and how print writes them.
+// objects (held by a counted reference), byte buffers (what a save into memory answers) and
+// image controls (windows the script made), and how print writes them.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +9,7 @@
 #include <variant>
 #include <vector>
 
+#include "host/components/image_control.h"
 #include "host/vm/language_types.h"
 
 namespace qxrun {
@@ -23,14 +24,19 @@ struct ScriptBuffer {
     std::vector<uint8_t> bytes;
 };
 
+// An image control; it is a destination wherever a function declares one.
+struct ScriptWindow {
+    qxhost::ImageControlRef control;
+};
+
 struct NoValue {};
 
-using ScriptValue =
-    std::variant<NoValue, int64_t, bool, double, std::string, ScriptObject, ScriptBuffer>;
+using ScriptValue = std::variant<NoValue, int64_t, bool, double, std::string, ScriptObject,
+                                 ScriptBuffer, ScriptWindow>;
 
 // What print writes: integers in decimal, true/false, reals in shortest round-trip form,
-// texts as they are, objects as <TypeName>, buffers as <buffer of N bytes>, no value as
-// nothing.
+// texts as they are, objects as <TypeName>, buffers as <buffer of N bytes>, windows as
+// <window W x H>, no value as nothing.
 std::string FormatValue(const ScriptValue& value);
 
 // The kind of a value as the runner's messages name it: "integer", "real", ...

@@ -9,10 +9,10 @@
 
 namespace qxhost {
 
-namespace {
-
 // The error object's operations in their order (the family's shape: the destructor, Release,
-// then the text and nesting operations). Only the VM's side of the protocol: never made.
+// then the text and nesting operations). Only the VM's side of the protocol: never made. Not in
+// an anonymous namespace: the optimizer would conclude that no class implements it and turn
+// the calls into pure-virtual calls.
 class ErrorObjectOperations {
 public:
     virtual ~ErrorObjectOperations() = default;
@@ -26,6 +26,8 @@ public:
     virtual void ClearNestedErrors() = 0;
     virtual void CopyFrom(const void* other) = 0;
 };
+
+namespace {
 
 WCHAR** TextField(CXError* error, size_t offset) {
     return reinterpret_cast<WCHAR**>(reinterpret_cast<unsigned char*>(error) + offset);

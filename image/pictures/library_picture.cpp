@@ -5,6 +5,7 @@
 #include <new>
 
 #include "draw/bitmap_effects.h"
+#include "draw/model/draw_params.h"
 #include "foundation/grow_array.h"
 #include "foundation/module_def.h"
 #include "foundation/stream_holder.h"
@@ -14,9 +15,11 @@
 #include "image/dib_image.h"
 #include "image/image_facade.h"
 #include "image/image_pixel_view.h"
+#include "image/library/image_library.h"
 #include "image/pictures/dib_pixels.h"
 #include "image/pictures/library_pixel_lock.h"
 #include "platform/win32/files.h"
+#include "vm/external_image_libraries.h"
 
 namespace {
 
@@ -62,13 +65,17 @@ bool CLibraryPicture::bLoadFromStream(CStreamHolder* stream, int32_t kind, CXErr
     if (stream == nullptr) return false;
     // Picture source kinds 0 to 3 are the library's kinds 1 to 4.
     const int32_t libraryKind = kind >= 0 && kind <= 3 ? kind + 1 : 0;
-    std::unique_ptr<ICodecFactory> codecs = pNewCodecFactory(pGetOwner());
-    const uint64_t start = stream->nGetPosition();
+    if (CImageLibrary* library = pLoadingLibrary()) {
+        const int32_t previous = m_bUseGdiplusCodecs != 0 ? library->nSetUseGdiplusCodecs(1) : 0;
+        m_pFacade = library->pLoadFromStreamItf(stream, libraryKind, error);
+        if (m_bUseGdiplusCodecs != 0) library->nSetUseGdiplusCodecs(previous);
+        return bTakeLoadedFacade(library);
+    }
+    // Outside the image library's initialised period: the codecs directly.
+    std::unique_ptr<ICodecFactory> codecs = pNewCodecFactory(nullptr);
     const int32_t type = codecs ? codecs->nChooseType(stream, libraryKind, error) : 0;
     CImage* image = nullptr;
-    if (type != 0 && stream->bSeek(static_cast<int64_t>(start), 0)) {
-        image = codecs->pCreateCodec(type);
-    }
+    if (type != 0 && stream->bSeek(0, kSeekBegin)) image = codecs->pCreateCodec(type);
     if (image != nullptr && !image->bLoadFromStream(stream, libraryKind, error)) {
         image->Release();
         image = nullptr;
@@ -79,14 +86,17 @@ bool CLibraryPicture::bLoadFromStream(CStreamHolder* stream, int32_t kind, CXErr
         }
         return false;
     }
-    m_pFacade = image->pGetInterface();
-    image->Release();
+    m_pFacade = pFacadeOf(image);
     return m_pFacade != nullptr;
 }
 
 bool CLibraryPicture::bLoadFromFile(LPCWSTR name, int32_t, CXError* error) {
     ReleaseFacade();
     m_bFromBitmap = 0;
+    if (CImageLibrary* library = pLoadingLibrary()) {
+        m_pFacade = library->pLoadFromFileItf(name, error);
+        return bTakeLoadedFacade(library);
+    }
     CStreamHolder file;
     if (name == nullptr ||
         !file.bOpen(name, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING, 0, nullptr)) {
@@ -94,6 +104,21 @@ bool CLibraryPicture::bLoadFromFile(LPCWSTR name, int32_t, CXError* error) {
         return false;
     }
     return bLoadFromStream(&file, kSourceFile, error);
+}
+
+CImageLibrary* CLibraryPicture::pLoadingLibrary() const {
+    return pGetOwner() != nullptr ? pGetOwner() : pGetMainImageLibrary();
+}
+
+bool CLibraryPicture::bTakeLoadedFacade(CImageLibrary* library) {
+    if (m_pFacade == nullptr) return false;
+    // The picture's image draws with its own transparency until the picture is told otherwise.
+    if (CDrawParamsRef* params = library->pNewDrawParameters()) {
+        params->SetTransparencyMode(CDrawParams::kTransparencyImage);
+        m_pFacade->SetDrawParametersFrom(params);
+        params->Release();
+    }
+    return true;
 }
 
 bool CLibraryPicture::bSetFromImageFacade(IImageFacade* image) {

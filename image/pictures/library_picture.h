@@ -19,9 +19,17 @@ public:
     // With a count of 0: the creator adds the reference it keeps.
     explicit CLibraryPicture(CImageLibrary* owner);
 
-    // Loads decode through the codec factory; a failure leaves the picture empty with the
-    // codec's error, or 610001.
+    // Loads go through the owner library (the main library for a picture without owner, the
+    // codecs directly outside the library's initialised period); a failure leaves the picture
+    // empty with the library's report. A loaded image draws with its own transparency.
     bool bLoadFromFile(LPCWSTR name, int32_t mode, CXError* error) override;
+    // BMP (format 0) and PNG (format 1) of the image's own pixels; other formats through the
+    // image library's drawable savers, which answer false where no writer exists. Without
+    // options: PNG keeping the image's alpha. The file form writes PNG for format 1 and BMP
+    // for every other format, and replaces the file only once it is complete.
+    bool bSaveToFile(LPCWSTR name, const CImageDrawParams* options, CXError* error) override;
+    bool bSaveToStream(CStreamHolder* stream, const CImageDrawParams* options,
+                       CXError* error) override;
     bool bLoadFromStream(CStreamHolder* stream, int32_t kind, CXError* error) override;
     int32_t nGetWidth() override;
     int32_t nGetHeight() override;
@@ -80,6 +88,10 @@ private:
     // over to the picture).
     void TakeImage(CDibImage* image);
     void ReleaseFacade();
+    // The library that loads for this picture, or null.
+    CImageLibrary* pLoadingLibrary() const;
+    // After a library load: true when a facade came, which then gets new draw parameters.
+    bool bTakeLoadedFacade(CImageLibrary* library);
     // The image behind the facade when it is a raster image, else null.
     CDibImage* pGetDibImage() const;
     // Copies the picture part into `destination` on the device context, stretched, blended

@@ -1,9 +1,10 @@
-// Drawing of CLibraryPicture: the image's pixels copied onto the device context of the drawing
-// context's surface with GDI. Placement by display mode is the picture root's; the image
-// library's own drawing by display mode (transparency keys, masks, animation frames) will take
-// the place of PaintOnDc.
+// Drawing of CLibraryPicture on the device context of the drawing context's surface with GDI:
+// opaque raster images by the image's own drawing by display mode (transparency keys, masks,
+// frames, mirroring); images with alpha and draws with an opacity by copying and blending the
+// picture part (PaintOnDc), placed by the picture root.
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 #include "draw/draw_context.h"
 #include "draw/draw_surface.h"
@@ -56,6 +57,53 @@ private:
     HDC m_hDc = nullptr;
     int m_nSaved = 0;
 };
+
+// Draws the picture's raster image through the image's own drawing by display mode (colour
+// keys, masks, frames of a strip, mirroring, alignment); false when the draw is not one that
+// drawing makes: another image class, per-pixel alpha or a constant opacity (blended by
+// PaintOnDc), or a mode the image does not know.
+bool bDrawByImageMode(IImageFacade* facade, CDibImage* image, IDrawContext* context,
+                      const CDrawParams& params, double pictureScale, const CIntRect& display,
+                      const CIntRect* part, const CDblRect* clip) {
+    if (facade == nullptr || image == nullptr) return false;
+    if (params.nGetEffectiveOpacity() != 255 || image->bHasAlphaChannel()) return false;
+    const uint32_t word = params.nGetDisplayFlags();
+    const uint32_t mode = word & CDrawParams::kModeMask;
+    if (word != 0 && word != 100 && !((mode >= 1 && mode <= 10) || mode == 23)) return false;
+    CSurfaceDcScope dc(context);
+    if (dc.hGet() == nullptr) return false;
+    CDrawParamsRef* copy = new (std::nothrow) CDrawParamsRef(params);
+    if (copy == nullptr) return false;
+    if (copy->nGetTransparencyMode() == 5)
+        copy->SetTransparencyMode(CDrawParams::kTransparencyImage);
+    if (pictureScale > 0 && std::fabs(pictureScale - 1.0) > 0.0001) {
+        copy->bSetScale(1.0 / pictureScale, 1.0 / pictureScale);
+    }
+    // What this draw changes on the image is put back after it.
+    CDrawParamsRef* previous = facade->pGetDrawParameters();
+    const RECT source = image->rGetSourceRect();
+    const int32_t enabled = facade->nSetEnabled(0);
+    if (part != nullptr) {
+        const RECT partRect = {part->x, part->y, part->x + part->width, part->y + part->height};
+        facade->SetSourceRect(&partRect);
+    }
+    const RECT displayRect = {display.x, display.y, display.x + display.width,
+                              display.y + display.height};
+    facade->bSetDisplayRect(&displayRect);
+    if (clip != nullptr) {
+        const CIntRect cut = Truncated(*clip);
+        const RECT clipRect = {cut.x, cut.y, cut.x + cut.width, cut.y + cut.height};
+        facade->SetClipRect(&clipRect);
+    }
+    image->SetDrawParameters(copy);
+    copy->Release();
+    facade->Draw(dc.hGet());
+    image->SetDrawParameters(previous);
+    if (previous != nullptr) previous->Release();
+    facade->nSetEnabled(enabled);
+    if (part != nullptr) facade->SetSourceRect(&source);
+    return true;
+}
 
 }  // namespace
 
@@ -148,6 +196,10 @@ int32_t CLibraryPicture::Draw(IDrawContext* context, CDrawParams* params, const 
     if (params->nGetDisplayFlags() & CDrawParams::kKeepSquare) {
         const double side = std::min(box.width, box.height);
         box = CDblRect{box.x + (box.width - side) / 2, box.y + (box.height - side) / 2, side, side};
+    }
+    if (bDrawByImageMode(m_pFacade, pGetDibImage(), context, *params, dGetScale(), Truncated(box),
+                         part, clip)) {
+        return 1;
     }
     const SIZE natural{drawn.width, drawn.height};
     CDblRect placed;

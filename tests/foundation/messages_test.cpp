@@ -136,8 +136,8 @@ TEST_F(MessageTest, LanguagesPickTheirBlocks) {
 TEST_F(MessageTest, EveryBlockHoldsEveryTableMessage) {
     for (int32_t language : {LANG_SPANISH, LANG_FRENCH, LANG_ENGLISH}) {
         const CMessageBlock& block = rGetModuleMessageBlock(language);
-        // The table's messages and the "not available in this build" message (60001).
-        EXPECT_EQ(block.nGetRecordCount(), 1 + kErrorDefCount + 1);
+        // The table's messages, the loaders' 4684 and 1095, and "not available" (60001).
+        EXPECT_EQ(block.nGetRecordCount(), 1 + kErrorDefCount + 3);
         STMessageRequest notAvailable;
         notAvailable.Init(60001, language);
         EXPECT_TRUE(bFindModuleMessage(&notAvailable)) << language;

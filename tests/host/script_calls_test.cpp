@@ -13,22 +13,12 @@
 #include "host/run/script_runner.h"
 #include "host/run/script_session.h"
 #include "host/vm/descriptor_reader.h"
+#include "script_run.h"
 
 namespace {
 
-struct RunResult {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-RunResult RunScript(const std::string& script) {
-    std::istringstream in(script);
-    std::ostringstream out;
-    std::ostringstream err;
-    const int status = qxrun::RunScriptSession(QX_MODULE_PATH, in, out, err);
-    return {status, out.str(), err.str()};
-}
+using qx_test::RunResult;
+using qx_test::RunScript;
 
 // A 40 x 30 image being drawn on, white, with a blue square at (10, 10)-(20, 20).
 constexpr const char* kDrawnImage =

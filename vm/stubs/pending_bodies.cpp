@@ -24,32 +24,8 @@ void SaveNotAvailable(CDrawingComposante* instance, CVMValue* result, LPCWSTR wh
 
 }  // namespace
 
-void CDrawingComposante::ImageFileToArray(LPCWSTR, void*, int32_t) {
-    NotAvailable(this, u"image file to pixel array");
-}
-void CDrawingComposante::ImageBufferToArray(const CXBlob&, void*, int32_t) {
-    NotAvailable(this, u"image buffer to pixel array");
-}
-IVMObject* CDrawingComposante::pNewImage(CVMValue*, int32_t, int32_t, int32_t) {
-    return NotAvailable<IVMObject*>(this, u"new image", nullptr);
-}
-void CDrawingComposante::MixImage(IZEPImage*, IZEPImage*, double) {
-    NotAvailable(this, u"mix images");
-}
-bool CDrawingComposante::bCopyImage(IZEPImage*, IZEPImage*, int32_t, int32_t, int32_t, int32_t,
-                                    int32_t, int32_t, int32_t, int32_t) {
-    return NotAvailable(this, u"copy image", false);
-}
 void CDrawingComposante::FillArea(IZEPImage*, int32_t, int32_t, uint32_t, uint32_t) {
     NotAvailable(this, u"flood fill");
-}
-void CDrawingComposante::PaintPolygonFromArray(IZEPImage*, void*, const PackedColour*,
-                                               const PackedColour*, bool polyline) {
-    NotAvailable(this, polyline ? u"polyline from an array" : u"polygon from an array");
-}
-void CDrawingComposante::PaintPolygonFromPolygone(IZEPImage*, void*, const PackedColour*,
-                                                  const PackedColour*, bool polyline) {
-    NotAvailable(this, polyline ? u"polyline from a Polygone" : u"polygon from a Polygone");
 }
 void CDrawingComposante::PaintText(IZEPImage*, int32_t, int32_t, LPCWSTR, uint32_t, bool) {
     NotAvailable(this, u"text");
@@ -90,45 +66,14 @@ bool CDrawingComposante::bShiftImageLightness(IZEPImage*, int32_t) {
 bool CDrawingComposante::bShiftImageLightnessInto(IZEPImage*, int32_t, IZEPImage*) {
     return NotAvailable(this, u"shift lightness", false);
 }
-bool CDrawingComposante::bResizeImage(IZEPImage*, int32_t, int32_t, int32_t) {
-    return NotAvailable(this, u"resize", false);
-}
-bool CDrawingComposante::bRotateImage(IZEPImage*, double, int32_t, double, double) {
-    return NotAvailable(this, u"rotate", false);
-}
-void CDrawingComposante::BlurImage(IZEPImage*, int32_t) {
-    NotAvailable(this, u"blur");
-}
-void CDrawingComposante::BlurRectangleArea(IZEPImage*, int32_t, int32_t, int32_t, int32_t,
-                                           int32_t) {
-    NotAvailable(this, u"blur of a rectangle");
-}
-void CDrawingComposante::BlurPolygonArea(IZEPImage*, void*, int32_t) {
-    NotAvailable(this, u"blur of a Polygone");
-}
 IVMObject* CDrawingComposante::pCaptureScreen(int32_t, int32_t, int32_t, int32_t) {
     return NotAvailable<IVMObject*>(this, u"screen capture", nullptr);
 }
 IVMObject* CDrawingComposante::pCaptureWindow(void*, int32_t) {
     return NotAvailable<IVMObject*>(this, u"window capture", nullptr);
 }
-void CDrawingComposante::SaveAsBmp(CVMValue* result, IZEPImage*, LPCWSTR, int32_t) {
-    SaveNotAvailable(this, result, u"save as BMP");
-}
-void CDrawingComposante::SaveAsJpeg(CVMValue* result, IZEPImage*, LPCWSTR, int32_t, int32_t) {
-    SaveNotAvailable(this, result, u"save as JPEG");
-}
-void CDrawingComposante::SaveAsGif(CVMValue* result, IZEPImage*, LPCWSTR, int32_t) {
-    SaveNotAvailable(this, result, u"save as GIF");
-}
-void CDrawingComposante::SaveAsPng(CVMValue* result, IZEPImage*, LPCWSTR, uint32_t) {
-    SaveNotAvailable(this, result, u"save as PNG");
-}
 void CDrawingComposante::SaveIcone(CVMValue* result, void*, LPCWSTR) {
     SaveNotAvailable(this, result, u"save an icon");
-}
-void CDrawingComposante::SaveImageArrayAsTiff(CVMValue* result, void*, LPCWSTR) {
-    SaveNotAvailable(this, result, u"save images as TIFF");
 }
 void CDrawingComposante::SaveTiff(CVMValue* result, void*, LPCWSTR) {
     SaveNotAvailable(this, result, u"save as TIFF");
