@@ -24,7 +24,8 @@ int32_t CDrawingComposante::nGetPixelOpacity(IZEPImage* destination, int32_t x, 
         CDrawFrame frame(*this, destination, false);
         return frame.bReady() ? frame.pContext()->nGetPixelAlpha(&point) : 255;
     }
-    CPixelAccessGuard guard(destination, true);
+    // A pure read: nothing is written back into the destination.
+    CPixelAccessGuard guard(destination, false);
     CBitmapEffects* effects = guard.pGetEffects();
     if (effects == nullptr) return 255;
     const bool locked = effects->pLock() != nullptr;

@@ -5,7 +5,10 @@
 #include <vector>
 
 #include "draw/functions/pixel_access_guard.h"
+#include "draw/picture.h"
+#include "draw/picture_factories.h"
 #include "tests/draw/functions_test_destination.h"
+#include "vm/drawing_composante.h"
 
 namespace {
 
@@ -54,6 +57,27 @@ TEST(PixelAccessGuard, WithoutPictureNothingIsWrittenBack) {
     EXPECT_TRUE(destination.picturesSet.empty());
     CPixelAccessGuard none(nullptr, true);
     EXPECT_EQ(none.pGetEffects(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// Reading a pixel's opacity is a pure read: the destination's content is not put back.
+TEST(PixelOpacityRead, ReadsThePictureWithoutWritingItBack) {
+    const uint8_t pixels[2 * 2 * 4] = {10, 20, 30, 40, 0, 0, 0, 255, 0, 0, 0, 128, 0, 0, 0, 0};
+    const SIZE size{2, 2};
+    CPicture* picture = pNewPictureFromPixels(nullptr, pixels, 0, &size, -1);
+    ASSERT_NE(picture, nullptr);
+    qx_test::TestDestination destination(2, 2);
+    destination.pictureToGive = picture;
+    {
+        qx_test::DrawingInstance drawing;
+        EXPECT_EQ(drawing->nGetPixelOpacity(&destination, 0, 0), 40);
+        EXPECT_EQ(drawing->nGetPixelOpacity(&destination, 0, 1), 128) << "rows top first";
+    }
+    EXPECT_TRUE(destination.picturesSet.empty());
+    picture->Release();
 }
 
 }  // namespace
