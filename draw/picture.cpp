@@ -11,10 +11,12 @@
 #include "draw/model/draw_brush.h"
 #include "draw/model/draw_params.h"
 #include "draw/model/image_draw_params.h"
+#include "foundation/container_stream.h"
 #include "foundation/counted_ref.h"
 #include "foundation/mem_block.h"
 #include "foundation/memory_stream.h"
 #include "foundation/stream_holder.h"
+#include "foundation/xerror.h"
 #include "platform/win32/files.h"
 
 namespace {
@@ -103,10 +105,6 @@ bool CPicture::bSaveToFile(LPCWSTR, const CImageDrawParams*, CXError*) {
     return false;
 }
 
-bool CPicture::bSaveToDataBlock(CDataContainer*, LPCWSTR, LPCWSTR, CXError*) {
-    return false;
-}
-
 bool CPicture::bSaveToStream(CStreamHolder*, const CImageDrawParams*, CXError*) {
     return false;
 }
@@ -119,7 +117,7 @@ bool CPicture::bLoadFromStream(CStreamHolder*, int32_t, CXError*) {
     return false;
 }
 
-bool CPicture::bLoadFromContainer(CDataContainer*, LPCWSTR, LPCWSTR, CXError*) {
+bool CPicture::bLoadFromContainer(IDataContainer*, LPCWSTR, LPCWSTR, CXError*) {
     return false;
 }
 
@@ -188,6 +186,29 @@ bool CPicture::bSaveToMemory(CMemBlock* block, const CImageDrawParams* options, 
     const int64_t size = memory->nGetSize();
     if (size < 0 || size > INT32_MAX) return false;
     return block->Assign(memory->pGetData(), static_cast<int32_t>(size));
+}
+
+bool CPicture::bSaveToDataBlock(IDataContainer* container, LPCWSTR name1, LPCWSTR name2,
+                                CXError* error) {
+    CXContainerStream* block = pNewStream<CXContainerStream>(container, name1, name2);
+    if (block == nullptr) return false;
+    CStreamHolder holder;
+    holder.Attach(block);
+    if (!holder.bOpen(nullptr, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING, 0,
+                      nullptr)) {
+        CXError* cause = holder.pGetError();
+        if (error != nullptr && cause != nullptr && cause != error && cause->bIsError()) {
+            error->CopyAll(*cause);
+        }
+        return false;
+    }
+    CImageDrawParams options;
+    options.nKind = nGetSaveKind(1, 1);
+    // Every write hands the container a whole block: the picture is written once it is
+    // complete, never piece by piece.
+    CMemBlock bytes;
+    if (!bSaveToMemory(&bytes, &options, error) || bytes.nGetSize() <= 0) return false;
+    return holder.bWrite(bytes.pGetData(), static_cast<uint32_t>(bytes.nGetSize()), nullptr);
 }
 
 // ---- Rendered copies

@@ -16,7 +16,6 @@
 #include "platform/win32/types.h"
 
 class CBitmapEffects;
-class CDataContainer;
 class CDrawParams;
 class CFrameList;
 class CImageAnimation;
@@ -30,6 +29,7 @@ class CXDataSource;
 class CXError;
 class CXGrowArray;
 class CXString;
+class IDataContainer;
 class IDrawContext;
 class IImageFacade;
 class IPixelLock;
@@ -53,8 +53,10 @@ public:
     virtual int32_t AddRef();   // 0: the new count
     virtual int32_t Release();  // 1: the new count; at 0 the picture deletes itself
     virtual bool bSaveToFile(LPCWSTR name, const CImageDrawParams* options, CXError* error);  // 2
-    virtual bool bSaveToDataBlock(CDataContainer* container, LPCWSTR name1, LPCWSTR name2,
-                                  CXError* error);  // 3
+    // 3: the picture, in the format nGetSaveKind (1, 1) names, as the whole block of the
+    // container named by the two names.
+    virtual bool bSaveToDataBlock(IDataContainer* container, LPCWSTR name1, LPCWSTR name2,
+                                  CXError* error);
     // 4: the picture in the options' format (0 BMP, 1 PNG, 3 JPEG, 4 GIF, 5 ICO, 6 TIFF).
     virtual bool bSaveToStream(CStreamHolder* stream, const CImageDrawParams* options,
                                CXError* error);
@@ -62,7 +64,7 @@ public:
                                CDrawParams* params, const SIZE* size, const CDblRect* clip);  // 5
     virtual bool bLoadFromFile(LPCWSTR name, int32_t mode, CXError* error);                   // 6
     virtual bool bLoadFromStream(CStreamHolder* stream, int32_t kind, CXError* error);        // 7
-    virtual bool bLoadFromContainer(CDataContainer* container, LPCWSTR name1, LPCWSTR name2,
+    virtual bool bLoadFromContainer(IDataContainer* container, LPCWSTR name1, LPCWSTR name2,
                                     CXError* error);  // 8
     virtual int32_t nGetWidth() { return 0; }         // 9: all frames of a strip together
     virtual int32_t nGetHeight() { return 0; }        // 10

@@ -5,8 +5,10 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
+#include "foundation/replacing_file.h"
 #include "foundation/stream_holder.h"
 #include "platform/win32/types.h"
 
@@ -28,7 +30,7 @@ public:
     // system's reason in the last error) when the target cannot be replaced.
     bool bCommit();
 
-    CStreamHolder* pGetHolder() { return &m_holder; }
+    CStreamHolder* pGetHolder() { return m_file ? m_file->pGetStream() : &m_memoryHolder; }
     bool bInMemory() const { return m_pMemory != nullptr; }
     // The target's completed name ("*EN MEMOIRE*" itself in memory).
     LPCWSTR pGetName() const { return m_target.c_str(); }
@@ -38,13 +40,11 @@ public:
 
 private:
     bool bOpenMemory();
-    bool bOpenFile();
-    void Discard();
 
-    CStreamHolder m_holder;
+    CStreamHolder m_memoryHolder;
     CXMemoryStream* m_pMemory = nullptr;  // the holder's stream in memory (the holder owns it)
+    std::optional<CReplacingFile> m_file;
     std::u16string m_target;
-    std::u16string m_temporary;  // a written file not yet moved over the target
 };
 
 // A value's bytes (a buffer) written unchanged, in one write, to `name` completed with the

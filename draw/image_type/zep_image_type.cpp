@@ -9,6 +9,7 @@
 #include "draw/draw_surface.h"
 #include "draw/image_type/image_bitmap_context.h"
 #include "draw/image_type/main_image_library.h"
+#include "draw/image_type/opaque_paint.h"
 #include "draw/model/draw_brush.h"
 #include "draw/picture.h"
 #include "foundation/module_def.h"
@@ -103,8 +104,10 @@ void CZEPImage::PaintIntoContext(CPicture* picture, int32_t width, int32_t heigh
     const CIntRect rect{0, 0, width, height};
     const bool rendering = m_context->bIsRendering();
     if (!rendering) m_context->BeginRendering();
+    const bool opaque = bNeedsOpaquePaint(picture, m_context.Get());
     m_context->PaintImageInRect(picture, &rect);
     if (!rendering) m_context->EndRendering();
+    if (opaque) MarkPaintedAreaOpaque(m_context.Get(), width, height);
 }
 
 bool CZEPImage::EnsureContext(CXError* error) {

@@ -8,9 +8,9 @@
 #include <cstdint>
 
 #include "image/library/image_library.h"
-#include "vm/protocol/vm_services.h"
+#include "image/library/image_library_proxy.h"
 
-class CExternalImageLibrary final : public IComposanteProxy, private IImageLibraryOwner {
+class CExternalImageLibrary final : public IImageLibraryProxy, private IImageLibraryOwner {
 public:
     // TIFF and SWF (0x20080) disabled, every other format enabled, GDI+ codecs off, count 0.
     CExternalImageLibrary();
@@ -22,7 +22,7 @@ public:
     // Slot 6: one user less (the count after the decrement); the object stays.
     void Release() override { ReleaseOwner(); }
     // Slot 7: the manager, after the count was raised.
-    virtual CImageLibrary* pGetImageLibrary();
+    CImageLibrary* pGetImageLibrary() override;
 
     int32_t nGetCount() const { return m_nCount.load(); }
     CImageLibrary& rGetLibrary() { return m_library; }

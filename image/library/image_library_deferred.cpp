@@ -1,7 +1,7 @@
 // The manager's slots whose work belongs to parts of the image library not built yet: the
-// instance cache and its loaders, thumbnails, composition, effect lists, transitions,
-// rotation of VM images, metafile images and the information texts. Each answers its failure
-// value and changes nothing, so that callers take their "cannot" path.
+// instance cache and its loaders, effect lists and transitions (both work on the image
+// editor), rotation of VM images, metafile images and the information texts. Each answers its
+// failure value and changes nothing, so that callers take their "cannot" path.
 #include "foundation/xstring.h"
 #include "image/library/image_library.h"
 
@@ -34,16 +34,6 @@ IImageFacade* CImageLibrary::pLoadFromProviderItfEx(IImageProvider*, LPCWSTR, CD
 }
 
 IImageFacade* CImageLibrary::pNewEmfImage(HENHMETAFILE) {
-    return nullptr;
-}
-
-bool CImageLibrary::pMakeThumbnail(IImageFacade*, SIZE*, int32_t, int32_t, CXMemoryStream**,
-                                   CXError*) {
-    return false;
-}
-
-IImageFacade* CImageLibrary::pComposeImages(CDrawParams*, IImageFacade**, int32_t, int32_t,
-                                            const SIZE*) {
     return nullptr;
 }
 

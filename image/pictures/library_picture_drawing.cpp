@@ -4,6 +4,7 @@
 // picture part (PaintOnDc), placed by the picture root.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <new>
 
 #include "draw/draw_context.h"
@@ -105,6 +106,14 @@ bool bDrawByImageMode(IImageFacade* facade, CDibImage* image, IDrawContext* cont
     return true;
 }
 
+// The PNG (8) and WEBP (18) decoders premultiply the pixels of images with alpha; raw pixels,
+// device bitmaps and the other decoders keep straight alpha.
+bool bHoldsPremultipliedPixels(IImageFacade* facade) {
+    if (facade == nullptr) return false;
+    const int32_t type = facade->nGetTypeId();
+    return type == 8 || type == 18;
+}
+
 }  // namespace
 
 void CLibraryPicture::PaintOnDc(HDC dc, const CIntRect& destination, const CIntRect& part,
@@ -120,6 +129,11 @@ void CLibraryPicture::PaintOnDc(HDC dc, const CIntRect& destination, const CIntR
     const int32_t height = topFirst ? -header.biHeight : header.biHeight;
     const int64_t stride = nDibStride(header.biWidth, header.biBitCount, header.biPlanes);
     if (static_cast<uint64_t>(stride) * static_cast<uint64_t>(height) > data->nGetBitsBytes()) {
+        return;
+    }
+    // The rows are read directly: a part beyond the image would read past them.
+    if (part.x < 0 || part.y < 0 || int64_t{part.x} + part.width > header.biWidth ||
+        int64_t{part.y} + part.height > height) {
         return;
     }
     // DIB source rectangles of bottom-up rows count from the lowest row.
@@ -143,11 +157,18 @@ void CLibraryPicture::PaintOnDc(HDC dc, const CIntRect& destination, const CIntR
         return;
     }
     if (perPixelAlpha) {
+        // Each kind of pixels is premultiplied once: decoded pixels already are.
+        const bool premultiplied = bHoldsPremultipliedPixels(m_pFacade);
         auto* out = static_cast<uint8_t*>(source.pBits);
         for (int32_t row = 0; row < part.height; ++row) {
             const int32_t y = part.y + row;
             const int64_t dibRow = topFirst ? y : height - 1 - y;
             const uint8_t* in = data->pGetBits() + dibRow * stride + int64_t{part.x} * 4;
+            if (premultiplied) {
+                std::memcpy(out, in, static_cast<size_t>(part.width) * 4);
+                out += static_cast<size_t>(part.width) * 4;
+                continue;
+            }
             for (int32_t x = 0; x < part.width; ++x, in += 4, out += 4) {
                 const uint32_t alpha = in[3];
                 for (int channel = 0; channel < 3; ++channel) {

@@ -3,11 +3,11 @@
 #include "draw/functions/codec_save_params.h"
 #include "draw/functions/save_options.h"
 #include "draw/model/image_draw_params.h"
+#include "foundation/replacing_file.h"
 #include "image/image_facade.h"
 #include "image/library/global_dib_block.h"
 #include "image/library/image_packed_dib.h"
 #include "image/library/image_saving.h"
-#include "image/library/replacing_file.h"
 #include "image/pictures/library_picture.h"
 
 namespace {

@@ -159,7 +159,7 @@ bool CPictureProxy::bLoadFromStream(CStreamHolder* stream, int32_t kind, CXError
         error);
 }
 
-bool CPictureProxy::bLoadFromContainer(CDataContainer* container, LPCWSTR name1, LPCWSTR name2,
+bool CPictureProxy::bLoadFromContainer(IDataContainer* container, LPCWSTR name1, LPCWSTR name2,
                                        CXError* error) {
     return bSearch(
         kDecoderNone,
@@ -222,7 +222,7 @@ bool CPictureProxy::bSaveToFile(LPCWSTR name, const CImageDrawParams* options, C
     return target != nullptr && target->bSaveToFile(name, options, error);
 }
 
-bool CPictureProxy::bSaveToDataBlock(CDataContainer* container, LPCWSTR name1, LPCWSTR name2,
+bool CPictureProxy::bSaveToDataBlock(IDataContainer* container, LPCWSTR name1, LPCWSTR name2,
                                      CXError* error) {
     CPicture* target = pGetForwardTarget();
     return target != nullptr && target->bSaveToDataBlock(container, name1, name2, error);

@@ -46,7 +46,7 @@ public:
     // ---- Loads: each empties the proxy first, then searches.
     bool bLoadFromFile(LPCWSTR name, int32_t mode, CXError* error) override;
     bool bLoadFromStream(CStreamHolder* stream, int32_t kind, CXError* error) override;
-    bool bLoadFromContainer(CDataContainer* container, LPCWSTR name1, LPCWSTR name2,
+    bool bLoadFromContainer(IDataContainer* container, LPCWSTR name1, LPCWSTR name2,
                             CXError* error) override;
     bool bLoadFromMemory(const STMemoryBytes* bytes, int32_t flag, CXError* error) override;
     bool bLoadFromResource(HINSTANCE module, LPCWSTR name, LPCWSTR type, CXError* error) override;
@@ -58,7 +58,7 @@ public:
 
     // ---- Forwarded to the forward target (answers without one in the comments).
     bool bSaveToFile(LPCWSTR name, const CImageDrawParams* options, CXError* error) override;
-    bool bSaveToDataBlock(CDataContainer* container, LPCWSTR name1, LPCWSTR name2,
+    bool bSaveToDataBlock(IDataContainer* container, LPCWSTR name1, LPCWSTR name2,
                           CXError* error) override;
     bool bSaveToStream(CStreamHolder* stream, const CImageDrawParams* options,
                        CXError* error) override;

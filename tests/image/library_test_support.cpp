@@ -109,22 +109,40 @@ STPixels ReadPngFile(const fs::path& path) {
     return out;
 }
 
-Bytes EncodeRgbPng(int32_t width, int32_t height, const std::vector<uint32_t>& pixels) {
-    Bytes rgb;
-    for (uint32_t p : pixels)
-        rgb.insert(rgb.end(), {uint8_t(p >> 16), uint8_t(p >> 8), uint8_t(p)});
+namespace {
+
+// A PNG of 8-bit samples (`channels` per pixel: 3 RGB, 4 RGBA).
+Bytes EncodePng(int32_t width, int32_t height, uint32_t format, const Bytes& samples) {
     png_image image;
     std::memset(&image, 0, sizeof(image));
     image.version = PNG_IMAGE_VERSION;
     image.width = uint32_t(width);
     image.height = uint32_t(height);
-    image.format = PNG_FORMAT_RGB;
+    image.format = format;
     png_alloc_size_t size = 0;
-    if (!png_image_write_to_memory(&image, nullptr, &size, 0, rgb.data(), 0, nullptr)) return {};
+    if (!png_image_write_to_memory(&image, nullptr, &size, 0, samples.data(), 0, nullptr))
+        return {};
     Bytes out(size);
-    if (!png_image_write_to_memory(&image, out.data(), &size, 0, rgb.data(), 0, nullptr)) return {};
+    if (!png_image_write_to_memory(&image, out.data(), &size, 0, samples.data(), 0, nullptr))
+        return {};
     out.resize(size);
     return out;
+}
+
+}  // namespace
+
+Bytes EncodeRgbPng(int32_t width, int32_t height, const std::vector<uint32_t>& pixels) {
+    Bytes rgb;
+    for (uint32_t p : pixels)
+        rgb.insert(rgb.end(), {uint8_t(p >> 16), uint8_t(p >> 8), uint8_t(p)});
+    return EncodePng(width, height, PNG_FORMAT_RGB, rgb);
+}
+
+Bytes EncodeRgbaPng(int32_t width, int32_t height, const std::vector<uint32_t>& pixels) {
+    Bytes rgba;
+    for (uint32_t p : pixels)
+        rgba.insert(rgba.end(), {uint8_t(p >> 16), uint8_t(p >> 8), uint8_t(p), uint8_t(p >> 24)});
+    return EncodePng(width, height, PNG_FORMAT_RGBA, rgba);
 }
 
 Bytes EncodeBmp24(int32_t width, int32_t height, const std::vector<uint32_t>& pixels) {

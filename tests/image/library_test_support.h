@@ -28,6 +28,8 @@ STPixels RenderFacade(IImageFacade* image);
 STPixels ReadPngFile(const std::filesystem::path& path);
 // A PNG file of 8-bit RGB pixels given as 0x00RRGGBB, top row first.
 Bytes EncodeRgbPng(int32_t width, int32_t height, const std::vector<uint32_t>& pixels);
+// A PNG file of 8-bit RGBA pixels given as 0xAARRGGBB, top row first.
+Bytes EncodeRgbaPng(int32_t width, int32_t height, const std::vector<uint32_t>& pixels);
 // A 24-bit bottom-up BMP file of the pixels (0x00RRGGBB, top row first).
 Bytes EncodeBmp24(int32_t width, int32_t height, const std::vector<uint32_t>& pixels);
 

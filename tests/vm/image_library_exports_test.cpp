@@ -90,9 +90,14 @@ TEST_F(ImageLibraryExportsTest, ProxiesByCode) {
     second->Release();
     EXPECT_EQ(gpMainImageLibrary->nGetCount(), 0) << "the object stays at count 0";
 
-    // The manager counts on its external library.
-    CImageLibrary* manager = gpMainImageLibrary->pGetImageLibrary();
-    EXPECT_EQ(gpMainImageLibrary->nGetCount(), 1);
+    // The manager counts on its external library. Other modules reach it through slot 7 of
+    // the image-library proxy that code 1 hands out.
+    auto* libraryProxy = static_cast<IImageLibraryProxy*>(pQueryProxy(1));
+    ASSERT_NE(libraryProxy, nullptr);
+    CImageLibrary* manager = libraryProxy->pGetImageLibrary();
+    EXPECT_EQ(manager, &gpMainImageLibrary->rGetLibrary());
+    EXPECT_EQ(gpMainImageLibrary->nGetCount(), 2);
+    libraryProxy->Release();
     manager->AddRef();
     EXPECT_EQ(gpMainImageLibrary->nGetCount(), 2);
     manager->Release();

@@ -20,13 +20,15 @@ public:
     CReplacingFile& operator=(const CReplacingFile&) = delete;
 
     // Creates the temporary file, open for reading and writing without sharing, its stream's
-    // messages naming the target. A failure copies the stream's error (or the system error)
-    // into `error` at level 2.
+    // messages naming the target. On failure the system's reason is the last error, and when
+    // `error` is given the stream's error (or the system error) is copied into it at level 2;
+    // a stream that was made keeps its own error.
     bool bOpen(LPCWSTR target, CXError* error);
     // Valid after bOpen.
     CStreamHolder* pGetStream() { return &m_stream; }
-    // Closes the stream and renames the temporary file over the target; on failure the
-    // temporary file is deleted and the system error goes into `error` at level 2.
+    // Flushes and closes the stream and renames the temporary file over the target. On
+    // failure the temporary file is deleted, the target stays as it was, the system's reason
+    // is the last error and, when `error` is given, goes into it at level 2.
     bool bCommit(CXError* error);
 
 private:

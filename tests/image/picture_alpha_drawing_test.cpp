@@ -1,0 +1,124 @@
+// Pictures with per-pixel alpha drawn over a white target: decoded PNG pixels (which the
+// decoder premultiplied), raw straight pixels and raw premultiplied pixels each compose once,
+// alone and under a constant opacity, through both drawing operations.
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "draw/model/colour.h"
+#include "draw/model/draw_brush.h"
+#include "draw/model/draw_params.h"
+#include "image/library/image_library.h"
+#include "picture_test_support.h"
+
+#include "library_test_support.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+// A width x 1 PNG of red at alpha 128 (R, G, B, A pixels).
+Bytes HalfRedPng(int32_t width) {
+    return EncodeRgbaPng(width, 1, std::vector<uint32_t>(size_t(width), 0x80FF0000));
+}
+
+PicturePtr LoadedPng(CImageLibrary* owner, int32_t width) {
+    const Bytes png = HalfRedPng(width);
+    PicturePtr picture(pNewLibraryPicture(owner));
+    const STMemoryBytes bytes{png.data(), png.size()};
+    if (!picture || png.empty() || !picture->bLoadFromMemory(&bytes, 0, nullptr)) return nullptr;
+    return picture;
+}
+
+// Raw B, G, R, A pixels of the type, width x 1.
+PicturePtr RawPixels(int32_t type, const std::vector<uint8_t>& pixel, int32_t width) {
+    Bytes rows;
+    for (int32_t x = 0; x < width; ++x)
+        rows.insert(rows.end(), pixel.begin(), pixel.end());
+    return MakePixelPicture(rows, type, width, 1);
+}
+
+ContextPtr WhiteContext(int32_t width) {
+    ContextPtr context = MakeBitmapContext(width, 1);
+    if (!context) return nullptr;
+    const ColourValue white(0xFFFFFF);
+    const CDrawBrush brush(&white);
+    const CIntRect all(0, 0, width, 1);
+    context->DrawRectFilled(&brush, nullptr, &all);
+    return context;
+}
+
+void ExpectRow(IDrawContext* context, int32_t width, int expectedGreenBlue) {
+    for (int32_t x = 0; x < width; ++x) {
+        const COLORREF colour = PixelAt(context, x, 0);
+        EXPECT_EQ(GetRValue(colour), 255) << "x " << x;
+        EXPECT_NEAR(GetGValue(colour), expectedGreenBlue, 1) << "x " << x;
+        EXPECT_NEAR(GetBValue(colour), expectedGreenBlue, 1) << "x " << x;
+    }
+}
+
+TEST(PictureAlphaDrawing, EachKindOfPixelsComposesOnce) {
+    CImageLibrary owner;
+    struct Source {
+        std::string name;
+        int32_t width;
+        std::function<PicturePtr()> make;
+    };
+    // Width 4 takes the decoder's four-pixel premultiplication, width 1 its exact one.
+    const Source sources[] = {
+        {"decoded PNG", 1, [&] { return LoadedPng(&owner, 1); }},
+        {"decoded PNG, four pixels", 4, [&] { return LoadedPng(&owner, 4); }},
+        {"raw straight pixels", 2,
+         [] {
+             return RawPixels(0, {0, 0, 255, 128}, 2);
+         }},
+        {"raw premultiplied pixels", 2,
+         [] {
+             return RawPixels(6, {0, 0, 128, 128}, 2);
+         }},
+    };
+    struct Draw {
+        std::string name;
+        uint8_t opacity;
+        int greenBlue;  // over white: 255 x (255 - alpha x opacity / 255) / 255
+    };
+    const Draw draws[] = {{"opaque", 255, 127}, {"opacity 128", 128, 191}};
+    for (const Source& source : sources) {
+        PicturePtr picture = source.make();
+        ASSERT_TRUE(picture) << source.name;
+        ASSERT_EQ(picture->nGetBitsPerPixel(0), 32) << source.name;
+        for (const Draw& draw : draws) {
+            SCOPED_TRACE(source.name + ", " + draw.name);
+            ContextPtr context = WhiteContext(source.width);
+            ASSERT_TRUE(context);
+            CDrawParams params;
+            params.SetOpacity(draw.opacity);
+            const CIntRect target(0, 0, source.width, 1);
+            context->PaintImageInt(picture.get(), &params, &target);
+            ExpectRow(context.get(), source.width, draw.greenBlue);
+        }
+        // The drawing at natural size (DrawInRect) takes the same way.
+        SCOPED_TRACE(source.name + ", in a rectangle");
+        ContextPtr context = WhiteContext(source.width);
+        ASSERT_TRUE(context);
+        context->PaintImageInRect(picture.get(), nullptr);
+        ExpectRow(context.get(), source.width, 127);
+    }
+}
+
+TEST(PictureAlphaDrawing, StretchedDecodedPixelsKeepTheirColour) {
+    CImageLibrary owner;
+    PicturePtr picture = LoadedPng(&owner, 1);
+    ContextPtr context = WhiteContext(6);
+    ASSERT_TRUE(picture && context);
+    const CDblRect rect{0, 0, 6, 1};
+    context->PaintImageInRectEx(picture.get(), &rect);
+    ExpectRow(context.get(), 6, 127);
+}
+
+}  // namespace
