@@ -39,6 +39,12 @@ function(qx_test_binary folder)
   add_executable(${target} ${sources})
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
   target_link_libraries(${target} PRIVATE GTest::gtest GTest::gmock GTest::gtest_main ${ARGN})
+  # GCC 12 reports -Warray-bounds and -Wstringop-* inside libstdc++'s vector inserts of the tests' byte
+  # builders at -O2 (a false positive fixed in GCC 13).
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    target_compile_options(${target} PRIVATE -Wno-array-bounds -Wno-stringop-overread
+                                             -Wno-stringop-overflow)
+  endif()
   target_compile_definitions(${target} PRIVATE
     QX_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/tests/fixtures"
     QX_CORPORA_DIR="${PROJECT_SOURCE_DIR}/../shared/corpora")

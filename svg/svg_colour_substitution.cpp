@@ -13,7 +13,7 @@ constexpr uint32_t kRgbMask = 0x00FFFFFF;
 
 // This file is the only maker of the object behind the singleton pointer.
 CSvgColourMap* pColourMap() {
-    return static_cast<CSvgColourMap*>(gpSvgColorSubstitution.get());
+    return static_cast<CSvgColourMap*>(gpSvgColorSubstitution);
 }
 
 }  // namespace
@@ -29,7 +29,7 @@ void SetGlobalSvgColorSubstitution(const CZEPCouleur* from, const CZEPCouleur* t
     // Nothing fails towards the caller: without memory the substitution is not made.
     try {
         if (gpSvgColorSubstitution == nullptr)
-            gpSvgColorSubstitution = std::make_unique<CSvgColourMap>();
+            gpSvgColorSubstitution = std::make_unique<CSvgColourMap>().release();
         pColourMap()->substitutes[key] = to->nColourWord() & kRgbMask;
     } catch (const std::bad_alloc&) {
     }

@@ -1,14 +1,16 @@
 #include "svg/svg_singletons.h"
 
+#include <utility>
+
 #include "vm/neighbour_services.h"
 
-std::unique_ptr<CSvgColorSubstitution> gpSvgColorSubstitution;
-std::unique_ptr<CSvgKeywordTables> gpSvgKeywordTables;
+CSvgColorSubstitution* gpSvgColorSubstitution = nullptr;
+CSvgKeywordTables* gpSvgKeywordTables = nullptr;
 
 void DeleteGlobalSvgColorSubstitution() {
-    gpSvgColorSubstitution.reset();
+    std::unique_ptr<CSvgColorSubstitution> owned(std::exchange(gpSvgColorSubstitution, nullptr));
 }
 
 void DeleteSvgKeywordTables() {
-    gpSvgKeywordTables.reset();
+    std::unique_ptr<CSvgKeywordTables> owned(std::exchange(gpSvgKeywordTables, nullptr));
 }

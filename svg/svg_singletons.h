@@ -14,5 +14,8 @@ public:
     virtual ~CSvgKeywordTables() = default;
 };
 
-extern std::unique_ptr<CSvgColorSubstitution> gpSvgColorSubstitution;
-extern std::unique_ptr<CSvgKeywordTables> gpSvgKeywordTables;
+// Plain pointers, so that no static destructor runs before the unload clean-ups that delete
+// them (a destroyed owner would be deleted again). Set with the makers' objects, deleted by
+// the functions of vm/neighbour_services.h.
+extern CSvgColorSubstitution* gpSvgColorSubstitution;
+extern CSvgKeywordTables* gpSvgKeywordTables;

@@ -116,7 +116,8 @@ TEST(DeviceHelpersMemoryDc, DestroyPutsBackAndDeletesEverything) {
     ASSERT_TRUE(memory.bCreate(nullptr, 2, 2, 32, 0));
     const HBITMAP first = memory.hBitmap;
     ASSERT_TRUE(memory.bCreate(nullptr, 3, 3, 24, 0));
-    EXPECT_EQ(GetObjectType(first), 0u);
+    // Deleted, or its handle value already reused by the new bitmap (handles are recycled).
+    EXPECT_TRUE(GetObjectType(first) == 0u || first == memory.hBitmap);
 }
 
 TEST(DeviceHelpersMemoryDc, FailuresAnswerFalseAndLeaveNothing) {
