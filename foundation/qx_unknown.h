@@ -5,12 +5,14 @@
 #include <atomic>
 #include <cstdint>
 
-class CQXUnknown {
+#include "vm/protocol/qx_object.h"
+
+class CQXUnknown : public IQXObject {
 public:
-    virtual ~CQXUnknown() = default;
+    ~CQXUnknown() override = default;
 
     // Atomic decrement; at 0 the object is deleted and 0 answered, otherwise the new count.
-    virtual int32_t Release() {
+    int32_t Release() override {
         const int32_t count = m_nRefCount.fetch_sub(1, std::memory_order_acq_rel) - 1;
         if (count == 0) delete this;
         return count;
@@ -21,7 +23,7 @@ public:
 protected:
     CQXUnknown() = default;
     // A copy is a new object: its holders take their own references.
-    CQXUnknown(const CQXUnknown&) : m_nRefCount(0) {}
+    CQXUnknown(const CQXUnknown& other) : IQXObject(other), m_nRefCount(0) {}
     CQXUnknown& operator=(const CQXUnknown&) { return *this; }
 
 private:

@@ -92,6 +92,9 @@ int32_t CallContext::Keep(const void* value, int32_t type) {
             case kVMValue:
                 result.value = ReadValueRecord(static_cast<const STVMValueRecord*>(value));
                 break;
+            case kVMFrameworkObject:
+                std::memcpy(&result.framework, value, sizeof(result.framework));
+                break;
             default:
                 break;
         }
@@ -103,6 +106,7 @@ int32_t CallContext::Keep(const void* value, int32_t type) {
 void ReleaseResult(VMResult& result) {
     if (IVMObject* object = std::exchange(result.object, nullptr)) object->Release();
     if (IVMObject* object = std::exchange(result.value.object, nullptr)) object->Release();
+    if (IQXObject* framework = std::exchange(result.framework, nullptr)) framework->Release();
 }
 
 }  // namespace qxhost

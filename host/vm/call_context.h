@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "host/vm/vm_value_record.h"
+#include "vm/protocol/qx_object.h"
 #include "vm/protocol/vm_context.h"
 #include "vm/protocol/vm_object.h"
 
@@ -23,6 +24,8 @@ struct VMResult {
     double real = 0.0;
     IVMObject* object = nullptr;
     ValueReading value;
+    // A framework object (EVMType 30), with the reference the module handed over.
+    IQXObject* framework = nullptr;
 };
 
 // One call of slot 132 or 67, as the module made it.

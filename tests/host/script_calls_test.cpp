@@ -186,3 +186,17 @@ TEST(ScriptCalls, TheFirstExampleRuns) {
 }
 
 }  // namespace
+
+namespace {
+
+// A framework-object result (an Image's data source) cannot become a script value: the
+// statement fails, and the reference the module handed over is given back (the sanitizer
+// build reports a leak otherwise).
+TEST(ScriptCalls, AFrameworkObjectResultIsRefusedAndReleased) {
+    const RunResult result =
+        RunScript("img = new Image\nimg.width = 4\nimg.height = 4\nd = img.data_source\n");
+    EXPECT_EQ(result.status, qxrun::kScriptFailed);
+    EXPECT_NE(result.err.find("line 4:"), std::string::npos) << result.err;
+}
+
+}  // namespace
