@@ -14,6 +14,7 @@
 #include "host/vm/language_types.h"
 #include "host/vm/vm_host.h"
 #include "image_test_picture.h"
+#include "module_types_fixture.h"
 #include "vm/protocol/vm_indexed.h"
 #include "vm/protocol/vm_types.h"
 #include "vm/protocol/zep_image_pixels.h"
@@ -39,35 +40,8 @@ public:
     CVMValue value;
 };
 
-class ImageEndToEnd : public ::testing::Test {
+class ImageEndToEnd : public qx_test::ModuleTypesTest {
 protected:
-    static void SetUpTestSuite() {
-        std::string error;
-        ASSERT_TRUE(qxhost::Vm().LoadModule(QX_MODULE_PATH, &error)) << error;
-        ASSERT_EQ(qxhost::Vm().Start(1, 1), 1);
-        ASSERT_TRUE(
-            qxhost::ReadDescriptors(qxhost::Vm().Exports().infoComposante, &descriptors(), &error))
-            << error;
-        const qxhost::ComponentInfo* c61 = descriptors().Find(61);
-        ASSERT_NE(c61, nullptr);
-        ASSERT_TRUE(types().Register(*c61, &error)) << error;
-    }
-    static void TearDownTestSuite() {
-        types().Unregister();
-        for (int i = 0; i < 4; ++i)
-            qxhost::Vm().Stop();
-        qxhost::Vm().UnloadModule();
-    }
-
-    static qxhost::ModuleDescriptors& descriptors() {
-        static qxhost::ModuleDescriptors d;
-        return d;
-    }
-    static qxhost::LanguageTypes& types() {
-        static qxhost::LanguageTypes t;
-        return t;
-    }
-
     static ObjectRef NewImage() {
         ObjectRef object = types().Create("Image");
         EXPECT_TRUE(object);
