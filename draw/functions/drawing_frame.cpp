@@ -44,9 +44,11 @@ CDrawFrame::CDrawFrame(CDrawingComposante& instance, IZEPImage* destination, boo
     if (!instance.bPrepareDestination(destination, &m_pContext, &m_pAttributes, applyRaster))
         return;
     m_pState = instance.pGetDrawState(m_pAttributes);
+    if (applyRaster) m_alpha.Begin(destination, m_pContext);
 }
 
 CDrawFrame::~CDrawFrame() {
+    m_alpha.End();
     if (m_pContext != nullptr) m_pContext->Release();
 }
 

@@ -4,6 +4,7 @@
 // ends, whatever happened in between.
 #pragma once
 
+#include "draw/functions/gdi_alpha_keeper.h"
 #include "platform/win32/gdi_types.h"
 
 class CDrawingComposante;
@@ -35,4 +36,5 @@ private:
     IDrawContext* m_pContext = nullptr;  // one reference held
     IDrawAttributes* m_pAttributes = nullptr;
     const CDrawModeState* m_pState = nullptr;
+    CGdiAlphaKeeper m_alpha;  // drawing calls (applyRaster) only
 };

@@ -92,7 +92,7 @@ void CZEPImage::EndDrawing(int32_t /*flag*/) {
 }
 
 BOOL CZEPImage::bKeepsAlpha() {
-    return !m_picture || m_picture->pGetImageFacade() == nullptr ? TRUE : FALSE;
+    return !m_picture || m_bArgbSnapshot || m_picture->pGetImageFacade() == nullptr ? TRUE : FALSE;
 }
 
 CPicture* CZEPImage::pGetPicture(int32_t /*request*/, int32_t /*bitsPerPixel*/,

@@ -59,6 +59,7 @@ void CZEPImage::Clear() {
     UnlockPixels();
     m_effects.Reset();
     m_picture.Reset();
+    m_bArgbSnapshot = false;
     if (m_hDC != nullptr) EndDrawing(0);  // the device context goes back before its context
     m_context.Reset();
     m_nWidth = -1;
@@ -78,6 +79,7 @@ void CZEPImage::TakePicture(CPicture* picture) {
     UnlockPixels();
     m_effects.Reset();
     m_picture.Reset(picture);
+    m_bArgbSnapshot = false;
     m_nWidth = picture != nullptr ? picture->nGetWidth() : -1;
     m_nHeight = picture != nullptr ? picture->nGetHeight() : -1;
 }
@@ -93,6 +95,7 @@ CPicture* CZEPImage::GetPicture() {
             const bool rendering = m_context->bIsRendering();
             if (rendering) m_context->EndRendering();
             m_picture.Reset(surface->pSnapshotImage());
+            m_bArgbSnapshot = m_picture && surface->nGetBitsPerPixel() == 32;
             if (rendering) m_context->BeginRendering();
         }
         m_bPictureStale = false;

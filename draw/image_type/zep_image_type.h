@@ -228,6 +228,9 @@ private:
     bool m_bPixelsLocked = false;
     bool m_bPictureStale = false;
     bool m_bPixelsChanged = false;
+    // The picture is a snapshot of the image's own 32-bit bitmap: an ARGB drawing, which keeps
+    // its alpha although the snapshot is an image-library picture.
+    bool m_bArgbSnapshot = false;
     int32_t m_nWidth = -1;
     int32_t m_nHeight = -1;
     CZEPCouleur* m_pBackground = nullptr;  // one reference

@@ -322,3 +322,25 @@ TEST_F(LoadedImageScripts, AnOpaqueFileStaysOpaqueAfterItsPixelsAreRead) {
 }
 
 }  // namespace
+
+namespace {
+
+class TransparentDrawingScripts : public qx_test::ScratchFolderTest {};
+
+// Shapes drawn on a new (transparent) Image are opaque where they are drawn, the rest stays
+// clear, black included, and a PNG save keeps that alpha.
+TEST_F(TransparentDrawingScripts, DrawnShapesAreOpaqueOnAClearBackground) {
+    const std::string png = Path("clear");
+    const RunResult result = RunScript(
+        "img = new Image\nimg.width = 40\nimg.height = 30\nbegin_drawing(img)\n"
+        "rectangle(5, 5, 20, 20, 0x000000, 0x000000)\nline(25, 5, 35, 25, 0x0000FF, 3)\n"
+        "print(pixel_opacity(img, 10, 10), pixel_opacity(img, 0, 0), pixel_opacity(img, 30, 15))\n"
+        "end_drawing()\nprint(save_png(img, \"" +
+        png + "\"))\np = new_image(\"" + png +
+        ".png\")\nprint(p.has_alpha, pixel_opacity(p, 10, 10), pixel_opacity(p, 0, 0), "
+        "pixel_colour(p, 30, 15))\n");
+    ASSERT_EQ(result.status, qxrun::kScriptOk) << result.err;
+    EXPECT_EQ(result.out, "255 0 255\ntrue\ntrue 255 0 255\n");
+}
+
+}  // namespace
