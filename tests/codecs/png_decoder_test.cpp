@@ -69,7 +69,7 @@ int Premultiplied(int c, int a) {
 
 struct STCase {
     const char* name;
-    STPngFileSpec spec;
+    STPngFileLayout layout;
     int nBits;                                      // 24 or 32
     std::function<STPixel(uint32_t, uint32_t)> at;  // expected pixel (x, y)
     int nTolerance = 0;
@@ -79,39 +79,39 @@ struct STCase {
 constexpr uint32_t kW = 5;
 constexpr uint32_t kH = 3;
 
-STPngFileSpec Grey(int depth, std::function<uint32_t(uint32_t, uint32_t)> sample) {
-    STPngFileSpec spec;
-    spec.nWidth = kW;
-    spec.nHeight = kH;
-    spec.nBitDepth = depth;
-    spec.nColourType = PNG_COLOR_TYPE_GRAY;
+STPngFileLayout Grey(int depth, std::function<uint32_t(uint32_t, uint32_t)> sample) {
+    STPngFileLayout layout;
+    layout.nWidth = kW;
+    layout.nHeight = kH;
+    layout.nBitDepth = depth;
+    layout.nColourType = PNG_COLOR_TYPE_GRAY;
     for (uint32_t y = 0; y < kH; ++y) {
         std::vector<uint32_t> row;
         for (uint32_t x = 0; x < kW; ++x)
             row.push_back(sample(x, y));
         const std::vector<uint8_t> packed = Pack(row, depth);
-        spec.rows.insert(spec.rows.end(), packed.begin(), packed.end());
+        layout.rows.insert(layout.rows.end(), packed.begin(), packed.end());
     }
-    return spec;
+    return layout;
 }
 
 // Channels in file order (R, G, B(, A) or grey, alpha) of 8 or 16 bits.
-STPngFileSpec Channels(int colourType, int depth, int channels,
-                       std::function<uint32_t(uint32_t, uint32_t, int)> sample) {
-    STPngFileSpec spec;
-    spec.nWidth = kW;
-    spec.nHeight = kH;
-    spec.nBitDepth = depth;
-    spec.nColourType = colourType;
+STPngFileLayout Channels(int colourType, int depth, int channels,
+                         std::function<uint32_t(uint32_t, uint32_t, int)> sample) {
+    STPngFileLayout layout;
+    layout.nWidth = kW;
+    layout.nHeight = kH;
+    layout.nBitDepth = depth;
+    layout.nColourType = colourType;
     for (uint32_t y = 0; y < kH; ++y) {
         std::vector<uint32_t> row;
         for (uint32_t x = 0; x < kW; ++x)
             for (int c = 0; c < channels; ++c)
                 row.push_back(sample(x, y, c));
         const std::vector<uint8_t> packed = Pack(row, depth);
-        spec.rows.insert(spec.rows.end(), packed.begin(), packed.end());
+        layout.rows.insert(layout.rows.end(), packed.begin(), packed.end());
     }
-    return spec;
+    return layout;
 }
 
 uint32_t Rgb8(uint32_t x, uint32_t y, int c) {
@@ -157,13 +157,13 @@ std::vector<STCase> Cases() {
          }});
     {
         // Alpha from tRNS for the first 5 entries, the others opaque.
-        STPngFileSpec spec = Grey(8, [](uint32_t x, uint32_t y) { return (x + 2 * y) % 16; });
-        spec.nColourType = PNG_COLOR_TYPE_PALETTE;
-        spec.palette = Palette16();
-        spec.trnsAlpha = {0, 255, 128, 100, 1};
-        const auto palette = spec.palette;
-        const auto alpha = spec.trnsAlpha;
-        cases.push_back({"palette 8 with tRNS", spec, 32, [=](uint32_t x, uint32_t y) {
+        STPngFileLayout layout = Grey(8, [](uint32_t x, uint32_t y) { return (x + 2 * y) % 16; });
+        layout.nColourType = PNG_COLOR_TYPE_PALETTE;
+        layout.palette = Palette16();
+        layout.trnsAlpha = {0, 255, 128, 100, 1};
+        const auto palette = layout.palette;
+        const auto alpha = layout.trnsAlpha;
+        cases.push_back({"palette 8 with tRNS", layout, 32, [=](uint32_t x, uint32_t y) {
                              const uint32_t i = (x + 2 * y) % 16;
                              const int a = i < alpha.size() ? alpha[i] : 255;
                              const png_color c = palette[i];
@@ -172,11 +172,11 @@ std::vector<STCase> Cases() {
                          }});
     }
     {
-        STPngFileSpec spec = Grey(4, [](uint32_t x, uint32_t y) { return (x * 5 + y) % 16; });
-        spec.nColourType = PNG_COLOR_TYPE_PALETTE;
-        spec.palette = Palette16();
-        const auto palette = spec.palette;
-        cases.push_back({"palette 4", spec, 24, [=](uint32_t x, uint32_t y) {
+        STPngFileLayout layout = Grey(4, [](uint32_t x, uint32_t y) { return (x * 5 + y) % 16; });
+        layout.nColourType = PNG_COLOR_TYPE_PALETTE;
+        layout.palette = Palette16();
+        const auto palette = layout.palette;
+        cases.push_back({"palette 4", layout, 24, [=](uint32_t x, uint32_t y) {
                              const png_color c = palette[(x * 5 + y) % 16];
                              return STPixel{c.blue, c.green, c.red, 255};
                          }});
@@ -201,43 +201,43 @@ std::vector<STCase> Cases() {
                          return STPixel{v, v, v, a};
                      }});
     {
-        STPngFileSpec spec = Grey(8, [](uint32_t x, uint32_t) { return x * 60; });
-        spec.bTrnsColour = true;
-        spec.trnsColour.gray = 120;  // the pixels of column 2
-        cases.push_back({"grey 8 with a tRNS key", spec, 32, [](uint32_t x, uint32_t) {
+        STPngFileLayout layout = Grey(8, [](uint32_t x, uint32_t) { return x * 60; });
+        layout.bTrnsColour = true;
+        layout.trnsColour.gray = 120;  // the pixels of column 2
+        cases.push_back({"grey 8 with a tRNS key", layout, 32, [](uint32_t x, uint32_t) {
                              const int v = x == 2 ? 0 : int(x * 60);
                              return STPixel{v, v, v, x == 2 ? 0 : 255};
                          }});
     }
     {
         // A 16-bit key: the pixel (1, 2) matches it exactly.
-        STPngFileSpec spec = Channels(PNG_COLOR_TYPE_RGB, 16, 3, Rgb16);
-        spec.bTrnsColour = true;
-        spec.trnsColour.red = png_uint_16(Rgb16(1, 2, 0));
-        spec.trnsColour.green = png_uint_16(Rgb16(1, 2, 1));
-        spec.trnsColour.blue = png_uint_16(Rgb16(1, 2, 2));
-        cases.push_back({"rgb 16 with a tRNS key", spec, 32, [](uint32_t x, uint32_t y) {
+        STPngFileLayout layout = Channels(PNG_COLOR_TYPE_RGB, 16, 3, Rgb16);
+        layout.bTrnsColour = true;
+        layout.trnsColour.red = png_uint_16(Rgb16(1, 2, 0));
+        layout.trnsColour.green = png_uint_16(Rgb16(1, 2, 1));
+        layout.trnsColour.blue = png_uint_16(Rgb16(1, 2, 2));
+        cases.push_back({"rgb 16 with a tRNS key", layout, 32, [](uint32_t x, uint32_t y) {
                              if (x == 1 && y == 2) return STPixel{0, 0, 0, 0};
                              return STPixel{Scale16(Rgb16(x, y, 2)), Scale16(Rgb16(x, y, 1)),
                                             Scale16(Rgb16(x, y, 0)), 255};
                          }});
     }
     {
-        STPngFileSpec spec = Channels(PNG_COLOR_TYPE_RGB, 8, 3, Rgb8);
-        spec.bInterlaced = true;
+        STPngFileLayout layout = Channels(PNG_COLOR_TYPE_RGB, 8, 3, Rgb8);
+        layout.bInterlaced = true;
         cases.push_back(
-            {"rgb 8 interlaced", spec, 24, [](uint32_t x, uint32_t y) {
+            {"rgb 8 interlaced", layout, 24, [](uint32_t x, uint32_t y) {
                  return STPixel{int(Rgb8(x, y, 2)), int(Rgb8(x, y, 1)), int(Rgb8(x, y, 0)), 255};
              }});
     }
     {
         // Composed on the background: alpha 0 shows it, 255 the pixel; no alpha stays.
-        STPngFileSpec spec = Channels(PNG_COLOR_TYPE_RGB_ALPHA, 8, 4, rgba);
-        spec.bBackground = true;
-        spec.background.red = 10;
-        spec.background.green = 200;
-        spec.background.blue = 30;
-        cases.push_back({"rgba 8 on bKGD", spec, 24,
+        STPngFileLayout layout = Channels(PNG_COLOR_TYPE_RGB_ALPHA, 8, 4, rgba);
+        layout.bBackground = true;
+        layout.background.red = 10;
+        layout.background.green = 200;
+        layout.background.blue = 30;
+        cases.push_back({"rgba 8 on bKGD", layout, 24,
                          [](uint32_t x, uint32_t y) {
                              const int a = int(Alpha(x, y));
                              const auto mix = [a](int c, int bg) {
@@ -251,9 +251,9 @@ std::vector<STCase> Cases() {
     }
     {
         // A linear file (gamma 1.0) is brightened for the 2.2 screen.
-        STPngFileSpec spec = Grey(8, [](uint32_t x, uint32_t y) { return x * 50 + y; });
-        spec.fGamma = 1.0;
-        cases.push_back({"grey 8 with gAMA 1.0", spec, 24,
+        STPngFileLayout layout = Grey(8, [](uint32_t x, uint32_t y) { return x * 50 + y; });
+        layout.fGamma = 1.0;
+        cases.push_back({"grey 8 with gAMA 1.0", layout, 24,
                          [](uint32_t x, uint32_t y) {
                              const int v = int(
                                  std::lround(255.0 * std::pow((x * 50 + y) / 255.0, 1.0 / 2.2)));
@@ -267,7 +267,7 @@ std::vector<STCase> Cases() {
 TEST(PngDecoder, EveryColourTypeToBgrBottomUp) {
     for (const STCase& c : Cases()) {
         SCOPED_TRACE(c.name);
-        const std::vector<uint8_t> file = EncodePng(c.spec);
+        const std::vector<uint8_t> file = EncodePng(c.layout);
         ASSERT_FALSE(file.empty());
         STDecoded decoded;
         Decode(file, &decoded);
@@ -294,14 +294,14 @@ TEST(PngDecoder, EveryColourTypeToBgrBottomUp) {
 
 TEST(PngDecoder, WideRowsTakeTheVectorPremultiplication) {
     // 8 pixels a row: (c x a + 255) >> 8 rather than c x a / 255.
-    STPngFileSpec spec;
-    spec.nWidth = 8;
-    spec.nHeight = 1;
-    spec.nColourType = PNG_COLOR_TYPE_RGB_ALPHA;
+    STPngFileLayout layout;
+    layout.nWidth = 8;
+    layout.nHeight = 1;
+    layout.nColourType = PNG_COLOR_TYPE_RGB_ALPHA;
     for (int i = 0; i < 8; ++i)
-        spec.rows.insert(spec.rows.end(), {10, 10, 10, 100});
+        layout.rows.insert(layout.rows.end(), {10, 10, 10, 100});
     STDecoded decoded;
-    Decode(EncodePng(spec), &decoded);
+    Decode(EncodePng(layout), &decoded);
     ASSERT_TRUE(decoded.bOk);
     const STPixel got = PixelAt(*pDibDataOf(decoded.image.get()), 7, 0);
     EXPECT_EQ(got.b, 4);
@@ -309,15 +309,15 @@ TEST(PngDecoder, WideRowsTakeTheVectorPremultiplication) {
 }
 
 std::vector<uint8_t> NoisyRgb(uint32_t width, uint32_t height) {
-    STPngFileSpec spec;
-    spec.nWidth = width;
-    spec.nHeight = height;
+    STPngFileLayout layout;
+    layout.nWidth = width;
+    layout.nHeight = height;
     uint32_t seed = 12345;
     for (size_t i = 0; i < size_t(width) * height * 3; ++i) {
         seed = seed * 1103515245 + 12345;
-        spec.rows.push_back(uint8_t(seed >> 16));
+        layout.rows.push_back(uint8_t(seed >> 16));
     }
-    return EncodePng(spec);
+    return EncodePng(layout);
 }
 
 // The IDAT data with a byte of its deflate stream changed (the chunk's CRC made to match).

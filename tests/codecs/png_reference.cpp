@@ -39,24 +39,24 @@ void AppendToVector(png_structp png, png_bytep data, size_t length) {
 void NoFlush(png_structp) {}
 
 // Only trivial locals below the jump target: libpng's errors jump back here.
-bool bEncodeInto(png_structp png, png_infop info, const STPngFileSpec& spec,
+bool bEncodeInto(png_structp png, png_infop info, const STPngFileLayout& layout,
                  std::vector<uint8_t>* out, std::vector<png_bytep>* rowTable) {
     if (setjmp(png_jmpbuf(png)) != 0) return false;
     png_set_write_fn(png, out, AppendToVector, NoFlush);
-    png_set_IHDR(png, info, spec.nWidth, spec.nHeight, spec.nBitDepth, spec.nColourType,
-                 spec.bInterlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+    png_set_IHDR(png, info, layout.nWidth, layout.nHeight, layout.nBitDepth, layout.nColourType,
+                 layout.bInterlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    if (!spec.palette.empty()) {
-        png_set_PLTE(png, info, spec.palette.data(), static_cast<int>(spec.palette.size()));
+    if (!layout.palette.empty()) {
+        png_set_PLTE(png, info, layout.palette.data(), static_cast<int>(layout.palette.size()));
     }
-    if (!spec.trnsAlpha.empty()) {
-        png_set_tRNS(png, info, spec.trnsAlpha.data(), static_cast<int>(spec.trnsAlpha.size()),
+    if (!layout.trnsAlpha.empty()) {
+        png_set_tRNS(png, info, layout.trnsAlpha.data(), static_cast<int>(layout.trnsAlpha.size()),
                      nullptr);
-    } else if (spec.bTrnsColour) {
-        png_set_tRNS(png, info, nullptr, 0, &spec.trnsColour);
+    } else if (layout.bTrnsColour) {
+        png_set_tRNS(png, info, nullptr, 0, &layout.trnsColour);
     }
-    if (spec.bBackground) png_set_bKGD(png, info, &spec.background);
-    if (spec.fGamma > 0) png_set_gAMA(png, info, spec.fGamma);
+    if (layout.bBackground) png_set_bKGD(png, info, &layout.background);
+    if (layout.fGamma > 0) png_set_gAMA(png, info, layout.fGamma);
     png_write_info(png, info);
     png_write_image(png, rowTable->data());
     png_write_end(png, info);
@@ -65,22 +65,22 @@ bool bEncodeInto(png_structp png, png_infop info, const STPngFileSpec& spec,
 
 }  // namespace
 
-std::vector<uint8_t> EncodePng(const STPngFileSpec& spec) {
+std::vector<uint8_t> EncodePng(const STPngFileLayout& layout) {
     std::vector<uint8_t> out;
-    const int channels = spec.nColourType == PNG_COLOR_TYPE_RGB          ? 3
-                         : spec.nColourType == PNG_COLOR_TYPE_RGB_ALPHA  ? 4
-                         : spec.nColourType == PNG_COLOR_TYPE_GRAY_ALPHA ? 2
-                                                                         : 1;
-    const size_t rowBytes = (size_t(spec.nWidth) * channels * spec.nBitDepth + 7) / 8;
-    if (spec.rows.size() != rowBytes * spec.nHeight) return out;
-    std::vector<png_bytep> rowTable(spec.nHeight);
-    auto* rows = const_cast<uint8_t*>(spec.rows.data());
-    for (uint32_t y = 0; y < spec.nHeight; ++y)
+    const int channels = layout.nColourType == PNG_COLOR_TYPE_RGB          ? 3
+                         : layout.nColourType == PNG_COLOR_TYPE_RGB_ALPHA  ? 4
+                         : layout.nColourType == PNG_COLOR_TYPE_GRAY_ALPHA ? 2
+                                                                           : 1;
+    const size_t rowBytes = (size_t(layout.nWidth) * channels * layout.nBitDepth + 7) / 8;
+    if (layout.rows.size() != rowBytes * layout.nHeight) return out;
+    std::vector<png_bytep> rowTable(layout.nHeight);
+    auto* rows = const_cast<uint8_t*>(layout.rows.data());
+    for (uint32_t y = 0; y < layout.nHeight; ++y)
         rowTable[y] = rows + y * rowBytes;
 
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
-    const bool ok = info != nullptr && bEncodeInto(png, info, spec, &out, &rowTable);
+    const bool ok = info != nullptr && bEncodeInto(png, info, layout, &out, &rowTable);
     png_destroy_write_struct(&png, info ? &info : nullptr);
     if (!ok) out.clear();
     return out;

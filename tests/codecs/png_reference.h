@@ -18,7 +18,7 @@
 bool bReadPngReference(const std::string& path, STRendered& out);
 
 // ---- PNG files made for the decoder tests.
-struct STPngFileSpec {
+struct STPngFileLayout {
     uint32_t nWidth = 1;
     uint32_t nHeight = 1;
     int nBitDepth = 8;
@@ -34,8 +34,8 @@ struct STPngFileSpec {
     png_color_16 background{};
     double fGamma = 0;  // 0: no gAMA chunk
 };
-// Empty when libpng refuses the spec.
-std::vector<uint8_t> EncodePng(const STPngFileSpec& spec);
+// Empty when libpng refuses the layout.
+std::vector<uint8_t> EncodePng(const STPngFileLayout& layout);
 
 // A chunk with its length and CRC, for hand-made files.
 std::vector<uint8_t> PngChunk(const char* type, const std::vector<uint8_t>& data);
