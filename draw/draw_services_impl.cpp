@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "draw/draw_context.h"
+#include "draw/draw_font.h"
 #include "draw/draw_surface.h"
 #include "draw/gdi/gdi_draw_context.h"
 #include "draw/gdi/surface_dc.h"
@@ -289,7 +290,7 @@ CPicture* CDrawServices::pNewFramePicture() {
 }
 
 CDrawFont* CDrawServices::pCreateGdiFont() {
-    return nullptr;
+    return pNewGdiFont(m_pOwner);
 }
 
 IBorderServices* CDrawServices::pCreateBorderServices() {

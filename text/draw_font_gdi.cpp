@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "draw/draw_context.h"
-#include "draw/draw_surface.h"
+#include "draw/surface_dc_scope.h"
 #include "draw/gdi/character_placement.h"
 #include "foundation/mem_block.h"
 #include "foundation/proc_as.h"
@@ -64,32 +64,6 @@ private:
     HDC m_hDc;
 };
 
-// The device context of a context's surface for one query, given back at the end.
-class CSurfaceDC {
-public:
-    explicit CSurfaceDC(IDrawContext* context) {
-        if (context == nullptr) return;
-        m_pSurface = context->pGetSurface();
-        m_pSide = m_pSurface != nullptr ? m_pSurface->pGetDcSide() : nullptr;
-        m_hDc = m_pSide != nullptr ? m_pSide->hGetDC() : nullptr;
-    }
-    explicit CSurfaceDC(IDrawSurface* surface) {
-        m_pSide = surface != nullptr ? surface->pGetDcSide() : nullptr;
-        m_hDc = m_pSide != nullptr ? m_pSide->hGetDC() : nullptr;
-    }
-    ~CSurfaceDC() {
-        if (m_pSide != nullptr) m_pSide->ReleaseDC(m_hDc);
-        if (m_pSurface != nullptr) m_pSurface->Release();
-    }
-    CSurfaceDC(const CSurfaceDC&) = delete;
-    CSurfaceDC& operator=(const CSurfaceDC&) = delete;
-    HDC hGet() const { return m_hDc; }
-
-private:
-    IDrawSurface* m_pSurface = nullptr;  // referenced
-    ISurfaceDc* m_pSide = nullptr;
-    HDC m_hDc = nullptr;
-};
 
 // A font selected into a DC for one query.
 class CSelected {
@@ -218,7 +192,7 @@ bool CDrawFontGDI::bGetFontFileData(CMemBlock* out) {
 void CDrawFontGDI::GetCharExtent(IDrawContext* context, int32_t character, int32_t code,
                                  STCharExtent* out) {
     if (out == nullptr || context == nullptr) return;
-    CSurfaceDC dc(context);
+    CSurfaceDcScope dc(context);
     if (dc.hGet() == nullptr) return;
     CSelected selected(dc.hGet(), hGetFont(dc.hGet()));
     TEXTMETRICW metrics{};
@@ -250,7 +224,7 @@ bool CDrawFontGDI::bGetGlyphIndices(IDrawContext* context, const WCHAR* text, WO
         CScreenDC screen;
         return screen.hGet() != nullptr && indices(screen.hGet());
     }
-    CSurfaceDC dc(context);
+    CSurfaceDcScope dc(context);
     return dc.hGet() != nullptr && indices(dc.hGet());
 }
 
@@ -274,7 +248,7 @@ bool CDrawFontGDI::bGetGlyphMetrics(IDrawContext* context, uint32_t glyph, RECT*
         CScreenDC screen;
         return screen.hGet() != nullptr && metrics(screen.hGet());
     }
-    CSurfaceDC dc(context);
+    CSurfaceDcScope dc(context);
     return dc.hGet() != nullptr && metrics(dc.hGet());
 }
 
@@ -294,7 +268,7 @@ bool CDrawFontGDI::bGetCharacterPlacement(IDrawContext* context, const WCHAR* te
         CScreenDC screen;
         return screen.hGet() != nullptr && place(screen.hGet());
     }
-    CSurfaceDC dc(context);
+    CSurfaceDcScope dc(context);
     return dc.hGet() != nullptr && place(dc.hGet());
 }
 
@@ -339,7 +313,7 @@ void CDrawFontGDI::GetMetrics(STFontMetrics* out, IDrawSurface* surface, int32_t
         out->nFirstChar = static_cast<uint8_t>(tm.tmFirstChar);
         out->nLastChar = static_cast<uint8_t>(tm.tmLastChar < 255 ? tm.tmLastChar : 255);
     };
-    CSurfaceDC dc(surface);
+    CSurfaceDcScope dc(surface);
     if (dc.hGet() != nullptr) {
         fill(dc.hGet());
         return;
