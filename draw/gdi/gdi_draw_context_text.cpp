@@ -252,8 +252,10 @@ void CDrawContextGdi::MeasureTextEx(CDrawFont* font, const CTextFormat* format,
                                     int32_t* fitted) {
     if (out == nullptr) return;
     *out = SIZE{0, 0};
-    if (fitted != nullptr) *fitted = 0;
-    if (text == nullptr || *text == 0 || font == nullptr) return;
+    if (text == nullptr || *text == 0 || font == nullptr) {
+        if (fitted != nullptr) *fitted = 0;
+        return;
+    }
     const CTextFormat& fmt = FormatOrDefault(format);
     const CIntRect area = box != nullptr ? *box : CIntRect();
     if (bNeedsLayout(font)) {
@@ -271,6 +273,8 @@ void CDrawContextGdi::MeasureTextEx(CDrawFont* font, const CTextFormat* format,
         *out = SIZE{LONG(extent & 0xFFFF), LONG(extent >> 16)};
         return;
     }
+    // Tab expansion above leaves the count as it was.
+    if (fitted != nullptr) *fitted = 0;
     HDC memory = CreateCompatibleDC(contextDc.hGet());
     if (memory == nullptr) return;
     {
