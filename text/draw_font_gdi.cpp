@@ -2,11 +2,17 @@
 
 #include <cmath>
 #include <memory>
+#include <string>
 
 #include "draw/draw_context.h"
 #include "draw/surface_dc_scope.h"
 #include "draw/gdi/character_placement.h"
+#include "draw/gdiplus/gdip_font_maker.h"
 #include "foundation/mem_block.h"
+#include "foundation/text_helpers.h"
+#include "foundation/wide_case.h"
+#include "platform/gdiplus/gdiplus_flat.h"
+#include "text/gdip_font_holder.h"
 #include "foundation/proc_as.h"
 #include "platform/win32/gdi.h"
 #include "platform/win32/gdi_glyph_data.h"
@@ -283,9 +289,156 @@ void CDrawFontGDI::GetDesc(CFontDesc* out) {
     CDrawFont::GetDesc(out);
 }
 
+double CDrawFontGDI::dGdipPoints(int32_t surfaceDpi) const {
+    const double s = m_desc.dSize;
+    const double k = m_dFontScale;
+    const double w = m_dExplicitUnitSize > 0.0 ? m_dExplicitUnitSize : 1.0;  // the unit base
+    switch (m_desc.nSizeUnit) {
+        case CFontDesc::kUnitPoints:
+            return k * s;
+        case CFontDesc::kUnitPixels:
+            return s / 96 * 72 * k;
+        default:
+            return surfaceDpi > 0 ? std::fabs(s * 72 / 96 * w * k * 96 / surfaceDpi) : 0.0;
+    }
+}
+
+namespace {
+
+// The face a GDI+ font was made with, as the graphics reports it.
+bool bFontHasFace(GpFont* font, void* graphics, const WCHAR* face) {
+    if (font == nullptr || graphics == nullptr) return false;
+    LOGFONTW logFont{};
+    if (GdipGetLogFontW(font, static_cast<GpGraphics*>(graphics), &logFont) != Ok) return false;
+    return bEqualsNoCase(logFont.lfFaceName, face);
+}
+
+// The face begins with "Arial" (its first five characters after leading blanks, compared as
+// the locale compares names).
+bool bIsArialFace(const WCHAR* face) {
+    while (*face == u' ')
+        ++face;
+    WCHAR prefix[6] = {};
+    for (int i = 0; i < 5 && face[i] != 0; ++i)
+        prefix[i] = face[i];
+    return nCompareTextNoCase(prefix, u"Arial") == 2;
+}
+
+void Replace(STGdipFont* into, STGdipFont* with) {
+    if (into->hFont != nullptr) GdipDeleteFont(into->hFont);
+    *into = *with;
+    *with = STGdipFont();
+}
+
+}  // namespace
+
+CGdipFontHolder* CDrawFontGDI::pMakeGdipHolder(ISurfaceGdiPlus* side) {
+    CGdipFontHolder* holder = new (std::nothrow) CGdipFontHolder();
+    if (holder == nullptr) return nullptr;
+    const int32_t dpi = side->nGetDpi();
+    double size = dGdipPoints(dpi);
+    if (m_nDpiOverride != -1 && dpi > 0) size = m_nDpiOverride * size / dpi;
+    int32_t style = m_desc.nWeight > 400 ? FontStyleBold : 0;
+    if (m_desc.nItalic != 0) style += FontStyleItalic;
+    if (m_desc.nUnderline != 0) style |= FontStyleUnderline;
+    if (m_desc.nStrikeOut != 0) style |= FontStyleStrikeout;
+    CGraphicsHolder* graphicsHolder = side->pGetGraphics();
+    void* graphics = graphicsHolder != nullptr ? graphicsHolder->hGraphics : nullptr;
+    const WCHAR* face = m_desc.sFaceName.pGetText();
+
+    CreateGdipFontOrSansSerif(&holder->font, float(size), face, style);
+    bool matched = bFontHasFace(holder->font.hFont, graphics, face);
+    if (!matched && m_desc.sAltFaceNames.nGetLength() > 0) {
+        std::u16string names = reinterpret_cast<const char16_t*>(m_desc.sAltFaceNames.pGetText());
+        size_t start = 0;
+        while (!matched && start <= names.size()) {
+            size_t end = names.find(u',', start);
+            if (end == std::u16string::npos) end = names.size();
+            const std::u16string name = names.substr(start, end - start);
+            start = end + 1;
+            STGdipFont alternate;
+            CreateGdipFontOrSansSerif(&alternate, float(size),
+                                      reinterpret_cast<const WCHAR*>(name.c_str()), style);
+            if (bFontHasFace(alternate.hFont, graphics,
+                             reinterpret_cast<const WCHAR*>(name.c_str()))) {
+                Replace(&holder->font, &alternate);
+                matched = true;
+            } else if (alternate.hFont != nullptr) {
+                GdipDeleteFont(alternate.hFont);
+            }
+        }
+    }
+    if (!matched && !bIsArialFace(face)) {
+        const CXString gdiFace = pGetFaceName();
+        if (!bEqualsNoCase(gdiFace.pGetText(), face)) {
+            STGdipFont remade;
+            CreateGdipFontOrSansSerif(&remade, float(size), gdiFace.pGetText(), style);
+            Replace(&holder->font, &remade);
+        }
+    }
+    REAL points = 0;
+    if (holder->font.hFont != nullptr && GdipGetFontSize(holder->font.hFont, &points) == Ok)
+        holder->dSize = points * dpi / 96.0;
+    return holder;
+}
+
+const STGdipFont* CDrawFontGDI::pGetGdipFont(ISurfaceGdiPlus* side, double* size) {
+    if (side == nullptr) return nullptr;
+    ApplyDefaultGuiFont();
+    const int32_t surfaceDpi = side->nGetDpi();
+    const int32_t effectiveDpi = m_nDpiOverride != -1 ? m_nDpiOverride : surfaceDpi;
+    if (m_pGdipHolder != nullptr &&
+        (surfaceDpi != m_nSurfaceDpi || effectiveDpi != m_nEffectiveDpi)) {
+        ResetCaches();
+    }
+    if (m_pGdipHolder == nullptr) {
+        const double points = dGdipPoints(surfaceDpi);
+        if (IFontCacheHolder* hit =
+                FontCacheLookup(surfaceDpi, kFontCacheGdiplus, points, m_desc, effectiveDpi)) {
+            hit->AddRef();
+            m_pGdipHolder = static_cast<CGdipFontHolder*>(hit);
+        } else {
+            m_pGdipHolder = pMakeGdipHolder(side);
+            if (m_pGdipHolder == nullptr) return nullptr;
+            FontCacheInsert(m_desc, m_pGdipHolder, points, effectiveDpi, surfaceDpi,
+                            kFontCacheGdiplus);
+        }
+        m_nSurfaceDpi = surfaceDpi;
+        m_nEffectiveDpi = effectiveDpi;
+    }
+    if (size != nullptr) *size = m_pGdipHolder->dSize;
+    return &m_pGdipHolder->font;
+}
+
+bool CDrawFontGDI::bGdipMetrics(ISurfaceGdiPlus* side, STFontMetrics* out) {
+    double z = 0.0;
+    const STGdipFont* font = pGetGdipFont(side, &z);
+    // A font that could not be made has no em height to divide by.
+    if (font == nullptr || font->hFont == nullptr || font->nStatus != 0) return false;
+    GpFontFamily* family = nullptr;
+    INT style = 0;
+    if (GdipGetFamily(font->hFont, &family) != Ok) return false;
+    UINT16 em = 0, ascent = 0, descent = 0, spacing = 0;
+    const bool read = GdipGetFontStyle(font->hFont, &style) == Ok &&
+                      GdipGetEmHeight(family, style, &em) == Ok &&
+                      GdipGetCellAscent(family, style, &ascent) == Ok &&
+                      GdipGetCellDescent(family, style, &descent) == Ok &&
+                      GdipGetLineSpacing(family, style, &spacing) == Ok && em != 0;
+    GdipDeleteFontFamily(family);
+    if (!read) return false;
+    const double f = z / em * 1.3333333333333333;
+    out->dAscent = ascent * f;
+    out->dDescent = descent * f;
+    out->dHeight = out->dAscent + out->dDescent;
+    out->dExternalLeading = spacing * f - out->dHeight;
+    return true;
+}
+
 void CDrawFontGDI::GetMetrics(STFontMetrics* out, IDrawSurface* surface, int32_t flags) {
     if (out == nullptr) return;
     ApplyDefaultGuiFont();
+    ISurfaceGdiPlus* side = surface != nullptr ? surface->pGetGdiPlusSide() : nullptr;
+    if (side != nullptr && side->bIsBitmapTarget() && bGdipMetrics(side, out)) return;
     auto fill = [&](HDC dc) {
         CSelected selected(dc, hGetFont(dc));
         TEXTMETRICW tm{};
@@ -333,6 +486,12 @@ void CDrawFontGDI::ResetCaches() {
         DeleteObject(m_hFont);
         m_hFont = nullptr;
     }
+    if (m_pGdipHolder != nullptr) {
+        m_pGdipHolder->Release();
+        m_pGdipHolder = nullptr;
+    }
+    m_nEffectiveDpi = -1;
+    m_nSurfaceDpi = -1;
     m_sSelectedFace.Empty();
     m_bSelectedFaceKnown = false;
 }

@@ -6,6 +6,10 @@
 #include "draw/gdi/gdi_font_source.h"
 #include "foundation/xstring.h"
 
+class CGdipFontHolder;
+class ISurfaceGdiPlus;
+struct STGdipFont;
+
 class CDrawFontGDI final : public CDrawFont, public IGdiFontSource {
 public:
     explicit CDrawFontGDI(CImageLibrary* owner) : CDrawFont(owner, false) {}
@@ -36,13 +40,25 @@ public:
     int32_t nGetDeviceDpi(HDC dc) const;
     // The unrounded LOGFONT height for a DPI.
     double dLogFontHeight(int32_t dpi) const;
+    // The GDI+ size in points for a surface of that DPI.
+    double dGdipPoints(int32_t surfaceDpi) const;
+    // The GDI+ font for the side's resolution (the font keeps it; a null handle or a status
+    // other than 0: none could be made), with its size (the holder's) in `size`.
+    const STGdipFont* pGetGdipFont(ISurfaceGdiPlus* side, double* size);
 
 private:
     ~CDrawFontGDI() override;
     // An empty face of size 0 stands for the system's default GUI font.
     void ApplyDefaultGuiFont();
+    CGdipFontHolder* pMakeGdipHolder(ISurfaceGdiPlus* side);
+    // GDI+ metrics of a bitmap target; false when its font or the family's metrics cannot be
+    // had (the DC's metrics serve then).
+    bool bGdipMetrics(ISurfaceGdiPlus* side, STFontMetrics* out);
 
     CXString m_sSelectedFace;
     bool m_bSelectedFaceKnown = false;
     HFONT m_hFont = nullptr;
+    CGdipFontHolder* m_pGdipHolder = nullptr;  // referenced
+    int32_t m_nEffectiveDpi = -1;
+    int32_t m_nSurfaceDpi = -1;
 };
