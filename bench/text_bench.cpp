@@ -26,8 +26,8 @@ constexpr int kRepetitions = 5;
 
 const std::vector<std::u16string>& Lines16() {
     static const std::vector<std::u16string> lines = [] {
-        const char16_t* words[] = {u"quick", u"brown", u"fox", u"jumps", u"over", u"lazy",
-                                   u"dog", u"Hamburg", u"Zephyr", u"vexed", u"waltz", u"nymph"};
+        const char16_t* words[] = {u"quick", u"brown",   u"fox",    u"jumps", u"over",  u"lazy",
+                                   u"dog",   u"Hamburg", u"Zephyr", u"vexed", u"waltz", u"nymph"};
         std::vector<std::u16string> out;
         out.reserve(kLines);
         for (int i = 0; i < kLines; ++i) {
@@ -91,9 +91,9 @@ void DrawModule(benchmark::State& state) {
     for (auto _ : state) {
         for (int i = 0; i < kLines; ++i) {
             const CIntRect box{(i / 70 % 4) * 250, (i % 70) * kLineHeight, 250, kLineHeight};
-            gdi.context->DrawTextInRect(gdi.font, &format,
-                                        reinterpret_cast<const WCHAR*>(Lines16()[size_t(i)].c_str()),
-                                        &box);
+            gdi.context->DrawTextInRect(
+                gdi.font, &format, reinterpret_cast<const WCHAR*>(Lines16()[size_t(i)].c_str()),
+                &box);
         }
     }
 }

@@ -48,42 +48,42 @@ inline constexpr int32_t kCharExtentWide = 800000;
 
 class CDrawFont {
 public:
-    virtual int32_t AddRef();                                        // 0
-    virtual int32_t Release();                                       // 1: destroys at 0
-    virtual void SetFromLogFont(const LOGFONTW* logFont);            // 2
-    virtual void GetLogFont(LOGFONTW* out) = 0;                      // 3
-    virtual void SetColor(const ColourValue* colour);                // 4
-    virtual void GetColor(ColourValue* out);                         // 5
-    virtual bool bGetFontFileData(CMemBlock* out) = 0;               // 6: appended
-    virtual const WCHAR* pGetFaceName() = 0;                         // 7
-    virtual bool bSetFlag(int32_t flag);                             // 8
-    virtual int32_t nReserved9() { return 0; }                       // 9
+    virtual int32_t AddRef();                              // 0
+    virtual int32_t Release();                             // 1: destroys at 0
+    virtual void SetFromLogFont(const LOGFONTW* logFont);  // 2
+    virtual void GetLogFont(LOGFONTW* out) = 0;            // 3
+    virtual void SetColor(const ColourValue* colour);      // 4
+    virtual void GetColor(ColourValue* out);               // 5
+    virtual bool bGetFontFileData(CMemBlock* out) = 0;     // 6: appended
+    virtual const WCHAR* pGetFaceName() = 0;               // 7
+    virtual bool bSetFlag(int32_t flag);                   // 8
+    virtual int32_t nReserved9() { return 0; }             // 9
     virtual void GetCharExtent(IDrawContext* context, int32_t character, int32_t code,
-                               STCharExtent* out) = 0;               // 10
-    virtual int32_t nReserved11() { return 0; }                      // 11
-    virtual void* pGetTextFormat() { return nullptr; }               // 12: DirectWrite only
+                               STCharExtent* out) = 0;  // 10
+    virtual int32_t nReserved11() { return 0; }         // 11
+    virtual void* pGetTextFormat() { return nullptr; }  // 12: DirectWrite only
     virtual bool bGetGlyphIndices(IDrawContext* context, const WCHAR* text, WORD* out,
-                                  int32_t count) = 0;                // 13
+                                  int32_t count) = 0;  // 13
     virtual bool bGetGlyphMetrics(IDrawContext* context, uint32_t glyph, RECT* box,
-                                  POINT* advance) = 0;               // 14
-    virtual void InitUnitSize(double size);                          // 15
-    virtual double dGetEffectiveUnitSize();                          // 16
-    virtual bool bGetCharacterPlacement(IDrawContext* context, const WCHAR* text,
-                                        int32_t* advances, int32_t count) = 0;  // 17
-    virtual CDrawFont* pClone() = 0;                                 // 18
-    virtual void GetMetricsDefault(STFontMetrics* out, IDrawSurface* surface);  // 19
-    virtual int32_t SetDesc(const CFontDesc* desc);                  // 20: 1
-    virtual void GetDesc(CFontDesc* out);                            // 21
-    virtual void ToString(CXString* out);                            // 22
-    virtual void SetUnitSize(double size);                           // 23
-    virtual double dGetUnitSize();                                   // 24
-    virtual void SetFontScale(double scale);                         // 25
-    virtual double dGetFontScale();                                  // 26
-    virtual void SetDpiOverride(int32_t dpi);                        // 27
+                                  POINT* advance) = 0;  // 14
+    virtual void InitUnitSize(double size);             // 15
+    virtual double dGetEffectiveUnitSize();             // 16
+    virtual bool bGetCharacterPlacement(IDrawContext* context, const WCHAR* text, int32_t* advances,
+                                        int32_t count) = 0;                                 // 17
+    virtual CDrawFont* pClone() = 0;                                                        // 18
+    virtual void GetMetricsDefault(STFontMetrics* out, IDrawSurface* surface);              // 19
+    virtual int32_t SetDesc(const CFontDesc* desc);                                         // 20: 1
+    virtual void GetDesc(CFontDesc* out);                                                   // 21
+    virtual void ToString(CXString* out);                                                   // 22
+    virtual void SetUnitSize(double size);                                                  // 23
+    virtual double dGetUnitSize();                                                          // 24
+    virtual void SetFontScale(double scale);                                                // 25
+    virtual double dGetFontScale();                                                         // 26
+    virtual void SetDpiOverride(int32_t dpi);                                               // 27
     virtual void GetMetrics(STFontMetrics* out, IDrawSurface* surface, int32_t flags) = 0;  // 28
-    virtual double dGetDpiScale() { return 1.0; }                    // 29
-    virtual void ResetCaches() = 0;                                  // 30
-    virtual double dGetUnitBase() { return 1.0; }                    // 31
+    virtual double dGetDpiScale() { return 1.0; }                                           // 29
+    virtual void ResetCaches() = 0;                                                         // 30
+    virtual double dGetUnitBase() { return 1.0; }                                           // 31
 
     // The description as it stands, without the back-end's defaults applied.
     const CFontDesc& rDesc() const { return m_desc; }

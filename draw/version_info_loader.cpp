@@ -17,9 +17,10 @@ CVersionInfoLoader::CVersionInfoLoader() : m_hVersionDll(LoadLibraryW(u"Version.
     if (m_hVersionDll == nullptr) return;
     m_pfnGetFileVersionInfoW =
         ProcAs<PfnGetFileVersionInfoW>(GetProcAddress(m_hVersionDll, "GetFileVersionInfoW"));
-    m_pfnGetFileVersionInfoSizeW =
-        ProcAs<PfnGetFileVersionInfoSizeW>(GetProcAddress(m_hVersionDll, "GetFileVersionInfoSizeW"));
-    m_pfnVerQueryValueW = ProcAs<PfnVerQueryValueW>(GetProcAddress(m_hVersionDll, "VerQueryValueW"));
+    m_pfnGetFileVersionInfoSizeW = ProcAs<PfnGetFileVersionInfoSizeW>(
+        GetProcAddress(m_hVersionDll, "GetFileVersionInfoSizeW"));
+    m_pfnVerQueryValueW =
+        ProcAs<PfnVerQueryValueW>(GetProcAddress(m_hVersionDll, "VerQueryValueW"));
 }
 
 CVersionInfoLoader::~CVersionInfoLoader() {

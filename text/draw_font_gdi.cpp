@@ -5,15 +5,14 @@
 #include <string>
 
 #include "draw/draw_context.h"
-#include "draw/surface_dc_scope.h"
 #include "draw/gdi/character_placement.h"
 #include "draw/gdiplus/gdip_font_maker.h"
+#include "draw/surface_dc_scope.h"
 #include "foundation/mem_block.h"
+#include "foundation/proc_as.h"
 #include "foundation/text_helpers.h"
 #include "foundation/wide_case.h"
 #include "platform/gdiplus/gdiplus_flat.h"
-#include "text/gdip_font_holder.h"
-#include "foundation/proc_as.h"
 #include "platform/win32/gdi.h"
 #include "platform/win32/gdi_glyph_data.h"
 #include "platform/win32/gdi_text.h"
@@ -21,6 +20,7 @@
 #include "platform/win32/logfont.h"
 #include "platform/win32/mul_div.h"
 #include "platform/win32/user.h"
+#include "text/gdip_font_holder.h"
 
 CDrawFont* pNewGdiFont(CImageLibrary* owner) {
     return new (std::nothrow) CDrawFontGDI(owner);
@@ -69,7 +69,6 @@ public:
 private:
     HDC m_hDc;
 };
-
 
 // A font selected into a DC for one query.
 class CSelected {

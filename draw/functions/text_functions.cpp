@@ -8,18 +8,18 @@
 #include "draw/dib_section.h"
 #include "draw/draw_context.h"
 #include "draw/draw_font.h"
-#include "draw/surface_dc_scope.h"
 #include "draw/functions/drawing_frame.h"
 #include "draw/functions/text_functions.h"
 #include "draw/model/draw_pen.h"
 #include "draw/model/font_desc.h"
 #include "draw/model/text_format.h"
+#include "draw/surface_dc_scope.h"
 #include "platform/win32/draw_text.h"
 #include "platform/win32/gdi.h"
 #include "platform/win32/gdi_text.h"
 #include "platform/win32/kernel.h"
-#include "platform/win32/user.h"
 #include "platform/win32/mul_div.h"
+#include "platform/win32/user.h"
 #include "vm/draw_attributes.h"
 #include "vm/draw_mode_state.h"
 #include "vm/drawing_composante.h"
@@ -75,15 +75,13 @@ void PaintXorText(HDC dc, int32_t x, int32_t y, LPCWSTR text, COLORREF colour, b
     DeleteDC(memory);
 }
 
-
 }  // namespace
 
 void DrawTextLine(HDC dc, LPCWSTR text, RECT* rect, bool box) {
     std::u16string line = FirstLine(text);
     if (line.size() > size_t(kMaxLineLength)) line.resize(size_t(kMaxLineLength));
     if (box) {
-        DrawTextW(dc, line.data(), static_cast<int>(line.size()), rect,
-                  DT_NOCLIP | DT_SINGLELINE);
+        DrawTextW(dc, line.data(), static_cast<int>(line.size()), rect, DT_NOCLIP | DT_SINGLELINE);
     } else {
         TextOutW(dc, rect->left, rect->top, line.c_str(), static_cast<int>(line.size()));
     }

@@ -10,11 +10,20 @@
 namespace {
 
 // Faces whose advances GDI's placement gets wrong; the first prefix that matches counts.
-constexpr const WCHAR* kFixedFaces[14] = {
-    u"Calibri",         u"DejaVu Sans",      u"Scala Sans-Rg",       u"Candara",
-    u"Varela",          u"Lobster",          u"Klavika",             u"Open Sans",
-    u"Open Sans Extrabold", u"Open Sans Light", u"Open Sans Semibold", u"Palatino Linotype",
-    u"Rotis Sans Serif Pro", u"Adobe Garamond Pro"};
+constexpr const WCHAR* kFixedFaces[14] = {u"Calibri",
+                                          u"DejaVu Sans",
+                                          u"Scala Sans-Rg",
+                                          u"Candara",
+                                          u"Varela",
+                                          u"Lobster",
+                                          u"Klavika",
+                                          u"Open Sans",
+                                          u"Open Sans Extrabold",
+                                          u"Open Sans Light",
+                                          u"Open Sans Semibold",
+                                          u"Palatino Linotype",
+                                          u"Rotis Sans Serif Pro",
+                                          u"Adobe Garamond Pro"};
 
 bool bFaceNeedsFix(const WCHAR* face) {
     for (const WCHAR* entry : kFixedFaces)
@@ -36,7 +45,7 @@ bool bGetCharacterPlacementFixed(HDC dc, const WCHAR* text, int count, GCP_RESUL
     WCHAR face[LF_FACESIZE] = {};
     if (GetTextFaceW(dc, LF_FACESIZE, face) == 0 || !bFaceNeedsFix(face)) return true;
     for (int i = 0; i < count; ++i)
-        results->lpDx[i] = nTabbedWidth(dc, text + i, count - i) -
-                           nTabbedWidth(dc, text + i + 1, count - i - 1);
+        results->lpDx[i] =
+            nTabbedWidth(dc, text + i, count - i) - nTabbedWidth(dc, text + i + 1, count - i - 1);
     return true;
 }

@@ -23,8 +23,8 @@ bool bIsSeparator(WCHAR c) {
 CTextFormat CopyFormat(const CTextFormat* format) {
     CTextFormat copy(0, 0);
     if (format == nullptr) return copy;
-    const size_t size = std::min<size_t>(format->nSize > 0 ? size_t(format->nSize) : 0,
-                                         sizeof(CTextFormat));
+    const size_t size =
+        std::min<size_t>(format->nSize > 0 ? size_t(format->nSize) : 0, sizeof(CTextFormat));
     std::memcpy(static_cast<void*>(&copy), format, size);
     copy.nSize = format->nSize;
     return copy;
@@ -44,7 +44,10 @@ class CWordWrapBreaker {
 public:
     CWordWrapBreaker(IDrawContext* context, CDrawFont* font, const CTextFormat* format,
                      int32_t maxWidth, int32_t maxHeight)
-        : m_pContext(context), m_pFont(font), m_pFormat(format), m_nMaxWidth(maxWidth),
+        : m_pContext(context),
+          m_pFont(font),
+          m_pFormat(format),
+          m_nMaxWidth(maxWidth),
           m_nMaxHeight(maxHeight) {}
 
     SIZE Measure(const std::u16string& text) const {
@@ -163,7 +166,8 @@ private:
         }
         if (joined.empty()) joined = u"\r\n";
         const int32_t height = Measure(joined).cy;
-        if (n >= static_cast<int32_t>(m_lineHeights.size())) m_lineHeights.resize(size_t(n) + 1, -1);
+        if (n >= static_cast<int32_t>(m_lineHeights.size()))
+            m_lineHeights.resize(size_t(n) + 1, -1);
         m_lineHeights[size_t(n)] = height;
         return height;
     }
@@ -268,9 +272,8 @@ void CContextTextHelper::Shorten(CXString& out, const WCHAR* text, int32_t cut, 
     out = reinterpret_cast<const WCHAR*>(result.c_str());
 }
 
-void CContextTextHelper::FitWithEllipsis(CXString& out, CDrawFont* font,
-                                         const CTextFormat* format, const CIntRect* rect,
-                                         const WCHAR* text) {
+void CContextTextHelper::FitWithEllipsis(CXString& out, CDrawFont* font, const CTextFormat* format,
+                                         const CIntRect* rect, const WCHAR* text) {
     out.Empty();
     if (text == nullptr || *text == 0 || m_pContext == nullptr || rect == nullptr) return;
     CTextFormat copy = CopyFormat(format);

@@ -113,7 +113,6 @@ void CDrawContextGdi::SelectPen(const CDrawPen* pen) {
     m_penSelection.Select(dc.hGet(), hCreateGdiPen(pen, dc.hGet()), nDepth());
 }
 
-
 void CDrawContextGdi::ConcatTransform(const CMatrix* matrix) {
     if (matrix == nullptr || (matrix->nDimension != 3 && matrix->nDimension != 4)) return;
     CContextDC dc(this);

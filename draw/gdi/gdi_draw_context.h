@@ -146,8 +146,8 @@ public:
                             const CIntRect*) override {}
     // Flag 1 blends with AlphaBlend (per-pixel alpha only at constant alpha 255), flag 8
     // stretches, otherwise a plain copy; without AlphaBlend a blend is a plain copy.
-    void BlitSurface(IDrawSurface* source, const CDblRect* sourceRect,
-                     const CDblRect* destination, const CBlitParams* params) override;
+    void BlitSurface(IDrawSurface* source, const CDblRect* sourceRect, const CDblRect* destination,
+                     const CBlitParams* params) override;
     void GetImageFormatList(CXString* out) override;
     void GetImageExtensionList(CXString* out) override;
 

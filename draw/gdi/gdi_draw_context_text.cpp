@@ -93,8 +93,8 @@ void CDrawContextGdi::SelectFont(CDrawFont* font) {
     m_fontSelection.Select(dc.hGet(), font, nDepth());
 }
 
-void CDrawContextGdi::DrawTextInRect(CDrawFont* font, const CTextFormat* format,
-                                     const WCHAR* text, const CIntRect* box) {
+void CDrawContextGdi::DrawTextInRect(CDrawFont* font, const CTextFormat* format, const WCHAR* text,
+                                     const CIntRect* box) {
     if (font == nullptr || text == nullptr || box == nullptr) return;
     const CTextFormat& fmt = FormatOrDefault(format);
     if (bNeedsLayout(font)) {
@@ -231,8 +231,8 @@ void CDrawContextGdi::MeasureText(CDrawFont* font, const WCHAR* text, SIZE* out)
     CFontSelection selection(dc.hGet(), font);
     if (bHasCrLf(text)) {
         RECT rect{0, 0, 10000, 10000};
-        const int height = DrawTextW(dc.hGet(), const_cast<WCHAR*>(text), -1, &rect,
-                                     DT_CALCRECT | DT_NOPREFIX);
+        const int height =
+            DrawTextW(dc.hGet(), const_cast<WCHAR*>(text), -1, &rect, DT_CALCRECT | DT_NOPREFIX);
         *out = SIZE{rect.right - rect.left, height};
         return;
     }
@@ -247,9 +247,8 @@ void CDrawContextGdi::MeasureThroughLayout(CDrawFont*, const CTextFormat&, const
     if (fitted != nullptr) *fitted = 0;
 }
 
-void CDrawContextGdi::MeasureTextEx(CDrawFont* font, const CTextFormat* format,
-                                    const CIntRect* box, const WCHAR* text, SIZE* out,
-                                    int32_t* fitted) {
+void CDrawContextGdi::MeasureTextEx(CDrawFont* font, const CTextFormat* format, const CIntRect* box,
+                                    const WCHAR* text, SIZE* out, int32_t* fitted) {
     if (out == nullptr) return;
     *out = SIZE{0, 0};
     if (text == nullptr || *text == 0 || font == nullptr) {
@@ -267,9 +266,8 @@ void CDrawContextGdi::MeasureTextEx(CDrawFont* font, const CTextFormat* format,
     if (fmt.nGetExpandTabs() != 0) {
         if (contextDc.hGet() == nullptr) return;
         CFontSelection selection(contextDc.hGet(), font);
-        const DWORD extent =
-            GetTabbedTextExtentW(contextDc.hGet(), text, lstrlenW(text), fmt.nGetTabStopCount(),
-                                 fmt.pGetTabStops());
+        const DWORD extent = GetTabbedTextExtentW(contextDc.hGet(), text, lstrlenW(text),
+                                                  fmt.nGetTabStopCount(), fmt.pGetTabStops());
         *out = SIZE{LONG(extent & 0xFFFF), LONG(extent >> 16)};
         return;
     }
@@ -284,10 +282,9 @@ void CDrawContextGdi::MeasureTextEx(CDrawFont* font, const CTextFormat* format,
         if (font->rDesc().dAngle != 0.0 && fmt.nGetVerticalAlign() == 2)
             flags &= ~static_cast<uint32_t>(DT_BOTTOM);
         DRAWTEXTPARAMS params{20, fmt.nGetTabLength() == -1 ? 8 : fmt.nGetTabLength(), 0, 0, 0};
-        const int height = DrawTextExW(memory, const_cast<WCHAR*>(text), -1, &rect,
-                                       flags | DT_CALCRECT | DT_EDITCONTROL | DT_TABSTOP |
-                                           DT_EXPANDTABS,
-                                       &params);
+        const int height =
+            DrawTextExW(memory, const_cast<WCHAR*>(text), -1, &rect,
+                        flags | DT_CALCRECT | DT_EDITCONTROL | DT_TABSTOP | DT_EXPANDTABS, &params);
         if (fitted != nullptr) {
             // Drawn off the bitmap: only the count of characters drawn is wanted.
             RECT off{-rect.right, -rect.bottom, -rect.left, -rect.top};
@@ -312,8 +309,8 @@ void CDrawContextGdi::MeasureTextEx(CDrawFont* font, const CTextFormat* format,
     DeleteDC(memory);
 }
 
-void CDrawContextGdi::DrawGlyphIndices(CDrawFont* font, const STGlyphRun* run,
-                                       const POINT* origin, const CIntRect* clip) {
+void CDrawContextGdi::DrawGlyphIndices(CDrawFont* font, const STGlyphRun* run, const POINT* origin,
+                                       const CIntRect* clip) {
     if (font == nullptr || run == nullptr || origin == nullptr || run->pGlyphs == nullptr) return;
     CContextDC dc(this);
     if (dc.hGet() == nullptr) return;
@@ -324,14 +321,14 @@ void CDrawContextGdi::DrawGlyphIndices(CDrawFont* font, const STGlyphRun* run,
     RECT rect{};
     if (clip != nullptr)
         rect = RECT{clip->x, clip->y, clip->x + clip->width, clip->y + clip->height};
-    ExtTextOutW(dc.hGet(), origin->x, origin->y, ETO_GLYPH_INDEX,
-                clip != nullptr ? &rect : nullptr, reinterpret_cast<const WCHAR*>(run->pGlyphs),
-                static_cast<UINT>(run->nCount), run->pAdvances);
+    ExtTextOutW(dc.hGet(), origin->x, origin->y, ETO_GLYPH_INDEX, clip != nullptr ? &rect : nullptr,
+                reinterpret_cast<const WCHAR*>(run->pGlyphs), static_cast<UINT>(run->nCount),
+                run->pAdvances);
     SetTextAlign(dc.hGet(), previousAlign);
 }
 
-void CDrawContextGdi::DrawRunText(CDrawFont* font, const CDrawBrush* brush,
-                                  const CDblPoint* origin, const STRunText* run) {
+void CDrawContextGdi::DrawRunText(CDrawFont* font, const CDrawBrush* brush, const CDblPoint* origin,
+                                  const STRunText* run) {
     if (font == nullptr || run == nullptr || origin == nullptr || run->pText == nullptr) return;
     CDrawFont* own = pCreateFont();
     if (own == nullptr) return;
@@ -340,8 +337,7 @@ void CDrawContextGdi::DrawRunText(CDrawFont* font, const CDrawBrush* brush,
     own->SetDesc(&desc);
     std::vector<int32_t> advances(static_cast<size_t>(std::max(run->nCount, 0)), 0);
     for (int32_t i = 0; i + 1 < run->nCount; ++i)
-        advances[size_t(i)] =
-            nClamp(std::ceil(run->pCaretX[i + 1] - run->pCaretX[i]));
+        advances[size_t(i)] = nClamp(std::ceil(run->pCaretX[i + 1] - run->pCaretX[i]));
     {
         CContextDC dc(this);
         if (dc.hGet() != nullptr) {
@@ -360,8 +356,7 @@ void CDrawContextGdi::DrawRunText(CDrawFont* font, const CDrawBrush* brush,
 QxAlphaBlendProc CDrawContextGdi::pGetAlphaBlend() {
     if (m_pAlphaBlend == nullptr) {
         if (HMODULE library = hGetMsimg32Library())
-            m_pAlphaBlend =
-                ProcAs<QxAlphaBlendProc>(GetProcAddress(library, "AlphaBlend"));
+            m_pAlphaBlend = ProcAs<QxAlphaBlendProc>(GetProcAddress(library, "AlphaBlend"));
     }
     return m_pAlphaBlend;
 }
@@ -383,8 +378,8 @@ void CDrawContextGdi::BlitSurface(IDrawSurface* source, const CDblRect* sourceRe
         const int32_t flags = params != nullptr ? params->nFlags : 0;
         CContextDC dc(this);
         if (dc.hGet() != nullptr) {
-            auto alphaBlend = (flags & CBlitParams::kBlendConstantAlpha) != 0 ? pGetAlphaBlend()
-                                                                               : nullptr;
+            auto alphaBlend =
+                (flags & CBlitParams::kBlendConstantAlpha) != 0 ? pGetAlphaBlend() : nullptr;
             if (alphaBlend != nullptr) {
                 const BYTE alpha = params->nAlpha;
                 const BLENDFUNCTION blend{AC_SRC_OVER, 0, alpha,

@@ -8,8 +8,8 @@ STGdipFont* CreateGdipFontOrSansSerif(STGdipFont* holder, float size, const WCHA
     *holder = STGdipFont();
     GpFontFamily* named = nullptr;
     GpFontFamily* sansSerif = nullptr;
-    GpStatus status = GdipCreateFontFamilyFromName(family != nullptr ? family : u"", nullptr,
-                                                   &named);
+    GpStatus status =
+        GdipCreateFontFamilyFromName(family != nullptr ? family : u"", nullptr, &named);
     GpFontFamily* used = named;
     if (status != Ok) {
         status = GdipGetGenericFontFamilySansSerif(&sansSerif);

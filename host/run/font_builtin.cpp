@@ -25,7 +25,8 @@ std::optional<ScriptValue> CallFontBuiltin(std::string_view name,
                                            const std::vector<ScriptValue>& arguments) {
     if (name != "font_value") return std::nullopt;
     if (arguments.size() < 2 || arguments.size() > 6)
-        throw ArgumentError("font_value takes (face, size [, style [, angle [, colour [, unit]]]])");
+        throw ArgumentError(
+            "font_value takes (face, size [, style [, angle [, colour [, unit]]]])");
     ScriptFont font;
     const auto* face = std::get_if<std::string>(&arguments[0]);
     if (face == nullptr) throw ArgumentError("font_value: the face must be a text");

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "host/run/call_arguments.h"
-#include "host/run/utf_text.h"
 #include "host/run/font_builtin.h"
+#include "host/run/utf_text.h"
 #include "host/run/window_builtins.h"
 #include "host/vm/error_object_reset.h"
 #include "vm/protocol/vm_types.h"

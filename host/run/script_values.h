@@ -35,10 +35,10 @@ struct ScriptFont {
     std::string face;
     int32_t style = 0;  // 8 bold, 4 italic, 2 underline, 0x10 strike-out
     double size = 12.0;
-    int32_t angle = 0;                // degrees
-    uint32_t colour = 0xFFFFFFFD;     // -3: no colour
+    int32_t angle = 0;             // degrees
+    uint32_t colour = 0xFFFFFFFD;  // -3: no colour
     uint8_t charSet = 1;
-    uint16_t unit = 2;                // 2: points
+    uint16_t unit = 2;  // 2: points
     double scale = 1.0;
     double letterSpacing = 0.0;
 };

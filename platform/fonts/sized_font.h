@@ -69,8 +69,8 @@ private:
     CSizedFont() = default;
     bool bLoad(uint32_t glyph, int loadFlags);  // lock held
     int AdvanceLocked(uint32_t glyph);
-    bool RenderLocked(uint32_t glyph, bool antialiased, const GlyphTransform& transform,
-                      double dx, double dy, GlyphBitmap* bitmap);
+    bool RenderLocked(uint32_t glyph, bool antialiased, const GlyphTransform& transform, double dx,
+                      double dy, GlyphBitmap* bitmap);
 
     SizedFontKey key_;
     std::shared_ptr<const CFontFile> file_;

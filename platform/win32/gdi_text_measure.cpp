@@ -56,8 +56,7 @@ BOOL WINAPI GetTextExtentPoint32A(HDC dc, LPCSTR text, int count, LPSIZE size) {
     }
     // The DC's code page is the ANSI one: the stand-in's fonts carry no per-charset code page.
     std::u16string wide(size_t(count), u'\0');
-    if (count > 0 &&
-        MultiByteToWideChar(CP_ACP, 0, text, count, wide.data(), count) != count) {
+    if (count > 0 && MultiByteToWideChar(CP_ACP, 0, text, count, wide.data(), count) != count) {
         return FALSE;
     }
     return GetTextExtentPoint32W(dc, wide.data(), count, size);

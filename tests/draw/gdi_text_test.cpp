@@ -300,7 +300,8 @@ TEST(ContextTextHelper, ShorteningTable) {
         const char16_t* expected;
     };
     const Case cases[] = {
-        {u"C:\\folder\\sub\\file.txt", 1, CTextFormat::kEllipsisPath, u"C:\\folde...\\sub\\file.txt"},
+        {u"C:\\folder\\sub\\file.txt", 1, CTextFormat::kEllipsisPath,
+         u"C:\\folde...\\sub\\file.txt"},
         {u"C:\\folder\\sub\\file.txt", 7, CTextFormat::kEllipsisPath, u"C:\\fol...\\file.txt"},
         {u"abcdefghij", 2, CTextFormat::kEllipsisPath, u"abc...fghij"},
         {u"abcdefghij", 1, CTextFormat::kEllipsisEnd, u"abcdefghi..."},
@@ -309,8 +310,7 @@ TEST(ContextTextHelper, ShorteningTable) {
     for (const Case& c : cases) {
         CXString out;
         CContextTextHelper::Shorten(out, c.text, c.cut, c.mode);
-        EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(out.pGetText())),
-                  c.expected)
+        EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(out.pGetText())), c.expected)
             << std::string(c.text, c.text + std::char_traits<char16_t>::length(c.text));
     }
 }

@@ -65,8 +65,8 @@ TEST_F(GdiplusFonts, DesignUnitsAgreeWithGdiMetrics) {
 
         // A GDI font one em of `em` pixels high measures the same design units.
         HDC dc = CreateCompatibleDC(nullptr);
-        HFONT font = CreateFontW(-int(em), 0, 0, 0, style == FontStyleBold ? FW_BOLD : FW_NORMAL,
-                                 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, u"Liberation Serif");
+        HFONT font = CreateFontW(-int(em), 0, 0, 0, style == FontStyleBold ? FW_BOLD : FW_NORMAL, 0,
+                                 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, u"Liberation Serif");
         HGDIOBJ previous = SelectObject(dc, font);
         TEXTMETRICW tm{};
         ASSERT_TRUE(GetTextMetricsW(dc, &tm));

@@ -174,7 +174,8 @@ TEST(DrawFontGdi, CharacterPlacementFixForListedFaces) {
     for (const char16_t* face : {u"DejaVu Sans", u"Liberation Sans"}) {
         FontHold font = MakeFont(face, -17, CFontDesc::kUnitLogical);
         std::vector<int32_t> advances(text.size(), 0);
-        ASSERT_TRUE(font->bGetCharacterPlacement(nullptr, reinterpret_cast<const WCHAR*>(text.c_str()),
+        ASSERT_TRUE(font->bGetCharacterPlacement(nullptr,
+                                                 reinterpret_cast<const WCHAR*>(text.c_str()),
                                                  advances.data(), int32_t(text.size())));
         MemoryDc memory;
         HGDIOBJ previous = SelectObject(memory.dc, font->hGetFont(memory.dc));
@@ -186,8 +187,8 @@ TEST(DrawFontGdi, CharacterPlacementFixForListedFaces) {
         GetCharacterPlacementW(memory.dc, text.c_str(), int(text.size()), 0, &results,
                                GetFontLanguageInfo(memory.dc) & GCP_USEKERNING);
         auto width = [&](size_t from) {
-            return int(GetTabbedTextExtentW(memory.dc, text.c_str() + from,
-                                            int(text.size() - from), 0, nullptr) &
+            return int(GetTabbedTextExtentW(memory.dc, text.c_str() + from, int(text.size() - from),
+                                            0, nullptr) &
                        0xFFFF);
         };
         for (size_t i = 0; i < text.size(); ++i) {

@@ -82,8 +82,7 @@ TEST_F(FontCacheTest, TheSixtyFifthInsertReplacesTheLeastRecentlyUsed) {
         FontCacheInsert(Desc(faces[size_t(i)].c_str()), &holders[size_t(i)], 10.0, 96, 96, 1);
     // The first entry is used again: the second becomes the oldest.
     ASSERT_EQ(FontCacheLookup(96, 1, 10.0, Desc(faces[0].c_str()), 96), &holders[0]);
-    FontCacheInsert(Desc(faces[kFontCacheSize].c_str()), &holders[kFontCacheSize], 10.0, 96, 96,
-                    1);
+    FontCacheInsert(Desc(faces[kFontCacheSize].c_str()), &holders[kFontCacheSize], 10.0, 96, 96, 1);
     EXPECT_EQ(holders[1].releases, 1);
     EXPECT_EQ(holders[1].references, 0);
     EXPECT_EQ(FontCacheLookup(96, 1, 10.0, Desc(faces[1].c_str()), 96), nullptr);

@@ -71,8 +71,10 @@ TEST_F(GdipFontTest, SizesInPoints) {
         double points;
     };
     const Case cases[] = {
-        {12, CFontDesc::kUnitPoints, 1.0, 12}, {12, CFontDesc::kUnitPoints, 1.5, 18},
-        {16, CFontDesc::kUnitPixels, 1.0, 12}, {-16, CFontDesc::kUnitLogical, 1.0, 12},
+        {12, CFontDesc::kUnitPoints, 1.0, 12},
+        {12, CFontDesc::kUnitPoints, 1.5, 18},
+        {16, CFontDesc::kUnitPixels, 1.0, 12},
+        {-16, CFontDesc::kUnitLogical, 1.0, 12},
     };
     for (const Case& c : cases) {
         FontHold font = MakeFont(u"Liberation Sans", c.size, c.unit);
