@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -12,7 +13,9 @@
 #include "draw/gdi/context_text_helper.h"
 #include "draw/gdi/draw_text_flags.h"
 #include "draw/gdi/gdi_font_source.h"
+#include "draw/glyph_run.h"
 #include "draw/model/text_format.h"
+#include "draw/text_run_target.h"
 #include "foundation/xstring.h"
 #include "gdi_canvas.h"
 #include "platform/win32/draw_text.h"
@@ -409,6 +412,96 @@ TEST(GdiBlitSurface, WithoutMsimg32ABlendIsAPlainCopy) {
     FreeMsimg32Library();
     EXPECT_EQ(copy.Pixel(2, 5), kBlue);
     EXPECT_EQ(copy.Pixel(7, 5), kBlack);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(GdiTextRuns, GlyphIndicesOnTheBaselineInTheRunsColour) {
+    GdiCanvas canvas(100, 50);
+    FontHold font = MakeFont(u"Liberation Sans", -30);
+    HDC dc = canvas.hDc();
+    HGDIOBJ previous = SelectObject(dc, pGdiFontSource(font.get())->hGetFont(dc));
+    WORD glyphs[2] = {};
+    GetGlyphIndicesW(dc, u"HI", 2, glyphs, 0);
+    SelectObject(dc, previous);
+    const int32_t advances[2] = {30, 30};
+    STGlyphRun run;
+    run.pGlyphs = glyphs;
+    run.pAdvances = advances;
+    run.nCount = 2;
+    run.colour = ColourValue(kRed);
+    const POINT baseline{10, 40};
+    canvas.context->DrawGlyphIndices(font.get(), &run, &baseline, nullptr);
+    const Ink ink = InkOf(canvas, 100, 50);
+    ASSERT_FALSE(ink.bEmpty());
+    EXPECT_EQ(ink.bottom, baseline.y - 1);  // capitals stand on the baseline
+    EXPECT_GE(ink.left, baseline.x);
+    EXPECT_GE(ink.right, baseline.x + 30);  // the second glyph at its advance
+    EXPECT_GT(canvas.nCount(0, 0, 100, 50, kRed), 40);
+}
+
+TEST(GdiTextRuns, ForeignRunsAtTheRoundedOriginWithCaretAdvances) {
+    GdiCanvas ours(120, 40);
+    GdiCanvas reference(120, 40);
+    FontHold font = MakeFont(u"Liberation Sans", -20);
+    const double carets[3] = {0.0, 17.2, 31.9};
+    STRunText run;
+    run.pText = u"abc";
+    run.pCaretX = carets;
+    run.nCount = 3;
+    const ColourValue blue(kBlue);
+    const CDrawBrush brush(&blue);
+    const CDblPoint origin{10.5, 30.4};
+    ours.context->DrawRunText(font.get(), &brush, &origin, &run);
+
+    HDC dc = reference.hDc();
+    HGDIOBJ previous = SelectObject(dc, pGdiFontSource(font.get())->hGetFont(dc));
+    SetTextColor(dc, kBlue);
+    SetBkMode(dc, TRANSPARENT);
+    const INT advances[3] = {18, 15, 0};  // ceil of the caret steps
+    ExtTextOutW(dc, 11, 30, 0, nullptr, u"abc", 3, advances);
+    SelectObject(dc, previous);
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 120; ++x)
+            ASSERT_EQ(ours.Pixel(x, y), reference.Pixel(x, y)) << x << ", " << y;
+    EXPECT_GT(ours.nCount(0, 0, 120, 40, kBlue), 20);
+
+    GdiCanvas nothing(20, 20);
+    nothing.context->DrawRunText(nullptr, &brush, &origin, &run);
+    EXPECT_EQ(nothing.nCount(0, 0, 20, 20, kWhite), 400);
+}
+
+TEST(GdiTextInRect, TheWordAtOffset40TurnsPrefixesOffOnGdi) {
+    // Offset 40 of the record: GDI reads 1 as "no prefix processing", so "&File" keeps its "&".
+    static_assert(offsetof(CTextFormat, nNoPrefix) == 40);
+    auto right = [](int32_t noPrefix, const char16_t* text) {
+        GdiCanvas canvas(200, 40);
+        FontHold font = MakeFont(u"Liberation Sans", -18);
+        CTextFormat format = Format(0, 0);
+        format.nNoPrefix = noPrefix;
+        const CIntRect box{0, 0, 200, 40};
+        canvas.context->DrawTextInRect(font.get(), &format, text, &box);
+        return InkOf(canvas, 200, 40).right;
+    };
+    EXPECT_GT(right(1, u"&File"), right(1, u"File") + 5);
+    EXPECT_LE(right(0, u"&File"), right(1, u"File") + 1);
+}
+
+TEST(GdiTextAt, EllipsisShortensToTheBox) {
+    GdiCanvas canvas(200, 40);
+    FontHold font = MakeFont(u"Liberation Sans", -16);
+    CTextFormat format = Format(0, 0);
+    format.nEllipsis = CTextFormat::kEllipsisEnd;
+    format.nMultiLine = 0;
+    const CIntRect box{0, 0, 80, 30};
+    const POINT origin{0, 0};
+    canvas.context->DrawTextAt(font.get(), &format, u"A rather long line of text", &origin, &box);
+    const Ink ink = InkOf(canvas, 200, 40);
+    ASSERT_FALSE(ink.bEmpty());
+    EXPECT_LT(ink.right, 80);
+    EXPECT_GT(ink.right, 40);  // not emptied: something shortened is drawn
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The GDI font object: LOGFONT heights from sizes, units, scales and DPI overrides; the
 // default GUI font; metrics stretched back from GDI's rounding; glyphs, font files and the
-// character-placement fix; caches dropped by the setters.
+// character-placement fix; character extents; caches dropped by the setters.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "draw/draw_font.h"
+#include "draw/gdi/gdi_draw_context.h"
 #include "draw/gdi/gdi_font_source.h"
+#include "draw/gdi/surface_gdi_bitmap.h"
 #include "foundation/mem_block.h"
 #include "foundation/xstring.h"
 #include "platform/win32/draw_text.h"
@@ -229,6 +231,49 @@ TEST(DrawFontGdi, SettersDropTheHfontAndClonesShareNothing) {
     GetObjectW(font->hGetFont(memory.dc), sizeof(narrowed), &narrowed);
     EXPECT_GT(narrowed.lfWidth, 0);
     EXPECT_LT(narrowed.lfWidth, -after.lfHeight / 2);
+}
+
+}  // namespace
+
+namespace {
+
+class ExtentContext final : public CDrawContextGdi {
+public:
+    ExtentContext() : CDrawContextGdi(nullptr) {}
+};
+
+TEST(DrawFontGdi, CharacterExtentsWideAndByByte) {
+    const SIZE size{20, 20};
+    CSurfaceGdiBitmap* surface = new CSurfaceGdiBitmap(nullptr, &size, 2);
+    CDrawContextGdi* context = new ExtentContext();
+    context->bAttachSurface(surface);
+    FontHold font = MakeFont(u"Liberation Sans", -20, CFontDesc::kUnitLogical);
+
+    STCharExtent wide;
+    font->GetCharExtent(context, 0x00E9, kCharExtentWide, &wide);
+    STCharExtent byte;
+    font->GetCharExtent(context, 0xE9, 0, &byte);  // é in the ANSI code page
+    STCharExtent euro;
+    font->GetCharExtent(context, 0x80, 0, &euro);  // € in the ANSI code page
+    STCharExtent euroWide;
+    font->GetCharExtent(context, 0x20AC, kCharExtentWide, &euroWide);
+    EXPECT_EQ(wide.nExists, 1);
+    EXPECT_GT(wide.size.cx, 0);
+    EXPECT_EQ(byte.size.cx, wide.size.cx);
+    EXPECT_EQ(byte.nCharacter, 0xE9);
+    EXPECT_EQ(euro.size.cx, euroWide.size.cx);
+
+    STCharExtent outside;
+    font->GetCharExtent(context, 0x1F600, kCharExtentWide, &outside);  // past tmLastChar
+    EXPECT_EQ(outside.nExists, 0);
+    EXPECT_EQ(outside.nCharacter, 0x1F600);
+
+    STCharExtent untouched;
+    untouched.nCharacter = -5;
+    font->GetCharExtent(nullptr, u'A', kCharExtentWide, &untouched);
+    EXPECT_EQ(untouched.nCharacter, -5);
+    context->Release();
+    surface->Release();
 }
 
 }  // namespace
