@@ -1,9 +1,9 @@
-#include "vm/composante_desc.h"
+#include "component/composante_desc.h"
 
 #include <initializer_list>
 
-#include "vm/descriptors/descriptor_tables.h"
-#include "vm/descriptors/hook_bindings.h"
+#include "component/descriptors/descriptor_tables.h"
+#include "component/descriptors/hook_bindings.h"
 
 namespace qx::vm::desc {
 

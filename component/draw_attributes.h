@@ -6,9 +6,9 @@
 
 #include <cstdint>
 
+#include "component/draw_mode_state.h"
 #include "draw/model/draw_brush.h"
 #include "draw/model/draw_pen.h"
-#include "vm/draw_mode_state.h"
 
 class CDrawFont;
 class CFontDesc;

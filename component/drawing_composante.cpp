@@ -1,10 +1,10 @@
-#include "vm/drawing_composante.h"
+#include "component/drawing_composante.h"
 
 #include <new>
 
+#include "component/drawing_composante_registry.h"
 #include "draw/model/colour.h"
 #include "vm/couleur_type.h"
-#include "vm/drawing_composante_registry.h"
 #include "vm/protocol/vm_context.h"
 #include "vm/vm_value.h"
 

@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
+#include "component/draw_mode_state.h"
 #include "foundation/composante.h"
-#include "vm/draw_mode_state.h"
 #include "vm/protocol/vm_geometry.h"
 #include "vm/zep_image.h"
 

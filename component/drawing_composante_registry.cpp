@@ -1,4 +1,4 @@
-#include "vm/drawing_composante_registry.h"
+#include "component/drawing_composante_registry.h"
 
 #include "foundation/grow_array.h"
 #include "vm/module_lock.h"

@@ -1,11 +1,11 @@
-#include "draw/zep_services_proxy.h"
+#include "component/zep_services_proxy.h"
 
 #include <memory>
 
+#include "component/drawing_composante.h"
 #include "draw/draw_services_impl.h"
 #include "foundation/module_def.h"
-#include "vm/drawing_composante.h"
-#include "vm/external_image_libraries.h"
+#include "image/library/external_image_libraries.h"
 
 struct ZEPServicesProxyFactory {
     static CZEPServicesProxy* pNew() { return new CZEPServicesProxy(); }

@@ -4,7 +4,6 @@
 
 #include "platform/gdiplus/gdiplus_types.h"
 #include "platform/win32/kernel.h"
-#include "vm/neighbour_services.h"
 
 namespace {
 

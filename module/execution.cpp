@@ -1,9 +1,9 @@
-#include "vm/execution.h"
+#include "module/execution.h"
 
 #include <memory>
 
 #include "foundation/vm_links.h"
-#include "vm/module_link.h"
+#include "module/module_link.h"
 #include "vm/protocol/module_entry.h"
 
 namespace {

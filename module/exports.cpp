@@ -1,8 +1,8 @@
 // The module's entry points. No C++ exception leaves them: the VM is not C++.
-#include "vm/exports.h"
+#include "module/exports.h"
 
 #include "foundation/message_texts.h"
-#include "vm/execution.h"
+#include "module/execution.h"
 
 QX_MODULE_EXPORT int32_t Execution(int32_t code, intptr_t argument) {
     try {

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "vm/module_export.h"
+#include "module/module_export.h"
 
 QX_MODULE_EXPORT int32_t Execution(int32_t code, intptr_t argument);
 QX_MODULE_EXPORT int32_t CommandeComposante(int32_t code, intptr_t argument);

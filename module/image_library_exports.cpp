@@ -1,11 +1,11 @@
-#include "vm/image_library_exports.h"
+#include "module/image_library_exports.h"
 
 #include <new>
 
 #include "foundation/module_def.h"
 #include "foundation/vm_links.h"
-#include "vm/external_image_libraries.h"
-#include "vm/module_link.h"
+#include "image/library/external_image_libraries.h"
+#include "module/module_link.h"
 #include "vm/protocol/vm_services.h"
 
 namespace {

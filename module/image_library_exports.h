@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
+#include "module/module_export.h"
 #include "platform/win32/types.h"
-#include "vm/module_export.h"
 
 class IComposanteProxy;
 

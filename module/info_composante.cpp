@@ -1,6 +1,6 @@
-#include "vm/info_composante.h"
+#include "module/info_composante.h"
 
-#include "vm/composante_desc.h"
+#include "component/composante_desc.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "vm/module_export.h"
+#include "module/module_export.h"
 #include "vm/protocol/descriptor_records.h"
 
 // The answer for one code (EInfoComposante) about `desc`; 0 for unknown codes, for a null

@@ -1,10 +1,14 @@
-#include "vm/module_link.h"
+#include "module/module_link.h"
 
+#include "draw/d2d/directx_factories.h"
+#include "draw/gdi/msimg32_library.h"
+#include "draw/gdiplus_runtime.h"
 #include "foundation/vm_links.h"
+#include "image/library/external_image_libraries.h"
+#include "module/module_singletons.h"
 #include "platform/win32/kernel.h"
-#include "vm/external_image_libraries.h"
-#include "vm/module_singletons.h"
-#include "vm/neighbour_services.h"
+#include "text/font_cache.h"
+#include "text/unicode_manager_link.h"
 #include "vm/type_pools.h"
 
 qx::vm::VMExecutionFn gpfnVMExecution = nullptr;

@@ -1,18 +1,20 @@
-#include "vm/module_load.h"
+#include "module/module_load.h"
 
 #include <array>
 #include <cstddef>
 
+#include "component/composante_desc.h"
+#include "component/drawing_composante_registry.h"
 #include "foundation/module_def.h"
 #include "foundation/vm_links.h"
+#include "image/animation_caption.h"
+#include "module/exports.h"
+#include "module/info_composante.h"
+#include "module/module_version.h"
 #include "platform/win32/kernel.h"
-#include "vm/composante_desc.h"
-#include "vm/drawing_composante_registry.h"
-#include "vm/exports.h"
-#include "vm/info_composante.h"
+#include "svg/svg_singletons.h"
+#include "text/font_cache.h"
 #include "vm/module_lock.h"
-#include "vm/module_version.h"
-#include "vm/neighbour_services.h"
 #include "vm/type_pools.h"
 
 namespace {

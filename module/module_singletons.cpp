@@ -1,9 +1,9 @@
-#include "vm/module_singletons.h"
+#include "module/module_singletons.h"
 
 #include "foundation/module_def.h"
 #include "foundation/vm_links.h"
+#include "svg/svg_singletons.h"
 #include "vm/module_lock.h"
-#include "vm/neighbour_services.h"
 #include "vm/protocol/vm_services.h"
 
 namespace {

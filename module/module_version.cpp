@@ -1,4 +1,4 @@
-#include "vm/module_version.h"
+#include "module/module_version.h"
 
 const WCHAR gszVersionMarker[] = u"VersionVI: 01F270077j";
 

@@ -2,9 +2,9 @@
 // stubs of component 25.
 #pragma once
 
-#include "vm/descriptors/descriptor_hooks.h"
-#include "vm/stubs/redirect_stub.h"
-#include "vm/stubs/stub_entries.h"
+#include "component/descriptors/descriptor_hooks.h"
+#include "component/stubs/redirect_stub.h"
+#include "component/stubs/stub_entries.h"
 
 namespace qx::vm::desc {
 

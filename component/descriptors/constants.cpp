@@ -2,7 +2,7 @@
 // 32-bit integers.
 #include <array>
 
-#include "vm/descriptors/descriptor_tables.h"
+#include "component/descriptors/descriptor_tables.h"
 
 namespace qx::vm::desc {
 namespace {

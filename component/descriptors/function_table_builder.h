@@ -18,8 +18,8 @@
 #include <utility>
 #include <vector>
 
-#include "vm/descriptors/descriptor_hooks.h"
-#include "vm/descriptors/require.h"
+#include "component/descriptors/descriptor_hooks.h"
+#include "component/descriptors/require.h"
 #include "vm/protocol/descriptor_records.h"
 
 namespace qx::vm::desc {

@@ -3,10 +3,10 @@
 #include <array>
 #include <utility>
 
-#include "vm/descriptors/descriptor_tables.h"
-#include "vm/descriptors/function_table_builder.h"
-#include "vm/descriptors/functions61_rows.h"
-#include "vm/descriptors/hook_bindings.h"
+#include "component/descriptors/descriptor_tables.h"
+#include "component/descriptors/function_table_builder.h"
+#include "component/descriptors/functions61_rows.h"
+#include "component/descriptors/hook_bindings.h"
 
 namespace qx::vm::desc {
 namespace {

@@ -5,8 +5,8 @@
 
 #include <array>
 
-#include "vm/descriptors/descriptor_tables.h"
-#include "vm/descriptors/function_table_builder.h"
+#include "component/descriptors/descriptor_tables.h"
+#include "component/descriptors/function_table_builder.h"
 
 namespace qx::vm::desc::rows61 {
 

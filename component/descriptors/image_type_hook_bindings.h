@@ -1,8 +1,8 @@
 // The type functions, property stubs and members of the Image type.
 #pragma once
 
-#include "vm/descriptors/descriptor_hooks.h"
-#include "vm/image_type_hooks.h"
+#include "component/descriptors/descriptor_hooks.h"
+#include "component/image_type/image_type_hooks.h"
 
 namespace qx::vm::desc {
 

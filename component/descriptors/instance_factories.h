@@ -2,8 +2,8 @@
 // exists).
 #pragma once
 
-#include "vm/descriptors/descriptor_hooks.h"
-#include "vm/drawing_composante.h"
+#include "component/descriptors/descriptor_hooks.h"
+#include "component/drawing_composante.h"
 
 namespace qx::vm::desc {
 

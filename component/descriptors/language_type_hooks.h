@@ -1,10 +1,10 @@
 // The type functions and property stubs of Couleur, Coin, Dégradé, Fond and Trait.
 #pragma once
 
+#include "component/descriptors/descriptor_hooks.h"
 #include "vm/coin_type.h"
 #include "vm/couleur_type.h"
 #include "vm/degrade_type.h"
-#include "vm/descriptors/descriptor_hooks.h"
 #include "vm/fond_type.h"
 #include "vm/language_type_properties.h"
 #include "vm/trait_type.h"

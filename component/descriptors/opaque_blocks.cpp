@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "vm/descriptors/descriptor_tables.h"
+#include "component/descriptors/descriptor_tables.h"
 
 namespace qx::vm::desc {
 namespace {

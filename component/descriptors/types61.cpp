@@ -5,9 +5,9 @@
 #include <span>
 #include <utility>
 
-#include "vm/descriptors/descriptor_tables.h"
-#include "vm/descriptors/hook_bindings.h"
-#include "vm/descriptors/require.h"
+#include "component/descriptors/descriptor_tables.h"
+#include "component/descriptors/hook_bindings.h"
+#include "component/descriptors/require.h"
 
 namespace qx::vm::desc {
 namespace {

@@ -1,4 +1,4 @@
-#include "draw/functions/black_and_white.h"
+#include "component/functions/black_and_white.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
-#include "draw/functions/brush_resolution.h"
+#include "component/functions/brush_resolution.h"
 
+#include "component/draw_attributes.h"
 #include "vm/colour_packing.h"
 #include "vm/couleur_type.h"
-#include "vm/draw_attributes.h"
 #include "vm/fond_type.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "draw/functions/cadre_accessors.h"
+#include "component/functions/cadre_accessors.h"
 
 #include "draw/model/colour.h"
 #include "vm/couleur_type.h"

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <iterator>
 
-#include "draw/functions/draw_attributes.h"
-#include "draw/functions/drawing_frame.h"
-#include "vm/drawing_composante.h"
+#include "component/drawing_composante.h"
+#include "component/functions/draw_attributes.h"
+#include "component/functions/drawing_frame.h"
 
 namespace {
 

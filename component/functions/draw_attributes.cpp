@@ -1,4 +1,4 @@
-#include "draw/functions/draw_attributes.h"
+#include "component/functions/draw_attributes.h"
 
 #include "draw/draw_context.h"
 #include "foundation/counted_ref.h"

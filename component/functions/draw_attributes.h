@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "component/draw_attributes.h"
 #include "foundation/qx_unknown.h"
-#include "vm/draw_attributes.h"
 
 class IZEPImage;
 

@@ -1,9 +1,9 @@
-#include "draw/functions/drawing_frame.h"
+#include "component/functions/drawing_frame.h"
 
+#include "component/drawing_composante.h"
+#include "component/functions/draw_attributes.h"
 #include "draw/draw_context.h"
-#include "draw/functions/draw_attributes.h"
 #include "platform/win32/gdi.h"
-#include "vm/drawing_composante.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // ends, whatever happened in between.
 #pragma once
 
-#include "draw/functions/gdi_alpha_keeper.h"
+#include "component/functions/gdi_alpha_keeper.h"
 #include "platform/win32/gdi_types.h"
 
 class CDrawingComposante;

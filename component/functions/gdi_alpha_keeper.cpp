@@ -1,4 +1,4 @@
-#include "draw/functions/gdi_alpha_keeper.h"
+#include "component/functions/gdi_alpha_keeper.h"
 
 #include <new>
 

@@ -7,16 +7,16 @@
 #include <limits>
 #include <vector>
 
+#include "component/drawing_composante.h"
+#include "component/functions/drawing_frame.h"
+#include "component/functions/offscreen_picture.h"
+#include "component/functions/pixel_access_guard.h"
+#include "component/functions/polygone_points.h"
+#include "component/image_type/counted_ref.h"
 #include "draw/bitmap_effects.h"
 #include "draw/draw_context.h"
-#include "draw/functions/drawing_frame.h"
-#include "draw/functions/offscreen_picture.h"
-#include "draw/functions/pixel_access_guard.h"
-#include "draw/functions/polygone_points.h"
-#include "draw/image_type/counted_ref.h"
 #include "draw/model/draw_params.h"
 #include "draw/picture.h"
-#include "vm/drawing_composante.h"
 
 namespace {
 

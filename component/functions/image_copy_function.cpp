@@ -3,16 +3,16 @@
 #include <algorithm>
 #include <cmath>
 
+#include "component/draw_attributes.h"
+#include "component/drawing_composante.h"
+#include "component/image_type/counted_ref.h"
 #include "draw/draw_context.h"
 #include "draw/draw_services_impl.h"
 #include "draw/draw_surface.h"
-#include "draw/image_type/counted_ref.h"
-#include "draw/image_type/main_image_library.h"
 #include "draw/model/draw_params.h"
 #include "draw/picture.h"
 #include "foundation/module_def.h"
-#include "vm/draw_attributes.h"
-#include "vm/drawing_composante.h"
+#include "image/library/main_image_library.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // Function 6: another image's pixels blended over the target's at an opacity.
+#include "component/drawing_composante.h"
+#include "component/functions/pixel_access_guard.h"
+#include "component/image_type/counted_ref.h"
 #include "draw/bitmap_effects.h"
-#include "draw/functions/pixel_access_guard.h"
-#include "draw/image_type/counted_ref.h"
 #include "draw/picture.h"
-#include "vm/drawing_composante.h"
 
 namespace {
 

@@ -3,16 +3,16 @@
 #include <algorithm>
 #include <cmath>
 
+#include "component/drawing_composante.h"
+#include "component/functions/offscreen_picture.h"
+#include "component/functions/pixel_access_guard.h"
+#include "component/image_type/counted_ref.h"
 #include "draw/bitmap_effects.h"
 #include "draw/draw_context.h"
-#include "draw/functions/offscreen_picture.h"
-#include "draw/functions/pixel_access_guard.h"
-#include "draw/image_type/counted_ref.h"
 #include "draw/model/colour.h"
 #include "draw/model/draw_brush.h"
 #include "draw/model/draw_params.h"
 #include "draw/picture.h"
-#include "vm/drawing_composante.h"
 
 namespace {
 

@@ -4,14 +4,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include "component/drawing_composante.h"
+#include "component/functions/pixel_access_guard.h"
+#include "component/image_type/counted_ref.h"
 #include "draw/bitmap_effects.h"
-#include "draw/functions/pixel_access_guard.h"
-#include "draw/image_type/counted_ref.h"
 #include "draw/model/dbl_point.h"
 #include "draw/picture.h"
 #include "draw/rotated_bounds.h"
 #include "foundation/module_def.h"
-#include "vm/drawing_composante.h"
 
 namespace {
 

@@ -9,22 +9,22 @@
 #include <new>
 #include <vector>
 
+#include "component/drawing_composante.h"
+#include "component/functions/black_and_white.h"
+#include "component/functions/offscreen_picture.h"
+#include "component/functions/vm_array.h"
+#include "component/image_type/counted_ref.h"
 #include "draw/bitmap_effects.h"
 #include "draw/draw_context.h"
 #include "draw/draw_services_impl.h"
-#include "draw/functions/black_and_white.h"
-#include "draw/functions/offscreen_picture.h"
-#include "draw/functions/vm_array.h"
-#include "draw/image_type/counted_ref.h"
-#include "draw/image_type/main_image_library.h"
 #include "draw/picture.h"
 #include "draw/pixel_buffer_view.h"
 #include "foundation/memory_stream.h"
 #include "foundation/module_def.h"
 #include "foundation/stream_holder.h"
 #include "foundation/xblob.h"
+#include "image/library/main_image_library.h"
 #include "platform/win32/files.h"
-#include "vm/drawing_composante.h"
 
 namespace {
 

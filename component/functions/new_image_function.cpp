@@ -1,8 +1,8 @@
 // Function 2: a new Image of the call's context, loaded from the value when one is given. The
 // image is handed out whether or not the load succeeded; a failed load leaves its reason in
 // the instance's error object.
-#include "draw/image_type/zep_image_type.h"
-#include "vm/drawing_composante.h"
+#include "component/drawing_composante.h"
+#include "component/image_type/zep_image_type.h"
 #include "vm/protocol/vm_context.h"
 #include "vm/vm_value.h"
 

@@ -1,9 +1,9 @@
-#include "draw/functions/offscreen_picture.h"
+#include "component/functions/offscreen_picture.h"
 
+#include "component/image_type/counted_ref.h"
+#include "component/image_type/image_bitmap_context.h"
 #include "draw/draw_context.h"
 #include "draw/draw_surface.h"
-#include "draw/image_type/counted_ref.h"
-#include "draw/image_type/image_bitmap_context.h"
 #include "draw/picture.h"
 
 IDrawContext* pNewOffscreenContext(int32_t width, int32_t height, bool opaque) {

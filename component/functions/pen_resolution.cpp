@@ -1,11 +1,11 @@
-#include "draw/functions/pen_resolution.h"
+#include "component/functions/pen_resolution.h"
 
 #include <iterator>
 
-#include "draw/functions/cadre_accessors.h"
+#include "component/draw_attributes.h"
+#include "component/draw_mode_state.h"
+#include "component/functions/cadre_accessors.h"
 #include "vm/colour_packing.h"
-#include "vm/draw_attributes.h"
-#include "vm/draw_mode_state.h"
 
 namespace {
 

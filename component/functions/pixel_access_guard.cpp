@@ -1,4 +1,4 @@
-#include "draw/functions/pixel_access_guard.h"
+#include "component/functions/pixel_access_guard.h"
 
 #include "draw/bitmap_effects.h"
 #include "draw/picture.h"

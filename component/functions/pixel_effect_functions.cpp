@@ -1,9 +1,9 @@
 // The pixel effects of functions 31, 32, 34, 43 and 50: one operation of the destination's
 // effects object, inside a pixel-access scope that writes the edited pixels back.
+#include "component/drawing_composante.h"
+#include "component/functions/pixel_access_guard.h"
 #include "draw/bitmap_effects.h"
-#include "draw/functions/pixel_access_guard.h"
 #include "draw/model/colour.h"
-#include "vm/drawing_composante.h"
 
 bool CDrawingComposante::bMirrorImage(IZEPImage* destination, int32_t kind) {
     CPixelAccessGuard guard(destination, true);

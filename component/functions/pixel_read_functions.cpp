@@ -1,10 +1,10 @@
 // Functions 38 and 39: the colour and the opacity of one pixel of a destination.
+#include "component/drawing_composante.h"
+#include "component/functions/drawing_frame.h"
+#include "component/functions/pixel_access_guard.h"
 #include "draw/bitmap_effects.h"
 #include "draw/draw_context.h"
-#include "draw/functions/drawing_frame.h"
-#include "draw/functions/pixel_access_guard.h"
 #include "draw/model/colour.h"
-#include "vm/drawing_composante.h"
 
 int32_t CDrawingComposante::nGetPixelColour(IZEPImage* destination, int32_t x, int32_t y) {
     if (destination == nullptr) return 0;

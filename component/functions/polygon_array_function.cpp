@@ -8,9 +8,9 @@
 #include <new>
 #include <vector>
 
-#include "draw/functions/vm_array.h"
+#include "component/drawing_composante.h"
+#include "component/functions/vm_array.h"
 #include "foundation/module_def.h"
-#include "vm/drawing_composante.h"
 #include "vm/protocol/vm_geometry.h"
 #include "vm/vm_value.h"
 

@@ -3,15 +3,15 @@
 #include <new>
 #include <vector>
 
+#include "component/drawing_composante.h"
+#include "component/functions/brush_resolution.h"
+#include "component/functions/draw_attributes.h"
+#include "component/functions/drawing_frame.h"
+#include "component/functions/pen_resolution.h"
 #include "draw/draw_context.h"
-#include "draw/functions/brush_resolution.h"
-#include "draw/functions/draw_attributes.h"
-#include "draw/functions/drawing_frame.h"
-#include "draw/functions/pen_resolution.h"
 #include "draw/model/colour.h"
 #include "foundation/module_def.h"
 #include "vm/colour_packing.h"
-#include "vm/drawing_composante.h"
 #include "vm/protocol/vm_context.h"
 #include "vm/vm_value.h"
 

@@ -1,9 +1,9 @@
 // Functions 21 and 51 with their points in a Polygone value.
 #include <vector>
 
-#include "draw/functions/polygone_points.h"
-#include "draw/functions/vm_polygone.h"
-#include "vm/drawing_composante.h"
+#include "component/drawing_composante.h"
+#include "component/functions/polygone_points.h"
+#include "component/functions/vm_polygone.h"
 
 void CDrawingComposante::PaintPolygonFromPolygone(IZEPImage* destination, void* polygone,
                                                   const PackedColour* fill,

@@ -1,13 +1,13 @@
-#include "draw/functions/polygone_points.h"
+#include "component/functions/polygone_points.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <new>
 
-#include "draw/functions/vm_polygone.h"
+#include "component/drawing_composante.h"
+#include "component/functions/vm_polygone.h"
 #include "foundation/module_def.h"
-#include "vm/drawing_composante.h"
 
 namespace {
 

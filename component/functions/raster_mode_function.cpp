@@ -1,9 +1,9 @@
 // Function 23: the raster operation and the smoothing flags of a destination or of the
 // instance.
-#include "draw/functions/draw_attributes.h"
+#include "component/draw_mode_state.h"
+#include "component/drawing_composante.h"
+#include "component/functions/draw_attributes.h"
 #include "platform/win32/gdi.h"
-#include "vm/draw_mode_state.h"
-#include "vm/drawing_composante.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "draw/functions/save_file.h"
+#include "component/functions/save_file.h"
 
-#include "draw/functions/save_file_name.h"
+#include "component/functions/save_file_name.h"
 #include "foundation/memory_stream.h"
 #include "foundation/xblob.h"
 #include "platform/win32/files.h"

@@ -1,4 +1,4 @@
-#include "draw/functions/save_file_name.h"
+#include "component/functions/save_file_name.h"
 
 namespace {
 

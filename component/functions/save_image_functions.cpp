@@ -1,10 +1,10 @@
 // Functions 25 to 28: an image saved as BMP, JPEG, GIF or PNG, to a file or, for the name
 // "*EN MEMOIRE*", as the file's bytes.
-#include "draw/functions/save_destination.h"
-#include "draw/functions/save_options.h"
+#include "component/drawing_composante.h"
+#include "component/functions/save_destination.h"
 #include "draw/model/colour.h"
 #include "draw/model/colour_resolution.h"
-#include "vm/drawing_composante.h"
+#include "image/pictures/save_options.h"
 #include "vm/vm_value.h"
 
 namespace {

@@ -4,13 +4,13 @@
 #include <cmath>
 #include <cstdint>
 
+#include "component/draw_attributes.h"
+#include "component/drawing_composante.h"
+#include "component/functions/brush_resolution.h"
+#include "component/functions/cadre_accessors.h"
+#include "component/functions/drawing_frame.h"
+#include "component/functions/pen_resolution.h"
 #include "draw/draw_context.h"
-#include "draw/functions/brush_resolution.h"
-#include "draw/functions/cadre_accessors.h"
-#include "draw/functions/drawing_frame.h"
-#include "draw/functions/pen_resolution.h"
-#include "vm/draw_attributes.h"
-#include "vm/drawing_composante.h"
 
 namespace {
 

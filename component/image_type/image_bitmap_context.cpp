@@ -1,7 +1,7 @@
-#include "draw/image_type/image_bitmap_context.h"
+#include "component/image_type/image_bitmap_context.h"
 
 #include "draw/draw_services_impl.h"
-#include "draw/image_type/main_image_library.h"
+#include "image/library/main_image_library.h"
 
 IDrawContext* pNewImageBitmapContext(int32_t width, int32_t height, bool opaque) {
     CDrawServices services(pMainImageLibrary());

@@ -1,9 +1,9 @@
-#include "draw/image_type/image_enumerator.h"
+#include "component/image_type/image_enumerator.h"
 
 #include <new>
 #include <utility>
 
-#include "draw/image_type/zep_image_type.h"
+#include "component/image_type/zep_image_type.h"
 
 CZEPImageEnumerator* CZEPImageEnumerator::pCreate(CZEPImage* image, std::vector<int32_t> numbers) {
     if (image == nullptr) return nullptr;

@@ -3,9 +3,9 @@
 // (booleans).
 #include <cstring>
 
-#include "draw/image_type/zep_image_type.h"
+#include "component/image_type/image_type_hooks.h"
+#include "component/image_type/zep_image_type.h"
 #include "foundation/data_source.h"
-#include "vm/image_type_hooks.h"
 #include "vm/property_stubs.h"
 #include "vm/vm_value.h"
 

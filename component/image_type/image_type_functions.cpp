@@ -1,8 +1,8 @@
 // The Image type's descriptor functions and the operations the call stubs reach.
-#include "draw/image_type/zep_image_type.h"
+#include "component/image_type/image_type_hooks.h"
+#include "component/image_type/zep_image_type.h"
 #include "foundation/module_def.h"
 #include "foundation/xerror.h"
-#include "vm/image_type_hooks.h"
 #include "vm/protocol/vm_context.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // The operations of the language's Image value that the descriptors and the call stubs reach.
-// Declared here, below the drawing layer; the Image value (draw/image_type/) defines them.
+// The Image value (component/image_type/) defines them.
 #pragma once
 
 #include <cstdint>

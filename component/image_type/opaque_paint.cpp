@@ -1,10 +1,10 @@
-#include "draw/image_type/opaque_paint.h"
+#include "component/image_type/opaque_paint.h"
 
 #include <algorithm>
 
+#include "component/image_type/counted_ref.h"
 #include "draw/draw_context.h"
 #include "draw/draw_surface.h"
-#include "draw/image_type/counted_ref.h"
 #include "draw/picture.h"
 
 namespace {

@@ -1,17 +1,17 @@
 // The Image as a drawing destination (IZEPImage) and as seen by a display host (IZEPImageHost).
 #include <cstring>
 
+#include "component/draw_attributes.h"
+#include "component/image_type/zep_image_type.h"
 #include "draw/bitmap_effects.h"
 #include "draw/draw_context.h"
 #include "draw/draw_surface.h"
-#include "draw/image_type/zep_image_type.h"
 #include "draw/model/image_draw_params.h"
 #include "draw/picture.h"
 #include "foundation/mem_block.h"
 #include "foundation/vm_links.h"
 #include "foundation/xblob.h"
 #include "foundation/xstring.h"
-#include "vm/draw_attributes.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 #include <cmath>
 #include <limits>
 
+#include "component/image_type/zep_image_type.h"
 #include "draw/bitmap_effects.h"
-#include "draw/image_type/zep_image_type.h"
 #include "draw/picture.h"
 #include "foundation/module_def.h"
 #include "foundation/xerror.h"

@@ -3,17 +3,17 @@
 // the decoder.
 #include <cstring>
 
+#include "component/image_type/image_bitmap_context.h"
+#include "component/image_type/zep_image_type.h"
 #include "draw/bitmap_effects.h"
 #include "draw/draw_context.h"
 #include "draw/draw_services_impl.h"
-#include "draw/image_type/image_bitmap_context.h"
-#include "draw/image_type/main_image_library.h"
-#include "draw/image_type/zep_image_type.h"
 #include "draw/picture.h"
 #include "foundation/data_source.h"
 #include "foundation/module_def.h"
 #include "foundation/xerror.h"
 #include "foundation/xstring.h"
+#include "image/library/main_image_library.h"
 #include "vm/vm_value.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The Image's pixels: whole pixels as Couleur values written back through the pixel-colour
 // sink, and single channels.
+#include "component/image_type/zep_image_type.h"
 #include "draw/bitmap_effects.h"
-#include "draw/image_type/zep_image_type.h"
 #include "draw/model/hsl.h"
 #include "draw/picture.h"
 #include "foundation/module_def.h"

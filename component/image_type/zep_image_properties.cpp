@@ -2,7 +2,7 @@
 #include <memory>
 #include <new>
 
-#include "draw/image_type/zep_image_type.h"
+#include "component/image_type/zep_image_type.h"
 #include "draw/picture.h"
 #include "foundation/data_source.h"
 #include "foundation/module_def.h"

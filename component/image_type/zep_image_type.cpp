@@ -1,19 +1,19 @@
-#include "draw/image_type/zep_image_type.h"
+#include "component/image_type/zep_image_type.h"
 
 #include <algorithm>
 #include <new>
 
+#include "component/image_type/image_bitmap_context.h"
+#include "component/image_type/opaque_paint.h"
 #include "draw/bitmap_effects.h"
 #include "draw/draw_context.h"
 #include "draw/draw_services_impl.h"
 #include "draw/draw_surface.h"
-#include "draw/image_type/image_bitmap_context.h"
-#include "draw/image_type/main_image_library.h"
-#include "draw/image_type/opaque_paint.h"
 #include "draw/model/draw_brush.h"
 #include "draw/picture.h"
 #include "foundation/module_def.h"
 #include "foundation/xerror.h"
+#include "image/library/main_image_library.h"
 
 IVMTypeObject* gpImageTypeId = nullptr;
 

@@ -14,10 +14,10 @@
 
 #include <cstdint>
 
-#include "draw/image_type/counted_ref.h"
-#include "draw/image_type/image_data_source_link.h"
-#include "draw/image_type/image_second_ex.h"
-#include "draw/image_type/pixel_colour_sink.h"
+#include "component/image_type/counted_ref.h"
+#include "component/image_type/image_data_source_link.h"
+#include "component/image_type/image_second_ex.h"
+#include "component/image_type/pixel_colour_sink.h"
 #include "vm/couleur_type.h"
 #include "vm/protocol/vm_indexed.h"
 #include "vm/protocol/zep_image_host.h"

@@ -2,8 +2,8 @@
 #include <utility>
 #include <vector>
 
-#include "draw/image_type/image_enumerator.h"
-#include "draw/image_type/zep_image_type.h"
+#include "component/image_type/image_enumerator.h"
+#include "component/image_type/zep_image_type.h"
 #include "draw/picture.h"
 #include "foundation/grow_array.h"
 #include "foundation/module_def.h"

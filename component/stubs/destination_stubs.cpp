@@ -1,9 +1,9 @@
 // Functions 8, 9, 12, 13 and 23: destinations, pens, brushes and the raster mode.
+#include "component/drawing_composante.h"
+#include "component/stubs/stub_call.h"
+#include "component/stubs/stub_dispatchers.h"
 #include "draw/model/colour.h"
 #include "vm/colour_packing.h"
-#include "vm/drawing_composante.h"
-#include "vm/stubs/stub_call.h"
-#include "vm/stubs/stub_dispatchers.h"
 
 namespace qx::vm::stubs {
 

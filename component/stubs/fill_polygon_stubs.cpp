@@ -1,8 +1,8 @@
 // Functions 19, 21 and 51: flood fill, polygons and polylines.
+#include "component/drawing_composante.h"
+#include "component/stubs/stub_call.h"
+#include "component/stubs/stub_dispatchers.h"
 #include "draw/model/colour.h"
-#include "vm/drawing_composante.h"
-#include "vm/stubs/stub_call.h"
-#include "vm/stubs/stub_dispatchers.h"
 
 namespace qx::vm::stubs {
 

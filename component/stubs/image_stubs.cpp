@@ -1,10 +1,10 @@
 // Functions 1, 2, 6, 30, 33, 40 to 42, 44 and 55: image files to arrays, new images, mixes,
 // resizing, rotation, captures, images from pixels, copies and blur.
-#include "vm/drawing_composante.h"
-#include "vm/image_type_hooks.h"
-#include "vm/stubs/rotation_centre.h"
-#include "vm/stubs/stub_call.h"
-#include "vm/stubs/stub_dispatchers.h"
+#include "component/drawing_composante.h"
+#include "component/image_type/image_type_hooks.h"
+#include "component/stubs/rotation_centre.h"
+#include "component/stubs/stub_call.h"
+#include "component/stubs/stub_dispatchers.h"
 
 namespace qx::vm::stubs {
 

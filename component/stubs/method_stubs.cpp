@@ -1,7 +1,7 @@
 // Functions 3, 4, 5 and 7: methods of an Image, carried out by the Image value.
-#include "vm/image_type_hooks.h"
-#include "vm/stubs/stub_call.h"
-#include "vm/stubs/stub_dispatchers.h"
+#include "component/image_type/image_type_hooks.h"
+#include "component/stubs/stub_call.h"
+#include "component/stubs/stub_dispatchers.h"
 
 namespace qx::vm::stubs {
 

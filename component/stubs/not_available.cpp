@@ -1,4 +1,4 @@
-#include "vm/stubs/not_available.h"
+#include "component/stubs/not_available.h"
 
 #include "foundation/module_def.h"
 #include "foundation/xerror.h"

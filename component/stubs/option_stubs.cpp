@@ -1,9 +1,9 @@
 // Functions 52 (module options) and 54 (SVG colour substitution).
-#include "vm/drawing_composante.h"
-#include "vm/external_image_libraries.h"
-#include "vm/stubs/stub_call.h"
-#include "vm/stubs/stub_dispatchers.h"
-#include "vm/svg_colour_substitution.h"
+#include "component/drawing_composante.h"
+#include "component/stubs/stub_call.h"
+#include "component/stubs/stub_dispatchers.h"
+#include "image/library/external_image_libraries.h"
+#include "svg/global_colour_substitution.h"
 #include "vm/vm_value.h"
 
 namespace qx::vm::stubs {

@@ -1,7 +1,7 @@
 // The bodies of the drawing and image functions that this build does not carry yet. Each
 // reports that it is not available and answers its failure value.
-#include "vm/drawing_composante.h"
-#include "vm/stubs/not_available.h"
+#include "component/drawing_composante.h"
+#include "component/stubs/not_available.h"
 #include "vm/vm_value.h"
 
 namespace {

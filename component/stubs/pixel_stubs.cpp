@@ -1,10 +1,10 @@
 // Functions 24, 29, 31, 32, 34 to 39, 43 and 50: gradients, colour shifts, pixel reads and
 // the pixel effects.
+#include "component/drawing_composante.h"
+#include "component/gradient_request.h"
+#include "component/stubs/stub_call.h"
+#include "component/stubs/stub_dispatchers.h"
 #include "draw/model/colour.h"
-#include "vm/drawing_composante.h"
-#include "vm/gradient_request.h"
-#include "vm/stubs/stub_call.h"
-#include "vm/stubs/stub_dispatchers.h"
 
 namespace qx::vm::stubs {
 

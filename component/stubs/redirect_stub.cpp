@@ -1,4 +1,4 @@
-#include "vm/stubs/redirect_stub.h"
+#include "component/stubs/redirect_stub.h"
 
 #include "foundation/composante.h"
 #include "vm/protocol/redirect_record.h"

@@ -1,4 +1,4 @@
-#include "vm/stubs/rotation_centre.h"
+#include "component/stubs/rotation_centre.h"
 
 #include "vm/zep_image.h"
 

@@ -1,9 +1,9 @@
 // Functions 25 to 28, 45 and 46: saving. The bodies fill a value (a boolean, or the file's
 // bytes for the name "*EN MEMOIRE*") that goes back to the VM and is then destroyed.
+#include "component/drawing_composante.h"
+#include "component/stubs/stub_call.h"
+#include "component/stubs/stub_dispatchers.h"
 #include "draw/model/colour.h"
-#include "vm/drawing_composante.h"
-#include "vm/stubs/stub_call.h"
-#include "vm/stubs/stub_dispatchers.h"
 #include "vm/vm_value.h"
 
 namespace qx::vm::stubs {

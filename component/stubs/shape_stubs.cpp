@@ -1,10 +1,10 @@
 // Functions 10, 11, 14 to 18, 48 and 49: lines, points and shapes. The forms without a
 // destination draw on the instance's current one.
+#include "component/drawing_composante.h"
+#include "component/stubs/stub_call.h"
+#include "component/stubs/stub_dispatchers.h"
 #include "draw/model/colour.h"
-#include "vm/drawing_composante.h"
 #include "vm/protocol/vm_context.h"
-#include "vm/stubs/stub_call.h"
-#include "vm/stubs/stub_dispatchers.h"
 
 namespace qx::vm::stubs {
 

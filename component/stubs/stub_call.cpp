@@ -1,13 +1,13 @@
-#include "vm/stubs/stub_call.h"
+#include "component/stubs/stub_call.h"
 
 #include <cstring>
 #include <stdexcept>
 
+#include "component/drawing_composante.h"
 #include "draw/model/colour.h"
 #include "vm/colour_holder.h"
 #include "vm/colour_packing.h"
 #include "vm/couleur_type.h"
-#include "vm/drawing_composante.h"
 #include "vm/fond_type.h"
 #include "vm/protocol/cadre_record.h"
 #include "vm/protocol/vm_context.h"

@@ -8,9 +8,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "component/stubs/stub_shape.h"
 #include "foundation/xblob.h"
 #include "platform/win32/types.h"
-#include "vm/stubs/stub_shape.h"
 
 class CDrawingComposante;
 class CVMValue;

@@ -1,12 +1,12 @@
-#include "vm/stubs/stub_entries.h"
+#include "component/stubs/stub_entries.h"
 
 #include <exception>
 #include <string>
 
+#include "component/drawing_composante.h"
+#include "component/stubs/stub_call.h"
+#include "component/stubs/stub_dispatchers.h"
 #include "foundation/xerror.h"
-#include "vm/drawing_composante.h"
-#include "vm/stubs/stub_call.h"
-#include "vm/stubs/stub_dispatchers.h"
 
 namespace qx::vm::stubs {
 

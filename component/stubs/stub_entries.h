@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
+#include "component/stubs/stub_shape.h"
 #include "vm/protocol/descriptor_records.h"
-#include "vm/stubs/stub_shape.h"
 
 namespace qx::vm::stubs {
 

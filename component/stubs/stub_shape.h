@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "vm/descriptors/functions61_rows.h"
-#include "vm/descriptors/require.h"
+#include "component/descriptors/functions61_rows.h"
+#include "component/descriptors/require.h"
 
 namespace qx::vm::stubs {
 

@@ -1,8 +1,8 @@
 // Functions 20, 22 and 47: text, fonts and marked-up text.
+#include "component/drawing_composante.h"
+#include "component/stubs/stub_call.h"
+#include "component/stubs/stub_dispatchers.h"
 #include "draw/model/colour.h"
-#include "vm/drawing_composante.h"
-#include "vm/stubs/stub_call.h"
-#include "vm/stubs/stub_dispatchers.h"
 
 namespace qx::vm::stubs {
 

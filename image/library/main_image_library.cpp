@@ -1,6 +1,6 @@
-#include "draw/image_type/main_image_library.h"
+#include "image/library/main_image_library.h"
 
-#include "vm/external_image_libraries.h"
+#include "image/library/external_image_libraries.h"
 
 CImageLibrary* pMainImageLibrary() {
     return pGetMainImageLibrary();

@@ -1,6 +1,6 @@
-#include "draw/functions/codec_save_params.h"
+#include "image/pictures/codec_save_params.h"
 
-#include "draw/functions/save_options.h"
+#include "image/pictures/save_options.h"
 
 namespace {
 

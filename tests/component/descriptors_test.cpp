@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "vm/composante_desc.h"
-#include "vm/descriptors/descriptor_tables.h"
-#include "vm/info_composante.h"
+#include "component/composante_desc.h"
+#include "component/descriptors/descriptor_tables.h"
+#include "module/info_composante.h"
 
 namespace {
 

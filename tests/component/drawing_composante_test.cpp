@@ -5,17 +5,17 @@
 #include <thread>
 #include <vector>
 
+#include "component/composante_desc.h"
+#include "component/drawing_composante.h"
+#include "component/drawing_composante_registry.h"
 #include "foundation/vm_links.h"
 #include "host/vm/services.h"
 #include "host/vm/vm_host.h"
+#include "module/execution.h"
+#include "module/module_link.h"
+#include "module/module_load.h"
+#include "module/module_singletons.h"
 #include "platform/win32/kernel.h"
-#include "vm/composante_desc.h"
-#include "vm/drawing_composante.h"
-#include "vm/drawing_composante_registry.h"
-#include "vm/execution.h"
-#include "vm/module_link.h"
-#include "vm/module_load.h"
-#include "vm/module_singletons.h"
 #include "vm/protocol/module_entry.h"
 
 namespace {

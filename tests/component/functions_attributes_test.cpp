@@ -4,11 +4,11 @@
 
 #include <vector>
 
-#include "draw/functions/brush_resolution.h"
-#include "draw/functions/cadre_accessors.h"
-#include "draw/functions/draw_attributes.h"
-#include "draw/functions/pen_resolution.h"
-#include "tests/draw/functions_test_destination.h"
+#include "component/functions/brush_resolution.h"
+#include "component/functions/cadre_accessors.h"
+#include "component/functions/draw_attributes.h"
+#include "component/functions/pen_resolution.h"
+#include "tests/component/functions_test_destination.h"
 #include "vm/coin_type.h"
 #include "vm/couleur_type.h"
 #include "vm/fond_type.h"

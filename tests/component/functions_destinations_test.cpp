@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "draw/functions/draw_attributes.h"
-#include "tests/draw/functions_test_destination.h"
+#include "component/functions/draw_attributes.h"
+#include "tests/component/functions_test_destination.h"
 
 namespace {
 

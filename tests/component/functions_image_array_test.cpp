@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "draw/functions/black_and_white.h"
+#include "component/functions/black_and_white.h"
 #include "foundation/xblob.h"
-#include "tests/draw/functions_image_support.h"
-#include "tests/draw/functions_test_destination.h"
-#include "tests/draw/test_vm_array.h"
+#include "tests/component/functions_image_support.h"
+#include "tests/component/functions_test_destination.h"
+#include "tests/component/test_vm_array.h"
 #include "vm/vm_value.h"
 
 namespace {

@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "draw/model/colour.h"
-#include "tests/draw/functions_image_support.h"
-#include "tests/draw/functions_test_destination.h"
-#include "tests/draw/test_vm_polygone.h"
+#include "tests/component/functions_image_support.h"
+#include "tests/component/functions_test_destination.h"
+#include "tests/component/test_vm_polygone.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "foundation/xerror.h"
-#include "tests/draw/functions_image_support.h"
-#include "tests/draw/functions_test_destination.h"
+#include "tests/component/functions_image_support.h"
+#include "tests/component/functions_test_destination.h"
 
 namespace {
 

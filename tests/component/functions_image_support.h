@@ -12,8 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include "component/image_type/zep_image_type.h"
 #include "draw/bitmap_effects.h"
-#include "draw/image_type/zep_image_type.h"
 #include "draw/model/colour.h"
 #include "foundation/xerror.h"
 #include "platform/win32/gdi.h"

@@ -2,10 +2,10 @@
 // back through the image's own drawing context.
 #include <gtest/gtest.h>
 
+#include "component/image_type/zep_image_type.h"
 #include "draw/draw_context.h"
-#include "draw/image_type/zep_image_type.h"
 #include "foundation/xerror.h"
-#include "tests/draw/functions_test_destination.h"
+#include "tests/component/functions_test_destination.h"
 
 namespace {
 

@@ -4,11 +4,11 @@
 
 #include <vector>
 
-#include "draw/functions/pixel_access_guard.h"
+#include "component/drawing_composante.h"
+#include "component/functions/pixel_access_guard.h"
 #include "draw/picture.h"
 #include "draw/picture_factories.h"
-#include "tests/draw/functions_test_destination.h"
-#include "vm/drawing_composante.h"
+#include "tests/component/functions_test_destination.h"
 
 namespace {
 

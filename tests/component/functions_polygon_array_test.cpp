@@ -4,9 +4,9 @@
 
 #include <vector>
 
-#include "tests/draw/functions_test_destination.h"
-#include "tests/draw/test_vm_array.h"
-#include "tests/draw/test_vm_polygone.h"
+#include "tests/component/functions_test_destination.h"
+#include "tests/component/test_vm_array.h"
+#include "tests/component/test_vm_polygone.h"
 
 namespace {
 

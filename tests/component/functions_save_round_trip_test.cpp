@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "component/image_type/zep_image_type.h"
 #include "draw/bitmap_effects.h"
-#include "draw/image_type/zep_image_type.h"
 #include "draw/model/colour.h"
 #include "foundation/xerror.h"
-#include "tests/draw/functions_test_destination.h"
+#include "tests/component/functions_test_destination.h"
 #include "vm/vm_value.h"
 
 namespace {

@@ -12,19 +12,19 @@
 #include <string>
 #include <vector>
 
-#include "draw/functions/codec_save_params.h"
-#include "draw/functions/save_destination.h"
-#include "draw/functions/save_file.h"
-#include "draw/functions/save_file_name.h"
-#include "draw/functions/save_options.h"
-#include "draw/functions/vm_array.h"
-#include "draw/image_type/counted_ref.h"
+#include "component/functions/save_destination.h"
+#include "component/functions/save_file.h"
+#include "component/functions/save_file_name.h"
+#include "component/functions/vm_array.h"
+#include "component/image_type/counted_ref.h"
 #include "draw/model/colour.h"
 #include "foundation/module_def.h"
 #include "foundation/stream_holder.h"
 #include "foundation/xblob.h"
 #include "foundation/xerror.h"
-#include "tests/draw/functions_test_destination.h"
+#include "image/pictures/codec_save_params.h"
+#include "image/pictures/save_options.h"
+#include "tests/component/functions_test_destination.h"
 #include "vm/vm_value.h"
 
 namespace {

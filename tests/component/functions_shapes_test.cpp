@@ -6,8 +6,8 @@
 #include <functional>
 #include <string>
 
-#include "draw/functions/draw_attributes.h"
-#include "tests/draw/functions_test_destination.h"
+#include "component/functions/draw_attributes.h"
+#include "tests/component/functions_test_destination.h"
 #include "vm/coin_type.h"
 #include "vm/couleur_type.h"
 #include "vm/fond_type.h"

@@ -7,14 +7,14 @@
 #include <memory>
 #include <vector>
 
+#include "component/draw_attributes.h"
+#include "component/drawing_composante.h"
 #include "draw/draw_context.h"
 #include "draw/draw_services_impl.h"
 #include "draw/draw_surface.h"
 #include "draw/picture.h"
 #include "platform/win32/gdi.h"
 #include "platform/win32/user.h"
-#include "vm/draw_attributes.h"
-#include "vm/drawing_composante.h"
 #include "vm/protocol/vm_object.h"
 #include "vm/zep_image.h"
 

@@ -14,7 +14,7 @@
 #include "host/vm/language_types.h"
 #include "host/vm/vm_host.h"
 #include "image_test_picture.h"
-#include "module_types_fixture.h"
+#include "tests/vm/module_types_fixture.h"
 #include "vm/protocol/vm_indexed.h"
 #include "vm/protocol/vm_types.h"
 #include "vm/protocol/zep_image_pixels.h"

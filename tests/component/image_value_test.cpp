@@ -12,11 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "component/image_type/image_type_hooks.h"
+#include "component/image_type/zep_image_type.h"
 #include "draw/bitmap_effects.h"
 #include "draw/draw_context.h"
 #include "draw/draw_services_impl.h"
 #include "draw/draw_surface.h"
-#include "draw/image_type/zep_image_type.h"
 #include "draw/model/draw_brush.h"
 #include "draw/model/hsl.h"
 #include "foundation/data_source.h"
@@ -24,7 +25,6 @@
 #include "foundation/xerror.h"
 #include "host/vm/call_context.h"
 #include "image_test_picture.h"
-#include "vm/image_type_hooks.h"
 #include "vm/vm_value.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "draw/functions/vm_array.h"
+#include "component/functions/vm_array.h"
 #include "vm/protocol/vm_geometry.h"
 #include "vm/protocol/vm_types.h"
 #include "vm/vm_value.h"

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "draw/functions/vm_polygone.h"
+#include "component/functions/vm_polygone.h"
 
 namespace qx_test {
 

@@ -7,9 +7,9 @@
 #include "draw/draw_services_impl.h"
 #include "foundation/vm_links.h"
 #include "image/format_mask.h"
+#include "image/library/external_image_libraries.h"
 #include "image/library/external_image_library.h"
-#include "vm/external_image_libraries.h"
-#include "vm/image_library_exports.h"
+#include "module/image_library_exports.h"
 #include "vm/protocol/vm_services.h"
 
 namespace {

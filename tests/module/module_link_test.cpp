@@ -5,15 +5,15 @@
 #include <string_view>
 #include <vector>
 
+#include "component/composante_desc.h"
 #include "foundation/vm_links.h"
+#include "module/execution.h"
+#include "module/module_link.h"
+#include "module/module_load.h"
+#include "module/module_version.h"
 #include "platform/win32/kernel.h"
 #include "platform/win32/standin_libraries.h"
 #include "text/font_cache.h"
-#include "vm/composante_desc.h"
-#include "vm/execution.h"
-#include "vm/module_link.h"
-#include "vm/module_load.h"
-#include "vm/module_version.h"
 #include "vm/protocol/module_entry.h"
 #include "vm/type_pools.h"
 
