@@ -51,7 +51,7 @@ public:
                          bGetSaveAlpha(*options)});
         const size_t count = m_fails ? m_bytes.size() / 2 : m_bytes.size();
         if (!stream->bWrite(m_bytes.data(), static_cast<uint32_t>(count), nullptr)) return false;
-        if (m_fails && error != nullptr) error->SetError(gModuleDef, kWriterError, u"scripted");
+        if (m_fails && error != nullptr) error->SetError(gModuleDef, kWriterError, u"scripted", u"half written");
         return !m_fails;
     }
 
