@@ -4,6 +4,19 @@
 
 #include "platform/win32/logfont.h"
 
+namespace {
+// Set during static initialisation, before any thread can make a font.
+constinit GdiFontMaker gpGdiFontMaker = nullptr;
+}  // namespace
+
+void RegisterGdiFontMaker(GdiFontMaker maker) {
+    gpGdiFontMaker = maker;
+}
+
+CDrawFont* pNewGdiFont(CImageLibrary* owner) {
+    return gpGdiFontMaker != nullptr ? gpGdiFontMaker(owner) : nullptr;
+}
+
 CDrawFont::CDrawFont(CImageLibrary* owner, bool defaultUiFont)
     : m_pOwner(owner), m_colour(gDefaultColour) {
     if (defaultUiFont) {

@@ -112,5 +112,9 @@ protected:
     bool m_bFlag = false;
 };
 
-// The GDI and GDI+ font object (text layer), with one reference; null when memory runs out.
+// The GDI and GDI+ font object, which lives in the text layer: it registers its maker when it
+// is loaded. With one reference; null when memory runs out or no maker is registered.
 CDrawFont* pNewGdiFont(CImageLibrary* owner);
+using GdiFontMaker = CDrawFont* (*)(CImageLibrary* owner);
+// Called once, while the process loads the text layer.
+void RegisterGdiFontMaker(GdiFontMaker maker);

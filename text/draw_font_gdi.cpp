@@ -22,11 +22,11 @@
 #include "platform/win32/user.h"
 #include "text/gdip_font_holder.h"
 
-CDrawFont* pNewGdiFont(CImageLibrary* owner) {
+namespace {
+
+CDrawFont* pMakeGdiFont(CImageLibrary* owner) {
     return new (std::nothrow) CDrawFontGDI(owner);
 }
-
-namespace {
 
 using GetDpiForWindowProc = UINT(WINAPI*)(HWND);
 
@@ -84,6 +84,11 @@ private:
 };
 
 }  // namespace
+
+// Named for the linker (qx_text's link options keep this unit in every binary that links the
+// text layer, so the engine's contexts make fonts whenever the layer is there).
+extern "C" const bool gbGdiFontMakerRegistered;
+extern "C" const bool gbGdiFontMakerRegistered = (RegisterGdiFontMaker(&pMakeGdiFont), true);
 
 CDrawFontGDI::~CDrawFontGDI() {
     ResetCaches();

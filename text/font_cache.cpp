@@ -4,8 +4,6 @@
 #include <memory>
 #include <mutex>
 
-#include "vm/neighbour_services.h"
-
 namespace {
 
 // The entries are constructed when the module loads and destroyed when it unloads, at the

@@ -47,3 +47,8 @@ IFontCacheHolder* FontCacheLookup(int32_t targetDpi, int32_t kind, double size,
 // whose holder is released; the cache references the new holder.
 void FontCacheInsert(const CFontDesc& desc, IFontCacheHolder* holder, double size,
                      int32_t effectiveDpi, int32_t targetDpi, int32_t kind);
+// The module's life cycle: made at load, entries released at the final stop (each holder
+// released, the entry zeroed), destroyed at unload.
+void ConstructFontCache();
+void ClearFontCacheEntries();
+void DestroyFontCache();

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "text/font_cache.h"
-#include "vm/neighbour_services.h"
 
 namespace {
 

@@ -14,7 +14,6 @@
 #include "platform/gdiplus/gdiplus_flat.h"
 #include "text/draw_font_gdi.h"
 #include "text/font_cache.h"
-#include "vm/neighbour_services.h"
 
 namespace {
 
