@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -13,16 +14,16 @@
 #include "draw/gdi/context_text_helper.h"
 #include "draw/gdi/draw_text_flags.h"
 #include "draw/gdi/gdi_font_source.h"
+#include "draw/gdi/msimg32_library.h"
+#include "draw/gdi_canvas.h"
 #include "draw/glyph_run.h"
 #include "draw/model/text_format.h"
 #include "draw/text_run_target.h"
 #include "foundation/xstring.h"
-#include "draw/gdi_canvas.h"
 #include "platform/win32/draw_text.h"
 #include "platform/win32/gdi_text.h"
 #include "platform/win32/msimg32.h"
 #include "platform/win32/standin_libraries.h"
-#include "draw/gdi/msimg32_library.h"
 
 namespace {
 
@@ -293,6 +294,24 @@ TEST(ContextTextHelper, JustifiesFullLinesAndCentresVertically) {
     EXPECT_TRUE(hold.context->drawn.empty());
     helper.DrawWrappedText(nullptr, &justified, u"w", 0, 0, 5, 100);
     EXPECT_EQ(hold.context->drawn.size(), 1u);
+}
+
+TEST(ContextTextHelper, AShortFormatRecordIsReadOnlyAsFarAsItGoes) {
+    // A record of another module that ends after the horizontal alignment: nothing past its
+    // 12 bytes is read (the sanitizer build sees any overread), the rest keeps the defaults.
+    std::vector<uint8_t> bytes(12);
+    const int32_t fields[3] = {12, 0, 3};
+    std::memcpy(bytes.data(), fields, sizeof fields);
+    const auto* shortFormat = reinterpret_cast<const CTextFormat*>(bytes.data());
+    RecordingHold hold;
+    CContextTextHelper helper(hold.context);
+    helper.DrawWrappedText(nullptr, shortFormat, u"aa bb", 0, 0, 100, 100);
+    ASSERT_EQ(hold.context->drawn.size(), 2u);
+    EXPECT_EQ(hold.context->drawn[1].box.x, 30);
+    CXString out;
+    const CIntRect rect{0, 0, 200, 20};
+    helper.FitWithEllipsis(out, nullptr, shortFormat, &rect, u"abc");
+    EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(out.pGetText())), u"abc");
 }
 
 TEST(ContextTextHelper, ShorteningTable) {
