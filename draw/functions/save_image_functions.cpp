@@ -2,8 +2,10 @@
 // "*EN MEMOIRE*", as the file's bytes.
 #include "draw/functions/save_destination.h"
 #include "draw/functions/save_options.h"
+#include "draw/image_type/counted_ref.h"
 #include "draw/model/colour.h"
 #include "draw/model/colour_resolution.h"
+#include "draw/picture.h"
 #include "vm/drawing_composante.h"
 #include "vm/vm_value.h"
 
@@ -23,6 +25,16 @@ int32_t nBmpKindForColours(int32_t colourCount) {
         default:
             return 0;
     }
+}
+
+// An image whose picture carries alpha of its own (a file's, or a drawing's snapshot) keeps
+// it in the file, whatever its drawing context keeps.
+bool bSavesWithAlpha(IZEPImage* destination) {
+    if (destination == nullptr) return false;
+    if (destination->bKeepsAlpha()) return true;
+    if (!destination->bIsBitmap()) return false;
+    TCountedRef<CPicture> picture(destination->pGetSourcePicture());
+    return picture && picture->nGetBitsPerPixel(0) > 31 && picture->bHasTransparency();
 }
 
 }  // namespace
@@ -56,7 +68,7 @@ void CDrawingComposante::SaveAsPng(CVMValue* result, IZEPImage* destination, LPC
                                    uint32_t transparent) {
     CImageDrawParams options;
     SetSaveFormat(options, kSaveFormatPng);
-    const bool alpha = destination != nullptr && destination->bKeepsAlpha();
+    const bool alpha = bSavesWithAlpha(destination);
     SetSaveAlpha(options, alpha);
     // A system colour is written as its current value; a colour that resolves to none makes
     // nothing transparent.

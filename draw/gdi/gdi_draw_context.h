@@ -180,6 +180,8 @@ private:
     CGdiSelectionStack m_brushSelection;
     // Direct pixel access: the bits of a 32-bit bitmap of the surface, or null.
     void* m_pBits = nullptr;
+    // The bits are an alpha bitmap's, whose colours are premultiplied where alpha was drawn.
+    bool m_bPremultipliedBits = false;
     int32_t m_nBitsWidth = 0;
     int32_t m_nBitsHeight = 0;
     int32_t m_nBitsStride = 0;

@@ -106,14 +106,6 @@ bool bDrawByImageMode(IImageFacade* facade, CDibImage* image, IDrawContext* cont
     return true;
 }
 
-// The PNG (8) and WEBP (18) decoders premultiply the pixels of images with alpha; raw pixels,
-// device bitmaps and the other decoders keep straight alpha.
-bool bHoldsPremultipliedPixels(IImageFacade* facade) {
-    if (facade == nullptr) return false;
-    const int32_t type = facade->nGetTypeId();
-    return type == 8 || type == 18;
-}
-
 }  // namespace
 
 void CLibraryPicture::PaintOnDc(HDC dc, const CIntRect& destination, const CIntRect& part,
@@ -157,8 +149,8 @@ void CLibraryPicture::PaintOnDc(HDC dc, const CIntRect& destination, const CIntR
         return;
     }
     if (perPixelAlpha) {
-        // Each kind of pixels is premultiplied once: decoded pixels already are.
-        const bool premultiplied = bHoldsPremultipliedPixels(m_pFacade);
+        // Pixels are premultiplied once: decoded and snapped pixels already are.
+        const bool premultiplied = data->bIsPremultiplied();
         auto* out = static_cast<uint8_t*>(source.pBits);
         for (int32_t row = 0; row < part.height; ++row) {
             const int32_t y = part.y + row;
