@@ -6,6 +6,7 @@
 #include "draw/model/colour.h"
 #include "draw/model/colour_resolution.h"
 #include "draw/picture.h"
+#include "draw/pixel_lock.h"
 #include "vm/drawing_composante.h"
 #include "vm/vm_value.h"
 
@@ -34,7 +35,26 @@ bool bSavesWithAlpha(IZEPImage* destination) {
     if (destination->bKeepsAlpha()) return true;
     if (!destination->bIsBitmap()) return false;
     TCountedRef<CPicture> picture(destination->pGetSourcePicture());
-    return picture && picture->nGetBitsPerPixel(0) > 31 && picture->bHasTransparency();
+    if (!picture || picture->nGetBitsPerPixel(0) <= 31 || !picture->bHasTransparency()) {
+        return false;
+    }
+    // An alpha channel that is opaque everywhere (a resampled photo) is not written.
+    IPixelLock* lock = picture->pLockPixels(0, 0);
+    if (lock == nullptr) return false;
+    bool translucent = false;
+    if (lock->bHasAlpha() && lock->nGetBitsPerPixel() == 32 && lock->pGetBits() != nullptr) {
+        for (int32_t y = 0; y < lock->nGetHeight() && !translucent; ++y) {
+            const uint8_t* row = lock->pGetBits() + int64_t{y} * lock->nGetStride();
+            for (int32_t x = 0; x < lock->nGetWidth(); ++x) {
+                if (row[int64_t{x} * 4 + 3] != 255) {
+                    translucent = true;
+                    break;
+                }
+            }
+        }
+    }
+    lock->Unlock();
+    return translucent;
 }
 
 }  // namespace

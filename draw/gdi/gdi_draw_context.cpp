@@ -240,8 +240,7 @@ bool CDrawContextGdi::bReadPixel(const POINT* point, PackedColour* out) {
         std::memcpy(bytes, pixel, sizeof(bytes));
         // A colour blended with alpha is given back straight; what GDI drew (alpha 0) and
         // opaque pixels are read as they are.
-        if (m_bPremultipliedBits && bytes[3] != 0 && bytes[3] != 255)
-            UnpremultiplyPixels(bytes, bytes, 1);
+        if (m_bPremultipliedBits) UnpremultiplyPixels(bytes, bytes, 1);
         *out = PackedColour{bytes[0], bytes[1], bytes[2], 255};
         return true;
     }

@@ -101,6 +101,10 @@ private:
     // The same on the device context of the context's surface, clipped to `clip` when given.
     void PaintOnContext(IDrawContext* context, const CIntRect& destination, const CIntRect& part,
                         const CIntRect* clip, uint8_t opacity);
+    // Tiles the picture part over `box` (display mode 4), clipped to `clip`: tiles of the
+    // part's size in target units, aligned by the mode word, at most the tile limits.
+    void PaintTiles(IDrawContext* context, const CDrawParams& params, const CDblRect& box,
+                    const CIntRect& part, const CIntRect& clip);
 
     IImageFacade* m_pFacade = nullptr;
     int32_t m_bFromBitmap = 0;

@@ -191,6 +191,58 @@ void CLibraryPicture::PaintOnContext(IDrawContext* context, const CIntRect& dest
     PaintOnDc(dc.hGet(), destination, part, opacity);
 }
 
+void CLibraryPicture::PaintTiles(IDrawContext* context, const CDrawParams& params,
+                                 const CDblRect& box, const CIntRect& part, const CIntRect& clip) {
+    const uint32_t flags = params.nGetDisplayFlags();
+    const double scale = dGetScale();
+    const double unit = (flags & CDrawParams::kIgnoreScale) || scale == 0.0 ? 1.0 : 1.0 / scale;
+    const double tileWidth = part.width * unit;
+    const double tileHeight = part.height * unit;
+    if (!(tileWidth >= 1.0 && tileHeight >= 1.0) || box.width <= 0 || box.height <= 0) return;
+    const int64_t limitColumns = params.nGetTileColumns();
+    const int64_t limitRows = params.nGetTileRows();
+    const auto count = [](double length, double tile, int64_t limit) {
+        const auto tiles = static_cast<int64_t>(std::ceil(length / tile));
+        return limit > 0 ? std::min(tiles, limit) : tiles;
+    };
+    const int64_t columns = count(box.width, tileWidth, limitColumns);
+    const int64_t rows = count(box.height, tileHeight, limitRows);
+    // The alignment flags place the block of whole tiles; that shifts the phase of the grid.
+    double startX = box.x;
+    double startY = box.y;
+    const double freeWidth = box.width - static_cast<double>(columns) * tileWidth;
+    const double freeHeight = box.height - static_cast<double>(rows) * tileHeight;
+    if (flags & CDrawParams::kCentreHorizontally) {
+        startX += freeWidth / 2;
+    } else if (flags & CDrawParams::kAlignRight) {
+        startX += freeWidth;
+    }
+    if (flags & CDrawParams::kCentreVertically) {
+        startY += freeHeight / 2;
+    } else if (flags & CDrawParams::kAlignBottom) {
+        startY += freeHeight;
+    }
+    if (startX > box.x) startX -= std::ceil((startX - box.x) / tileWidth) * tileWidth;
+    if (startY > box.y) startY -= std::ceil((startY - box.y) / tileHeight) * tileHeight;
+    const double right = box.x + box.width;
+    const double bottom = box.y + box.height;
+    const auto edge = [](double v) {
+        return static_cast<int32_t>(std::clamp(std::trunc(v), -2147483648.0, 2147483647.0));
+    };
+    for (int64_t column = 0; limitColumns <= 0 || column < limitColumns; ++column) {
+        const double x = startX + static_cast<double>(column) * tileWidth;
+        if (x >= right) break;
+        for (int64_t row = 0; limitRows <= 0 || row < limitRows; ++row) {
+            const double y = startY + static_cast<double>(row) * tileHeight;
+            if (y >= bottom) break;
+            const int32_t left = edge(x);
+            const int32_t top = edge(y);
+            const CIntRect tile(left, top, edge(x + tileWidth) - left, edge(y + tileHeight) - top);
+            PaintOnContext(context, tile, part, &clip, params.nGetEffectiveOpacity());
+        }
+    }
+}
+
 int32_t CLibraryPicture::Draw(IDrawContext* context, CDrawParams* params, const CDblRect* target,
                               const CIntRect* part, const CDblRect* clip) {
     if (context == nullptr || target == nullptr || m_pFacade == nullptr) return 0;
@@ -214,13 +266,17 @@ int32_t CLibraryPicture::Draw(IDrawContext* context, CDrawParams* params, const 
                          part, clip)) {
         return 1;
     }
-    const SIZE natural{drawn.width, drawn.height};
-    CDblRect placed;
-    GetPlacementRect(&placed, params, &box, &drawn, &natural);
     // What lies outside the target (and the clip) is not drawn.
     CDblRect limit = box;
     if (clip != nullptr) box.Intersect(&limit, *clip);
     const CIntRect limitInt = Truncated(limit);
+    if ((params->nGetDisplayFlags() & CDrawParams::kModeMask) == CDrawParams::kModeTiled) {
+        PaintTiles(context, *params, box, drawn, limitInt);
+        return 1;
+    }
+    const SIZE natural{drawn.width, drawn.height};
+    CDblRect placed;
+    GetPlacementRect(&placed, params, &box, &drawn, &natural);
     PaintOnContext(context, Truncated(placed), drawn, &limitInt, params->nGetEffectiveOpacity());
     return 1;
 }
