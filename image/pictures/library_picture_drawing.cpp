@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <span>
+#include <vector>
 
 #include "draw/draw_context.h"
 #include "draw/draw_surface.h"
@@ -108,12 +110,12 @@ bool bDrawByImageMode(IImageFacade* facade, CDibImage* image, IDrawContext* cont
 
 }  // namespace
 
-void CLibraryPicture::PaintOnDc(HDC dc, const CIntRect& destination, const CIntRect& part,
-                                uint8_t opacity) {
+void CLibraryPicture::PaintOnDc(HDC dc, std::span<const CIntRect> destinations,
+                                const CIntRect& part, uint8_t opacity) {
     CDibImage* image = pGetDibImage();
     const CDibData* data = image != nullptr ? image->pGetDibData() : nullptr;
     if (data == nullptr || data->pGetHeader() == nullptr || data->pGetBits() == nullptr) return;
-    if (destination.bIsEmpty() || part.bIsEmpty() || opacity == 0) return;
+    if (destinations.empty() || part.bIsEmpty() || opacity == 0) return;
     const BITMAPINFO* info = data->pGetHeader();
     const BITMAPINFOHEADER& header = info->bmiHeader;
     if (header.biCompression != BI_RGB && header.biCompression != BI_BITFIELDS) return;
@@ -134,15 +136,19 @@ void CLibraryPicture::PaintOnDc(HDC dc, const CIntRect& destination, const CIntR
 
     if (!perPixelAlpha && opacity == 255) {
         const int previousMode = SetStretchBltMode(dc, COLORONCOLOR);
-        StretchDIBits(dc, destination.x, destination.y, destination.width, destination.height,
-                      part.x, sourceY, part.width, part.height, data->pGetBits(), info,
-                      DIB_RGB_COLORS, SRCCOPY);
+        for (const CIntRect& destination : destinations) {
+            if (destination.bIsEmpty()) continue;
+            StretchDIBits(dc, destination.x, destination.y, destination.width, destination.height,
+                          part.x, sourceY, part.width, part.height, data->pGetBits(), info,
+                          DIB_RGB_COLORS, SRCCOPY);
+        }
         if (previousMode != 0) SetStretchBltMode(dc, previousMode);
         return;
     }
 
-    // Blending goes through a top-down 32-bit copy of the part: AlphaBlend takes premultiplied
-    // pixels, and a constant opacity applies to pixels of any depth.
+    // Blending goes through one top-down 32-bit copy of the part for every destination:
+    // AlphaBlend takes premultiplied pixels, and a constant opacity applies to pixels of any
+    // depth.
     CMemoryDc source;
     if (!source.bCreate(dc, part.width, part.height, 32, CMemoryDc::kTopDown32) ||
         source.pBits == nullptr) {
@@ -176,11 +182,14 @@ void CLibraryPicture::PaintOnDc(HDC dc, const CIntRect& destination, const CIntR
     }
     const BLENDFUNCTION blend{AC_SRC_OVER, 0, opacity,
                               static_cast<BYTE>(perPixelAlpha ? AC_SRC_ALPHA : 0)};
-    AlphaBlend(dc, destination.x, destination.y, destination.width, destination.height, source.hDc,
-               0, 0, part.width, part.height, blend);
+    for (const CIntRect& destination : destinations) {
+        if (destination.bIsEmpty()) continue;
+        AlphaBlend(dc, destination.x, destination.y, destination.width, destination.height,
+                   source.hDc, 0, 0, part.width, part.height, blend);
+    }
 }
 
-void CLibraryPicture::PaintOnContext(IDrawContext* context, const CIntRect& destination,
+void CLibraryPicture::PaintOnContext(IDrawContext* context, std::span<const CIntRect> destinations,
                                      const CIntRect& part, const CIntRect* clip, uint8_t opacity) {
     CSurfaceDcScope dc(context);
     if (dc.hGet() == nullptr) return;
@@ -188,7 +197,7 @@ void CLibraryPicture::PaintOnContext(IDrawContext* context, const CIntRect& dest
         IntersectClipRect(dc.hGet(), clip->x, clip->y, clip->x + clip->width,
                           clip->y + clip->height);
     }
-    PaintOnDc(dc.hGet(), destination, part, opacity);
+    PaintOnDc(dc.hGet(), destinations, part, opacity);
 }
 
 void CLibraryPicture::PaintTiles(IDrawContext* context, const CDrawParams& params,
@@ -229,6 +238,7 @@ void CLibraryPicture::PaintTiles(IDrawContext* context, const CDrawParams& param
     const auto edge = [](double v) {
         return static_cast<int32_t>(std::clamp(std::trunc(v), -2147483648.0, 2147483647.0));
     };
+    std::vector<CIntRect> tiles;
     for (int64_t column = 0; limitColumns <= 0 || column < limitColumns; ++column) {
         const double x = startX + static_cast<double>(column) * tileWidth;
         if (x >= right) break;
@@ -237,10 +247,10 @@ void CLibraryPicture::PaintTiles(IDrawContext* context, const CDrawParams& param
             if (y >= bottom) break;
             const int32_t left = edge(x);
             const int32_t top = edge(y);
-            const CIntRect tile(left, top, edge(x + tileWidth) - left, edge(y + tileHeight) - top);
-            PaintOnContext(context, tile, part, &clip, params.nGetEffectiveOpacity());
+            tiles.emplace_back(left, top, edge(x + tileWidth) - left, edge(y + tileHeight) - top);
         }
     }
+    PaintOnContext(context, tiles, part, &clip, params.nGetEffectiveOpacity());
 }
 
 int32_t CLibraryPicture::Draw(IDrawContext* context, CDrawParams* params, const CDblRect* target,
@@ -277,7 +287,8 @@ int32_t CLibraryPicture::Draw(IDrawContext* context, CDrawParams* params, const 
     const SIZE natural{drawn.width, drawn.height};
     CDblRect placed;
     GetPlacementRect(&placed, params, &box, &drawn, &natural);
-    PaintOnContext(context, Truncated(placed), drawn, &limitInt, params->nGetEffectiveOpacity());
+    const CIntRect placedInt = Truncated(placed);
+    PaintOnContext(context, {&placedInt, 1}, drawn, &limitInt, params->nGetEffectiveOpacity());
     return 1;
 }
 
@@ -287,9 +298,9 @@ void CLibraryPicture::DrawInRect(IDrawContext* context, const CDblRect* rect, in
     GetPlacement(nullptr, &whole, nullptr);
     const CIntRect target = rect != nullptr ? Truncated(*rect) : whole;
     if (stretch) {
-        PaintOnContext(context, target, whole, nullptr, 255);
+        PaintOnContext(context, {&target, 1}, whole, nullptr, 255);
         return;
     }
     const CIntRect destination(target.x, target.y, whole.width, whole.height);
-    PaintOnContext(context, destination, whole, rect != nullptr ? &target : nullptr, 255);
+    PaintOnContext(context, {&destination, 1}, whole, rect != nullptr ? &target : nullptr, 255);
 }
