@@ -104,6 +104,7 @@ TEST_F(AlphaScripts, LoadedPixelsReadAndSaveAsTheFileHoldsThem) {
             }
         }
         script += "save_png(img, \"" + Path("after") + "\")\n";
+        script += "save_bmp(img, \"" + Path("after") + "\")\n";
         const RunResult result = RunScript(script);
         ASSERT_EQ(result.status, qxrun::kScriptOk) << result.err;
 
@@ -122,6 +123,24 @@ TEST_F(AlphaScripts, LoadedPixelsReadAndSaveAsTheFileHoldsThem) {
             ExpectSamePixels(PillowPixels(Path(saved), &mode), expected, saved);
             EXPECT_EQ(mode, std::string(source.extension) == "png" ? "RGBA" : "RGB") << saved;
         }
+        // A BMP keeps a PNG's alpha in 32 bits (straight, as files hold it); a 32-bit BMP keeps
+        // its depth, and its fourth bytes mean nothing.
+        const std::vector<uint8_t> bmp = qx_test::ReadFileBytes(Path("after.bmp"));
+        const auto decoded = qx_test::DecodeBmp(bmp);
+        ASSERT_TRUE(decoded);
+        const bool alpha = std::string(source.extension) == "png";
+        ASSERT_EQ(decoded->bitsPerPixel, 32);
+        std::vector<Rgba> bmpPixels;
+        const uint32_t offset = bmp[10] | bmp[11] << 8 | bmp[12] << 16 | uint32_t{bmp[13]} << 24;
+        for (int y = 0; y < kHeight; ++y) {
+            for (int x = 0; x < kWidth; ++x) {
+                const uint32_t c = decoded->At(x, y);
+                const size_t at = offset + size_t(kHeight - 1 - y) * kWidth * 4 + size_t(x) * 4 + 3;
+                bmpPixels.push_back(Rgba{int(c & 0xFF), int(c >> 8 & 0xFF), int(c >> 16 & 0xFF),
+                                         alpha ? int(bmp.at(at)) : 255});
+            }
+        }
+        ExpectSamePixels(bmpPixels, expected, "after.bmp");
     }
 }
 
