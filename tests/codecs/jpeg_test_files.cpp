@@ -127,3 +127,80 @@ std::vector<uint8_t> ExifPayload(const std::vector<uint8_t>& tiff) {
     payload.insert(payload.end(), tiff.begin(), tiff.end());
     return payload;
 }
+
+std::vector<uint8_t> STExifLayout::U16(std::initializer_list<uint32_t> values) const {
+    std::vector<uint8_t> out;
+    for (uint32_t v : values) {
+        if (bBigEndian) {
+            out.push_back(static_cast<uint8_t>(v >> 8));
+            out.push_back(static_cast<uint8_t>(v));
+        } else {
+            out.push_back(static_cast<uint8_t>(v));
+            out.push_back(static_cast<uint8_t>(v >> 8));
+        }
+    }
+    return out;
+}
+
+std::vector<uint8_t> STExifLayout::U32(std::initializer_list<uint32_t> values) const {
+    std::vector<uint8_t> out;
+    for (uint32_t v : values)
+        for (int i = 0; i < 4; ++i)
+            out.push_back(static_cast<uint8_t>(v >> (bBigEndian ? 24 - 8 * i : 8 * i)));
+    return out;
+}
+
+std::vector<uint8_t> STExifLayout::Build(std::vector<uint32_t>* ifdOffsets,
+                                         std::vector<uint32_t>* blobOffsets) const {
+    // Positions first.
+    std::vector<uint32_t> ifdAt;
+    uint32_t at = 8;
+    for (const STExifIfdSpec& ifd : ifds) {
+        ifdAt.push_back(at);
+        at += 2 + 12 * static_cast<uint32_t>(ifd.entries.size()) + 4;
+        for (const STExifEntrySpec& e : ifd.entries)
+            if (e.value.size() > 4) at += static_cast<uint32_t>(e.value.size());
+    }
+    std::vector<uint32_t> blobAt;
+    for (const auto& blob : blobs) {
+        blobAt.push_back(at);
+        at += static_cast<uint32_t>(blob.size());
+    }
+    CTiffBuilder tiff(bBigEndian);
+    for (size_t i = 0; i < ifds.size(); ++i) {
+        const STExifIfdSpec& ifd = ifds[i];
+        tiff.Put16(static_cast<uint32_t>(ifd.entries.size()));
+        uint32_t value = ifdAt[i] + 2 + 12 * static_cast<uint32_t>(ifd.entries.size()) + 4;
+        std::vector<uint8_t> outOfLine;
+        for (const STExifEntrySpec& e : ifd.entries) {
+            tiff.Put16(e.nTag);
+            tiff.Put16(e.nType);
+            tiff.Put32(e.nCount);
+            if (e.nIfd >= 0) {
+                tiff.Put32(ifdAt[static_cast<size_t>(e.nIfd)]);
+            } else if (e.nBlob >= 0) {
+                tiff.Put32(blobAt[static_cast<size_t>(e.nBlob)]);
+            } else if (e.value.size() <= 4) {
+                std::vector<uint8_t> field = e.value;
+                field.resize(4, 0);
+                tiff.rBytes().insert(tiff.rBytes().end(), field.begin(), field.end());
+            } else {
+                tiff.Put32(value);
+                value += static_cast<uint32_t>(e.value.size());
+                outOfLine.insert(outOfLine.end(), e.value.begin(), e.value.end());
+            }
+        }
+        tiff.Put32(ifd.nNext >= 0 ? ifdAt[static_cast<size_t>(ifd.nNext)] : 0);
+        tiff.rBytes().insert(tiff.rBytes().end(), outOfLine.begin(), outOfLine.end());
+    }
+    for (const auto& blob : blobs) tiff.rBytes().insert(tiff.rBytes().end(), blob.begin(), blob.end());
+    if (ifdOffsets != nullptr) *ifdOffsets = ifdAt;
+    if (blobOffsets != nullptr) *blobOffsets = blobAt;
+    return tiff.rBytes();
+}
+
+std::vector<uint8_t> Ascii(const std::string& text) {
+    std::vector<uint8_t> bytes(text.begin(), text.end());
+    bytes.push_back(0);
+    return bytes;
+}

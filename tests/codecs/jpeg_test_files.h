@@ -65,3 +65,29 @@ private:
 
 // "Exif", 0, 0 and the TIFF bytes.
 std::vector<uint8_t> ExifPayload(const std::vector<uint8_t>& tiff);
+
+// A TIFF structure laid out from IFD descriptions: IFDs in order, each followed by its
+// out-of-line values, then the blobs (thumbnails). Entries may point at another IFD or a blob.
+struct STExifEntrySpec {
+    uint16_t nTag;
+    uint16_t nType;
+    uint32_t nCount;
+    std::vector<uint8_t> value;  // element bytes, already in the structure's byte order
+    int nIfd = -1;               // the value is the offset of this IFD
+    int nBlob = -1;              // the value is the offset of this blob
+};
+struct STExifIfdSpec {
+    std::vector<STExifEntrySpec> entries;
+    int nNext = -1;
+};
+struct STExifLayout {
+    bool bBigEndian = false;
+    std::vector<STExifIfdSpec> ifds;
+    std::vector<std::vector<uint8_t>> blobs;
+    // Bytes of numbers in the layout's order.
+    std::vector<uint8_t> U16(std::initializer_list<uint32_t> values) const;
+    std::vector<uint8_t> U32(std::initializer_list<uint32_t> values) const;
+    std::vector<uint8_t> Build(std::vector<uint32_t>* ifdOffsets = nullptr,
+                               std::vector<uint32_t>* blobOffsets = nullptr) const;
+};
+std::vector<uint8_t> Ascii(const std::string& text);  // with its NUL
