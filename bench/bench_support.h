@@ -209,8 +209,7 @@ struct STComparison {
 
 inline void PrintRatios(const std::map<std::string, double>& ours,
                         const std::map<std::string, double>& peer,
-                        const std::vector<STComparison>& rows,
-                        const char* library = "libpng") {
+                        const std::vector<STComparison>& rows, const char* library = "libpng") {
     auto at = [](const std::map<std::string, double>& times, const std::string& name) {
         auto found = times.find(name);
         return found == times.end() ? -1.0 : found->second;

@@ -38,7 +38,8 @@ bool bLibjpegEncode(const std::vector<uint8_t>& rows, int32_t width, int32_t hei
     jpeg_start_compress(&cinfo, TRUE);
     const size_t stride = nStride(width, 3);
     while (cinfo.next_scanline < cinfo.image_height) {
-        JSAMPROW row = const_cast<JSAMPROW>(rows.data() + stride * (height - 1 - cinfo.next_scanline));
+        JSAMPROW row =
+            const_cast<JSAMPROW>(rows.data() + stride * (height - 1 - cinfo.next_scanline));
         jpeg_write_scanlines(&cinfo, &row, 1);
     }
     jpeg_finish_compress(&cinfo);

@@ -38,8 +38,9 @@ tmsize_t TiffWrite(thandle_t handle, void* buffer, tmsize_t size) {
 
 toff_t TiffSeek(thandle_t handle, toff_t offset, int whence) {
     CStreamHolder* stream = pHolderOf(handle);
-    const int32_t origin = whence == SEEK_SET ? kSeekBegin : whence == SEEK_CUR ? kSeekCurrent
-                                                                                : kSeekEnd;
+    const int32_t origin = whence == SEEK_SET   ? kSeekBegin
+                           : whence == SEEK_CUR ? kSeekCurrent
+                                                : kSeekEnd;
     if (!stream->bSeek(static_cast<int64_t>(offset), origin)) return static_cast<toff_t>(-1);
     return static_cast<toff_t>(stream->nGetPosition());
 }

@@ -31,8 +31,7 @@ CExifEditor EditorOf(const CExifSegment& segment) {
 
 bool bIsSound(const CExifSegment& segment) {
     return bIsExifStructureSound(
-        CExifView(segment.pBytes(), segment.nBytes(), segment.bIsBigEndian()),
-        segment.nGetIfd0());
+        CExifView(segment.pBytes(), segment.nBytes(), segment.bIsBigEndian()), segment.nGetIfd0());
 }
 
 bool bCommit(CExifSegment* segment, const CExifEditor& editor) {

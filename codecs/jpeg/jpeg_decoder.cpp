@@ -147,7 +147,8 @@ bool CCodecJpeg::bGetInfo(CStreamHolder* stream, CXError*, SIZE* size, int32_t* 
         return false;
     }
     const int32_t depth = cinfo->out_color_components * cinfo->data_precision;
-    const SIZE found{static_cast<LONG>(cinfo->output_width), static_cast<LONG>(cinfo->output_height)};
+    const SIZE found{static_cast<LONG>(cinfo->output_width),
+                     static_cast<LONG>(cinfo->output_height)};
     if (size != nullptr) *size = found;
     if (bits != nullptr) *bits = depth;
     FormatImageInfoText(text, 1081, found.cx, found.cy, depth);

@@ -28,8 +28,9 @@ bool bAddExifSegment(CImage& image, const uint8_t* data, uint32_t length) {
     }
     const bool big = data[6] == 'M' && data[7] == 'M';
     const uint8_t* p = data + 10;
-    const uint32_t ifd0 = big ? (uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | p[3])
-                              : (uint32_t{p[3]} << 24 | uint32_t{p[2]} << 16 | uint32_t{p[1]} << 8 | p[0]);
+    const uint32_t ifd0 =
+        big ? (uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | p[3])
+            : (uint32_t{p[3]} << 24 | uint32_t{p[2]} << 16 | uint32_t{p[1]} << 8 | p[0]);
     CXBlob tiff;
     if (tiff.nAssign(data + kExifHeaderBytes, static_cast<int32_t>(length - kExifHeaderBytes)) != 0)
         return false;
@@ -59,8 +60,10 @@ void TakeSavedMarkers(j_decompress_ptr cinfo, CImage& image) {
 void WriteExifApp1(j_compress_ptr cinfo, const uint8_t* tiff, uint32_t bytes) {
     // The library refuses lengths above one segment with its own error.
     jpeg_write_m_header(cinfo, kMarkerApp1, bytes + kExifHeaderBytes);
-    for (const uint8_t byte : kExifHeader) jpeg_write_m_byte(cinfo, byte);
-    for (uint32_t i = 0; i < bytes; ++i) jpeg_write_m_byte(cinfo, tiff[i]);
+    for (const uint8_t byte : kExifHeader)
+        jpeg_write_m_byte(cinfo, byte);
+    for (uint32_t i = 0; i < bytes; ++i)
+        jpeg_write_m_byte(cinfo, tiff[i]);
 }
 
 void WriteImageSegments(j_compress_ptr cinfo, const CMetadataSegmentList& list) {

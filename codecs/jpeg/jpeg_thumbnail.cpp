@@ -30,7 +30,8 @@ std::vector<uint8_t> BmpFile(const uint8_t* dib, const STPackedDibLayout& layout
     const uint64_t dibBytes = layout.nPixelOffset + layout.nStride * layout.nRows;
     std::vector<uint8_t> file(kBmpFileHeaderBytes + dibBytes);
     const auto put32 = [&file](size_t at, uint64_t value) {
-        for (int i = 0; i < 4; ++i) file[at + i] = static_cast<uint8_t>(value >> (8 * i));
+        for (int i = 0; i < 4; ++i)
+            file[at + i] = static_cast<uint8_t>(value >> (8 * i));
     };
     file[0] = 'B';
     file[1] = 'M';
@@ -65,8 +66,8 @@ void MakeExifThumbnail(CImageLibrary* library, CImage* image, const uint8_t* dib
     if (library == nullptr || image == nullptr) return;
     const std::vector<uint8_t> file = BmpFile(dib, layout);
     if (file.size() > UINT32_MAX) return;
-    std::unique_ptr<CImage, CImageRelease> loaded(
-        library->pLoadFromMemory(u".bmp", file.data(), static_cast<uint32_t>(file.size()), nullptr));
+    std::unique_ptr<CImage, CImageRelease> loaded(library->pLoadFromMemory(
+        u".bmp", file.data(), static_cast<uint32_t>(file.size()), nullptr));
     if (!loaded) return;
     IImageFacade* facade = loaded->pGetInterface();
     if (facade == nullptr) return;

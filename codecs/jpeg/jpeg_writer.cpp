@@ -1,7 +1,7 @@
 #include "codecs/jpeg/jpeg_writer.h"
 
-#include <cstddef>
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -65,7 +65,8 @@ private:
 
 // Expands a 1-bit row into bytes of 0 and 255, the leftmost pixel in the high bit.
 void ExpandBits(const uint8_t* row, uint32_t width, uint8_t* out) {
-    for (uint32_t x = 0; x < width; ++x) out[x] = (row[x >> 3] & (0x80 >> (x & 7))) ? 255 : 0;
+    for (uint32_t x = 0; x < width; ++x)
+        out[x] = (row[x >> 3] & (0x80 >> (x & 7))) ? 255 : 0;
 }
 
 bool bCompress(const uint8_t* dib, const STPackedDibLayout& layout, CStreamHolder* stream,
@@ -81,7 +82,8 @@ bool bCompress(const uint8_t* dib, const STPackedDibLayout& layout, CStreamHolde
     CImage* source = bMetadataApplies(options, library) ? options.pSegmentSource : nullptr;
     // Decided on the source's own list: its APP0 and APP14 replace the library's headers.
     const bool ownApp0 = source != nullptr && source->pFindMetadataSegment(kMarkerApp0) != nullptr;
-    const bool ownApp14 = source != nullptr && source->pFindMetadataSegment(kMarkerApp14) != nullptr;
+    const bool ownApp14 =
+        source != nullptr && source->pFindMetadataSegment(kMarkerApp14) != nullptr;
     CMetadataWorkingCopy working(source);
     const CMetadataSegmentList* segments = nullptr;
     if (source != nullptr) {
@@ -179,8 +181,8 @@ bool bWriteDibAsJpegQuality(HGLOBAL dib, CStreamHolder* stream, int32_t quality)
     return bWriteDibAsJpeg(dib, stream, &options, nullptr, nullptr);
 }
 
-bool bSaveDibAsJpegFile(HGLOBAL dib, LPCWSTR name, const STJpegSaveOptions* options,
-                        CXError* error, CImageLibrary* library) {
+bool bSaveDibAsJpegFile(HGLOBAL dib, LPCWSTR name, const STJpegSaveOptions* options, CXError* error,
+                        CImageLibrary* library) {
     if (dib == nullptr || name == nullptr) return false;
     CReplacingFile file;
     if (!file.bOpen(name, error)) return false;

@@ -21,5 +21,5 @@ bool bWriteDibAsJpeg(HGLOBAL dib, CStreamHolder* stream, const STJpegSaveOptions
 bool bWriteDibAsJpegQuality(HGLOBAL dib, CStreamHolder* stream, int32_t quality);
 // Into a file written under a temporary name and renamed once complete: a failed save leaves
 // no file. An open failure copies the stream's error at level 2.
-bool bSaveDibAsJpegFile(HGLOBAL dib, LPCWSTR name, const STJpegSaveOptions* options,
-                        CXError* error, CImageLibrary* library);
+bool bSaveDibAsJpegFile(HGLOBAL dib, LPCWSTR name, const STJpegSaveOptions* options, CXError* error,
+                        CImageLibrary* library);

@@ -440,8 +440,8 @@ ScriptValue ScriptRunner::CallValuesBuiltin(const std::string& name,
     const size_t wanted = name == "value_numbers" ? 1 : name == "value_of" ? 2 : 3;
     const ScriptObject* object =
         arguments.size() == wanted ? std::get_if<ScriptObject>(&arguments[0]) : nullptr;
-    const int64_t* number = wanted > 1 && object != nullptr ? std::get_if<int64_t>(&arguments[1])
-                                                            : nullptr;
+    const int64_t* number =
+        wanted > 1 && object != nullptr ? std::get_if<int64_t>(&arguments[1]) : nullptr;
     if (object == nullptr || module_.types == nullptr || (wanted > 1 && number == nullptr))
         throw RuntimeError(name + " takes an object" + (wanted > 1 ? ", a number" : "") +
                            (wanted > 2 ? " and a value" : ""));
@@ -489,8 +489,7 @@ ScriptValue ScriptRunner::ReadProperty(const ScriptValue& value, uint32_t id) {
                 ReadValueByNumber(values, static_cast<int32_t>(id), InstanceError());
             values->Release();
             CheckInstanceError();
-            if (!read)
-                throw RuntimeError(object->typeName + " has no value " + std::to_string(id));
+            if (!read) throw RuntimeError(object->typeName + " has no value " + std::to_string(id));
             qxhost::VMResult value;
             value.type = kVMValue;
             value.value = std::move(*read);

@@ -48,8 +48,8 @@ bool bHasFileWriter(int32_t codec) {
 }
 
 // Codec 2's word is the quality; codec 101's a caller's record (none: the defaults).
-bool bWriteDibAsJpegCodec(CImageLibrary* library, HGLOBAL dib, CStreamHolder* stream,
-                          int32_t codec, intptr_t options, CXError* error) {
+bool bWriteDibAsJpegCodec(CImageLibrary* library, HGLOBAL dib, CStreamHolder* stream, int32_t codec,
+                          intptr_t options, CXError* error) {
     if (codec == kSaveCodecJpegQuality) {
         STJpegSaveOptions record{};
         record.nQuality = static_cast<int32_t>(options);
@@ -216,7 +216,8 @@ HBITMAP hRenderDrawable(IImageFacade* drawable, COLORREF background) {
 bool bSaveDibToStream(CImageLibrary* library, HGLOBAL dib, CStreamHolder* stream, int32_t codec,
                       intptr_t options, CXError* error) {
     if (dib == nullptr || stream == nullptr || !bHasStreamWriter(codec)) return false;
-    if (bIsJpegCodec(codec)) return bWriteDibAsJpegCodec(library, dib, stream, codec, options, error);
+    if (bIsJpegCodec(codec))
+        return bWriteDibAsJpegCodec(library, dib, stream, codec, options, error);
     if (bIsBmpCodec(codec)) {
         const auto kind = static_cast<int32_t>(options);
         const uint16_t bits = nDibBitCount(dib);

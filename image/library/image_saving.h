@@ -30,8 +30,8 @@ inline constexpr COLORREF kSaveKeyColour = 0xFF00FF;
 
 // A packed DIB (global block) to a file: 1 the BMP file writer with the options as BMP kind;
 // 8 the PNG writer (options: STPngSaveOptions* or 0); 2 and 101 the JPEG writer (the quality,
-// or STJpegSaveOptions*), with `library` making EXIF thumbnails. A file that cannot be created copies the
-// stream's error into `error` at level 2.
+// or STJpegSaveOptions*), with `library` making EXIF thumbnails. A file that cannot be created
+// copies the stream's error into `error` at level 2.
 bool bSaveDibToFile(CImageLibrary* library, HGLOBAL dib, LPCWSTR path, int32_t codec,
                     intptr_t options, CXError* error);
 // The same on an open stream, written from its position: 1 and 10 BMP, 8 PNG, 2 and 101 JPEG.

@@ -170,7 +170,8 @@ bool CExifEditor::bReplaceEntry(uint32_t ifd, uint16_t tag, const ExifValueMaker
     if (n <= 4 && s <= 4) {
         writeField();
     } else if (n == s) {
-        std::copy(bytes.begin(), bytes.end(), m_data.begin() + static_cast<std::ptrdiff_t>(entry.nField));
+        std::copy(bytes.begin(), bytes.end(),
+                  m_data.begin() + static_cast<std::ptrdiff_t>(entry.nField));
     } else if (n <= 4) {
         writeField();
         Erase(entry.nField, s);
@@ -212,7 +213,8 @@ bool CExifEditor::bInsertEntry(uint32_t ifd, uint16_t tag, uint16_t type,
     PutU16(at, tag);
     PutU16(at + 2, type);
     PutU32(at + 4, nExifCountForBytes(type, n));
-    if (n <= 4) std::copy(bytes.begin(), bytes.end(), m_data.begin() + static_cast<std::ptrdiff_t>(at + 8));
+    if (n <= 4)
+        std::copy(bytes.begin(), bytes.end(), m_data.begin() + static_cast<std::ptrdiff_t>(at + 8));
     Shift(at, 12, false, tag);
     if (n > 4) {
         const uint64_t value = ifd + 2 + uint64_t{12} * (count + 1) + 4;

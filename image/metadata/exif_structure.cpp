@@ -37,8 +37,9 @@ bool CExifView::bU16(uint64_t at, uint16_t* out) const {
 bool CExifView::bU32(uint64_t at, uint32_t* out) const {
     if (!bInside(at, 4)) return false;
     const uint8_t* p = m_pData + at;
-    *out = m_bBigEndian ? (uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | p[3])
-                        : (uint32_t{p[3]} << 24 | uint32_t{p[2]} << 16 | uint32_t{p[1]} << 8 | p[0]);
+    *out = m_bBigEndian
+               ? (uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | p[3])
+               : (uint32_t{p[3]} << 24 | uint32_t{p[2]} << 16 | uint32_t{p[1]} << 8 | p[0]);
     return true;
 }
 

@@ -41,7 +41,8 @@ void SetText(CVMValue* value, const std::u16string& text) {
 
 std::u16string Widen(const char* text) {
     std::u16string out;
-    for (const char* c = text; *c != 0; ++c) out.push_back(static_cast<char16_t>(*c));
+    for (const char* c = text; *c != 0; ++c)
+        out.push_back(static_cast<char16_t>(*c));
     return out;
 }
 
@@ -65,7 +66,8 @@ bool bDecodeExifEntry(const CExifView& view, const STExifEntry& entry, CVMValue*
         case kExifUndefined:
             if (entry.nCount == 1) {
                 value->SetUInt8(bytes[0]);
-            } else if (size > INT32_MAX || value->nSetBuffer(bytes, static_cast<int32_t>(size)) != 0) {
+            } else if (size > INT32_MAX ||
+                       value->nSetBuffer(bytes, static_cast<int32_t>(size)) != 0) {
                 return false;
             }
             return true;

@@ -36,7 +36,8 @@ bool bText(const CVMValue& value, std::u16string* text) {
 
 std::string Narrow(const std::u16string& text) {
     std::string out;
-    for (const char16_t unit : text) out.push_back(unit < 0x100 ? static_cast<char>(unit) : '?');
+    for (const char16_t unit : text)
+        out.push_back(unit < 0x100 ? static_cast<char>(unit) : '?');
     return out;
 }
 
@@ -95,7 +96,8 @@ bool bRational(const CVMValue& value, int32_t* numerator, int32_t* denominator) 
         const size_t slash = narrow.find('/');
         if (slash != std::string::npos) {
             *numerator = static_cast<int32_t>(std::strtol(narrow.c_str(), nullptr, 10));
-            *denominator = static_cast<int32_t>(std::strtol(narrow.c_str() + slash + 1, nullptr, 10));
+            *denominator =
+                static_cast<int32_t>(std::strtol(narrow.c_str() + slash + 1, nullptr, 10));
             return true;
         }
         DoubleToRational(numerator, denominator, std::strtod(narrow.c_str(), nullptr));
@@ -175,7 +177,8 @@ bool bExifBytesForValue(const CVMValue& value, uint16_t type, int64_t count, boo
                     std::snprintf(buffer, sizeof(buffer), "%d", whole);
                 else
                     std::snprintf(buffer, sizeof(buffer), "%g", real);
-                for (const char* c = buffer; *c != 0; ++c) text.push_back(static_cast<char16_t>(*c));
+                for (const char* c = buffer; *c != 0; ++c)
+                    text.push_back(static_cast<char16_t>(*c));
             }
             const std::string narrow = Narrow(text);
             out->assign(narrow.begin(), narrow.end());

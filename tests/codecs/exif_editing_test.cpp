@@ -33,9 +33,12 @@ bool bSetText(CImage& image, int32_t tag, const char16_t* text, CXError* error =
 // Every tag of the little-endian layout but Make, and the thumbnail's bytes.
 void ExpectOthersUnchanged(CImage& image, const STExifLayout& layout) {
     const std::pair<int32_t, const char*> kept[] = {
-        {274, "u16:6"}, {282, "double:72"}, {259, "u16:6"}, {36867, "text:2020:01:02 03:04:05"},
-        {37377, "double:-2.5"}, {37500, "buffer:010203"}, {42016, "u8:7"}};
-    for (const auto& [tag, expected] : kept) EXPECT_EQ(Tag(image, tag), expected) << tag;
+        {274, "u16:6"},         {282, "double:72"},
+        {259, "u16:6"},         {36867, "text:2020:01:02 03:04:05"},
+        {37377, "double:-2.5"}, {37500, "buffer:010203"},
+        {42016, "u8:7"}};
+    for (const auto& [tag, expected] : kept)
+        EXPECT_EQ(Tag(image, tag), expected) << tag;
     const std::vector<uint8_t> data = Bytes(image);
     const std::vector<uint8_t>& thumbnail = layout.blobs[0];
     CExifView view(data.data(), data.size(), false);
@@ -46,7 +49,8 @@ void ExpectOthersUnchanged(CImage& image, const STExifLayout& layout) {
     ASSERT_TRUE(view.bNumber(ifd1, 514, &length));
     ASSERT_EQ(length, thumbnail.size());
     ASSERT_TRUE(view.bInside(offset, length));
-    EXPECT_EQ(std::vector<uint8_t>(data.begin() + offset, data.begin() + offset + length), thumbnail);
+    EXPECT_EQ(std::vector<uint8_t>(data.begin() + offset, data.begin() + offset + length),
+              thumbnail);
     EXPECT_TRUE(bSound(image));
 }
 

@@ -21,12 +21,20 @@ TEST(ExifReading, LittleEndianTagsOfEveryType) {
     JpegPtr image = ImageWithExif(LittleEndianLayout().Build());
     ASSERT_TRUE(image);
     const std::pair<int32_t, const char*> cases[] = {
-        {271, "text:Maker"},   {274, "u16:6"},      {282, "double:72"},
-        {259, "u16:6"},        {36867, "text:2020:01:02 03:04:05"},
-        {37377, "double:-2.5"}, {37500, "buffer:010203"}, {42016, "u8:7"},
+        {271, "text:Maker"},
+        {274, "u16:6"},
+        {282, "double:72"},
+        {259, "u16:6"},
+        {36867, "text:2020:01:02 03:04:05"},
+        {37377, "double:-2.5"},
+        {37500, "buffer:010203"},
+        {42016, "u8:7"},
         // Not in any IFD: the frame size answers 256/257 and 40962/40963.
-        {256, "i32:21"},       {40963, "i32:13"},   {305, "absent"}};
-    for (const auto& [tag, expected] : cases) EXPECT_EQ(Tag(*image, tag), expected) << tag;
+        {256, "i32:21"},
+        {40963, "i32:13"},
+        {305, "absent"}};
+    for (const auto& [tag, expected] : cases)
+        EXPECT_EQ(Tag(*image, tag), expected) << tag;
 }
 
 TEST(ExifReading, TagListFollowsTheChainsAndAddsTheThumbnail) {
@@ -55,7 +63,8 @@ TEST(ExifReading, ThumbnailPseudoTagHoldsExactlyTheStoredBytes) {
     ASSERT_NE(exif, nullptr);
     const std::vector<uint8_t> data(exif->pBytes(), exif->pBytes() + exif->nBytes());
     const std::vector<uint8_t>& thumbnail = layout.blobs[0];
-    EXPECT_EQ(std::vector<uint8_t>(data.end() - static_cast<std::ptrdiff_t>(thumbnail.size()), data.end()),
+    EXPECT_EQ(std::vector<uint8_t>(data.end() - static_cast<std::ptrdiff_t>(thumbnail.size()),
+                                   data.end()),
               thumbnail);
 }
 
@@ -73,8 +82,8 @@ TEST(ExifReading, BigEndianGpsValues) {
 // Damaged structures: a patch of one u16 or u32 at an entry's field.
 struct STDamage {
     const char* name;
-    int ifd;      // IFD whose entry is patched (-1: the IFD's count or next link)
-    int entry;    // entry index, or -1 for the count, -2 for the next link
+    int ifd;    // IFD whose entry is patched (-1: the IFD's count or next link)
+    int entry;  // entry index, or -1 for the count, -2 for the next link
     uint32_t value;
     int32_t tag;  // read afterwards
     const char* expected;
@@ -90,7 +99,8 @@ TEST_P(ExifDamage, AnswersAbsentWithoutReadingOutside) {
     CTiffBuilder patch(false);
     patch.rBytes() = tiff;
     const uint32_t at = ifdAt[static_cast<size_t>(d.ifd)];
-    const auto count = static_cast<uint32_t>(layout.ifds[static_cast<size_t>(d.ifd)].entries.size());
+    const auto count =
+        static_cast<uint32_t>(layout.ifds[static_cast<size_t>(d.ifd)].entries.size());
     if (d.entry == -1) {
         patch.PutAt(at, d.value, 2);
     } else if (d.entry == -2) {

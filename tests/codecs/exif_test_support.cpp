@@ -14,7 +14,9 @@ std::string Describe(const CVMValue& value) {
         case kVMInt32: {
             int32_t n = 0;
             value.nGetInteger(&n);
-            const char* kind = value.eGetType() == kVMUInt8 ? "u8" : value.eGetType() == kVMUInt16 ? "u16" : "i32";
+            const char* kind = value.eGetType() == kVMUInt8    ? "u8"
+                               : value.eGetType() == kVMUInt16 ? "u16"
+                                                               : "i32";
             return std::string(kind) + ":" + std::to_string(n);
         }
         case kVMUInt32: {

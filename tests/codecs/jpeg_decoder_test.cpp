@@ -38,7 +38,8 @@ void ExpectSamePixels(CCodecJpeg& image, const STDirectDecode& expected) {
     for (int y = 0; y < expected.nHeight; ++y) {
         const uint8_t* got = data->pGetBits() + (expected.nHeight - 1 - y) * stride;
         ASSERT_EQ(std::memcmp(got, &expected.pixels[y * row], row), 0) << "row " << y;
-        for (size_t pad = row; pad < stride; ++pad) EXPECT_EQ(got[pad], 0);
+        for (size_t pad = row; pad < stride; ++pad)
+            EXPECT_EQ(got[pad], 0);
     }
 }
 
@@ -139,7 +140,8 @@ TEST(JpegDecoder, TruncatedAfterFirstScanLoadsEmptyFails) {
     ASSERT_NE(second, std::string::npos);
     // Cut at the second scan: only the first (DC) scan is there.
     size_t cut = second + 2;
-    while (cut + 1 < file.size() && !(file[cut] == 0xFF && file[cut + 1] == 0xDA)) ++cut;
+    while (cut + 1 < file.size() && !(file[cut] == 0xFF && file[cut + 1] == 0xDA))
+        ++cut;
     ASSERT_LT(cut, file.size());
     bool ok = false;
     JpegPtr image = Decode(std::vector<uint8_t>(file.begin(), file.begin() + cut), &ok);
@@ -209,7 +211,8 @@ TEST(JpegDecoder, SegmentsKeptInFileOrderExifParsedOtherApp1Dropped) {
     tiff.Put16(0);
     tiff.Put32(0);
     STJpegSpec spec = Spec(JCS_RGB, JCS_YCbCr, 2, false, 0);
-    const std::vector<uint8_t> xmp = {'h', 't', 't', 'p', ':', '/', '/', 'n', 's', '.', 'x', 0, 'x'};
+    const std::vector<uint8_t> xmp = {'h', 't', 't', 'p', ':', '/', '/',
+                                      'n', 's', '.', 'x', 0,   'x'};
     spec.markers = {{0xFE, {'h', 'i'}},
                     {0xE1, xmp},
                     {0xE1, ExifPayload(tiff.rBytes())},
@@ -221,7 +224,8 @@ TEST(JpegDecoder, SegmentsKeptInFileOrderExifParsedOtherApp1Dropped) {
     const CMetadataSegmentList* list = image->pGetMetadataSegments();
     ASSERT_NE(list, nullptr);
     std::vector<int> markers;
-    for (size_t i = 0; i < list->nCount(); ++i) markers.push_back(list->pAt(i)->nGetMarker());
+    for (size_t i = 0; i < list->nCount(); ++i)
+        markers.push_back(list->pAt(i)->nGetMarker());
     // The library's JFIF APP0 first, then the file's own in order.
     EXPECT_EQ(markers, (std::vector<int>{0xE0, 0xFE, 0xE1, 0xE2}));
     const CExifSegment* exif = list->pFindExif();

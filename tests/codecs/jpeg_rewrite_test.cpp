@@ -2,11 +2,11 @@
 // image's EXIF, the coded picture unchanged, and no rewrite over the file being read.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 
 #include "exif_test_support.h"
 #include "foundation/data_source.h"
@@ -30,7 +30,8 @@ protected:
     static std::u16string Wide(const std::string& text) { return {text.begin(), text.end()}; }
     static void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
         std::ofstream(path, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+            .write(reinterpret_cast<const char*>(bytes.data()),
+                   static_cast<std::streamsize>(bytes.size()));
     }
     // The image decoded from the file, and the data source naming it.
     JpegPtr Load(const std::string& path, CXDataSource* origin) {
@@ -48,7 +49,8 @@ protected:
 std::vector<uint8_t> SourceFile(bool withExif) {
     STJpegSpec spec;
     spec.bProgressive = true;
-    const std::vector<uint8_t> xmp = {'h', 't', 't', 'p', ':', '/', '/', 'n', 's', '.', 'a', 'd', 'o', 'b', 'e', 0};
+    const std::vector<uint8_t> xmp = {'h', 't', 't', 'p', ':', '/', '/', 'n',
+                                      's', '.', 'a', 'd', 'o', 'b', 'e', 0};
     if (withExif) spec.markers.push_back({0xE1, ExifPayload(LittleEndianLayout().Build())});
     spec.markers.push_back({0xE1, xmp});
     spec.markers.push_back({0xED, {'P', 'h', 'o', 't', 'o'}});

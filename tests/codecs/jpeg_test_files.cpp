@@ -9,7 +9,8 @@ std::vector<uint8_t> PatternPixels(int width, int height, int components) {
         for (int x = 0; x < width; ++x) {
             uint8_t* p = &pixels[(static_cast<size_t>(y) * width + x) * components];
             for (int c = 0; c < components; ++c)
-                p[c] = static_cast<uint8_t>((x * 37 + y * 11 + c * 80 + ((x ^ y) & 3) * 9) * (c + 1));
+                p[c] =
+                    static_cast<uint8_t>((x * 37 + y * 11 + c * 80 + ((x ^ y) & 3) * 9) * (c + 1));
         }
     }
     return pixels;
@@ -111,7 +112,8 @@ std::vector<uint8_t> SegmentPayload(const std::vector<uint8_t>& file, uint8_t co
 
 std::vector<uint8_t> ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in),
+                                std::istreambuf_iterator<char>());
 }
 
 void CTiffBuilder::PutAt(size_t at, uint32_t v, int n) {
@@ -193,7 +195,8 @@ std::vector<uint8_t> STExifLayout::Build(std::vector<uint32_t>* ifdOffsets,
         tiff.Put32(ifd.nNext >= 0 ? ifdAt[static_cast<size_t>(ifd.nNext)] : 0);
         tiff.rBytes().insert(tiff.rBytes().end(), outOfLine.begin(), outOfLine.end());
     }
-    for (const auto& blob : blobs) tiff.rBytes().insert(tiff.rBytes().end(), blob.begin(), blob.end());
+    for (const auto& blob : blobs)
+        tiff.rBytes().insert(tiff.rBytes().end(), blob.begin(), blob.end());
     if (ifdOffsets != nullptr) *ifdOffsets = ifdAt;
     if (blobOffsets != nullptr) *blobOffsets = blobAt;
     return tiff.rBytes();

@@ -12,7 +12,7 @@
 struct STJpegSpec {
     int nWidth = 21;
     int nHeight = 13;
-    J_COLOR_SPACE input = JCS_RGB;   // JCS_RGB, JCS_GRAYSCALE or JCS_CMYK samples
+    J_COLOR_SPACE input = JCS_RGB;    // JCS_RGB, JCS_GRAYSCALE or JCS_CMYK samples
     J_COLOR_SPACE coded = JCS_YCbCr;  // the file's colour space
     int nChromaSampling = 2;          // 2: 4:2:0, 1: 4:4:4
     bool bProgressive = false;
@@ -48,7 +48,8 @@ std::vector<uint8_t> ReadFile(const std::string& path);
 class CTiffBuilder {
 public:
     explicit CTiffBuilder(bool bigEndian) : m_bBig(bigEndian) {
-        m_bytes = {static_cast<uint8_t>(bigEndian ? 'M' : 'I'), static_cast<uint8_t>(bigEndian ? 'M' : 'I')};
+        m_bytes = {static_cast<uint8_t>(bigEndian ? 'M' : 'I'),
+                   static_cast<uint8_t>(bigEndian ? 'M' : 'I')};
         Put16(42);
         Put32(8);
     }

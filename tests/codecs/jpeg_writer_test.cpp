@@ -3,14 +3,14 @@
 // library errors reported instead of escaping.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <tuple>
-#include <unistd.h>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <tuple>
 
 #include "codecs/jpeg/jpeg_thumbnail.h"
 #include "codecs/jpeg/jpeg_writer.h"
@@ -75,7 +75,8 @@ public:
     }
     CStreamHolder* p() { return &m_holder; }
     std::vector<uint8_t> Bytes() const {
-        return std::vector<uint8_t>(m_pStream->pGetData(), m_pStream->pGetData() + m_pStream->nGetSize());
+        return std::vector<uint8_t>(m_pStream->pGetData(),
+                                    m_pStream->pGetData() + m_pStream->nGetSize());
     }
 
 private:
@@ -101,17 +102,21 @@ std::vector<uint8_t> Write(const CDib& dib, const STJpegSaveOptions& options,
 TEST(JpegWriter, DepthsCodeTheirSamples) {
     // 1 bit: the first byte 0x80 sets only the leftmost pixel; the table is not consulted.
     CDib mono(16, 8, 1);
-    for (int y = 0; y < 8; ++y) mono.Row(y)[0] = 0x80;
+    for (int y = 0; y < 8; ++y)
+        mono.Row(y)[0] = 0x80;
     STDirectDecode decoded = DecodeDirect(Write(mono, Options(100)));
     ASSERT_EQ(decoded.nComponents, 1);
     EXPECT_GE(decoded.pixels[0], 250);
-    for (int x = 1; x < 8; ++x) EXPECT_LE(decoded.pixels[static_cast<size_t>(x)], 5) << x;
+    for (int x = 1; x < 8; ++x)
+        EXPECT_LE(decoded.pixels[static_cast<size_t>(x)], 5) << x;
     // 8 bits: index 5 is coded as grey level 5 even when its table entry is red.
     CDib indexed(8, 8, 8);
     indexed.Table()[5] = RGBQUAD{0, 0, 255, 0};
-    for (int y = 0; y < 8; ++y) std::memset(indexed.Row(y), 5, 8);
+    for (int y = 0; y < 8; ++y)
+        std::memset(indexed.Row(y), 5, 8);
     decoded = DecodeDirect(Write(indexed, Options(100)));
-    for (uint8_t level : decoded.pixels) EXPECT_NEAR(level, 5, 1);
+    for (uint8_t level : decoded.pixels)
+        EXPECT_NEAR(level, 5, 1);
     // 24 bits: B, G, R in, the same colour out, and the caller's DIB left as it was.
     CDib colour(16, 16, 24);
     for (int y = 0; y < 16; ++y)
@@ -154,7 +159,8 @@ TEST(JpegWriter, QualityIsClampedAndDensityNeedsTheFullRecord) {
 // A decoded JPEG holding its own APP0, an EXIF APP1 (with an IFD1 thumbnail) and a COM.
 JpegPtr SourceWithSegments() {
     STJpegSpec spec;
-    spec.markers = {{0xE1, ExifPayload(LittleEndianLayout().Build())}, {0xFE, {'n', 'o', 't', 'e'}}};
+    spec.markers = {{0xE1, ExifPayload(LittleEndianLayout().Build())},
+                    {0xFE, {'n', 'o', 't', 'e'}}};
     std::vector<uint8_t> file = EncodeJpeg(spec);
     // Its APP0 made recognisable.
     const size_t app0 = FindMarker(file, 0xE0);
@@ -175,7 +181,8 @@ TEST(JpegWriter, SourceSegmentsFollowTheHeadersInListOrder) {
     const std::vector<int> order = MarkerOrder(file);
     ASSERT_GE(order.size(), 5u);
     // The source's APP0 (no library JFIF), its EXIF, its COM, then the tables; progressive.
-    EXPECT_EQ(std::vector<int>(order.begin(), order.begin() + 3), (std::vector<int>{0xE0, 0xE1, 0xFE}));
+    EXPECT_EQ(std::vector<int>(order.begin(), order.begin() + 3),
+              (std::vector<int>{0xE0, 0xE1, 0xFE}));
     EXPECT_EQ(std::count(order.begin(), order.end(), 0xE0), 1);
     EXPECT_EQ(SegmentPayload(file, 0xE0)[12], 0x42);
     EXPECT_NE(std::find(order.begin(), order.end(), 0xC2), order.end());
@@ -189,7 +196,8 @@ TEST(JpegWriter, FreshThumbnailFitsTheBoxAndLeavesTheSourceAlone) {
     int32_t w = 0;
     int32_t h = 0;
     for (const auto& [width, height, ew, eh] :
-         {std::tuple{400, 300, 160, 120}, std::tuple{300, 400, 120, 160}, std::tuple{100, 100, 160, 160}}) {
+         {std::tuple{400, 300, 160, 120}, std::tuple{300, 400, 120, 160},
+          std::tuple{100, 100, 160, 160}}) {
         ExifThumbnailBox(width, height, &w, &h);
         EXPECT_EQ(w, ew);
         EXPECT_EQ(h, eh);
@@ -285,7 +293,8 @@ TEST(JpegWriter, EditedTagsReadBackByPillow) {
     std::fwrite(file.data(), 1, file.size(), out);
     std::fclose(out);
     const std::string command =
-        "/usr/bin/python3 -c \"import sys; from PIL import Image; e = Image.open(sys.argv[1]).getexif(); "
+        "/usr/bin/python3 -c \"import sys; from PIL import Image; e = "
+        "Image.open(sys.argv[1]).getexif(); "
         "x = e.get_ifd(0x8769); print(e[271], e[315], e[274], x[36867], x[36868], sep='|')\" " +
         path.string();
     FILE* pipe = popen(command.c_str(), "r");
@@ -295,7 +304,8 @@ TEST(JpegWriter, EditedTagsReadBackByPillow) {
     pclose(pipe);
     std::filesystem::remove(path);
     ASSERT_TRUE(read);
-    EXPECT_EQ(std::string(line), "A much longer maker name|Artist|6|2020:01:02 03:04:05|2022:03:04 05:06:07\n");
+    EXPECT_EQ(std::string(line),
+              "A much longer maker name|Artist|6|2020:01:02 03:04:05|2022:03:04 05:06:07\n");
 }
 
 }  // namespace

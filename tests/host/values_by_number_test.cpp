@@ -2,9 +2,9 @@
 // written (and kept by a JPEG save), and the hex property-id form reaching the same values.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 
 #include "script_run.h"
 
@@ -19,15 +19,20 @@ TEST(ValuesByNumber, ExifTagsOfAJpegImage) {
     const std::string saved = (std::filesystem::temp_directory_path() /
                                ("qx_values_" + std::to_string(::getpid()) + ".jpg"))
                                   .string();
-    const RunResult result = RunScript(
-        "img = new_image(\"" + kPhoto + "\")\n"
-        "print(value_of(img, 271), value_of(img, 36867))\n"
-        "print(value_numbers(img))\n"
-        "print(set_value_of(img, 315, \"Someone\"), img.#13B)\n"
-        "img.#110 = \"Model 8\"\n"
-        "print(save_jpeg(img, \"" + saved + "\", 90, 1))\n"
-        "back = new_image(\"" + saved + "\")\n"
-        "print(value_of(back, 315), value_of(back, 272), value_of(back, 256))\n");
+    const RunResult result =
+        RunScript("img = new_image(\"" + kPhoto +
+                  "\")\n"
+                  "print(value_of(img, 271), value_of(img, 36867))\n"
+                  "print(value_numbers(img))\n"
+                  "print(set_value_of(img, 315, \"Someone\"), img.#13B)\n"
+                  "img.#110 = \"Model 8\"\n"
+                  "print(save_jpeg(img, \"" +
+                  saved +
+                  "\", 90, 1))\n"
+                  "back = new_image(\"" +
+                  saved +
+                  "\")\n"
+                  "print(value_of(back, 315), value_of(back, 272), value_of(back, 256))\n");
     std::filesystem::remove(saved);
     EXPECT_EQ(result.status, qxrun::kScriptOk) << result.err;
     EXPECT_EQ(result.out,

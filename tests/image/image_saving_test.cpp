@@ -263,10 +263,8 @@ TEST(LibrarySavers, CodecsWithoutAWriterWriteNothing) {
     const struct {
         int32_t codec;
         intptr_t options;
-    } cases[] = {{kSaveCodecGif, 256},
-                 {kSaveCodecGifTransparent, Word(gifRecord)},
-                 {0, 0},
-                 {99, 0}};
+    } cases[] = {
+        {kSaveCodecGif, 256}, {kSaveCodecGifTransparent, Word(gifRecord)}, {0, 0}, {99, 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.codec);
         CScratchFolder folder;
