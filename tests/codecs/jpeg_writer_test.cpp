@@ -231,6 +231,30 @@ TEST(JpegWriter, FreshThumbnailFitsTheBoxAndLeavesTheSourceAlone) {
     EXPECT_EQ(Tag(*source, 271), "text:Maker");
 }
 
+TEST(JpegWriter, ThumbnailThatWouldOverflowTheSegmentIsLeftOut) {
+    // An EXIF of 65,460 bytes: a thumbnail of a few kilobytes cannot join it in one APP1.
+    STExifLayout layout;
+    STExifIfdSpec ifd0;
+    ifd0.entries = {{271, 2, 6, Ascii("Maker")},
+                    {37500, 7, 65400, std::vector<uint8_t>(65400, 0x5A)}};
+    layout.ifds = {ifd0};
+    STJpegSpec spec;
+    spec.markers = {{0xE1, ExifPayload(layout.Build())}};
+    JpegPtr source(new CCodecJpeg(nullptr));
+    CMemorySource input(EncodeJpeg(spec), u"big.jpg");
+    ASSERT_TRUE(source->bLoadFromStream(input.pGet(), 1, nullptr));
+    CImageLibrary library;
+    CDib dib(400, 300, 24);
+    CXError error(61);
+    const std::vector<uint8_t> file = Write(dib, Options(80, 3, source.get()), &library, &error);
+    ASSERT_FALSE(file.empty()) << error.nGetErrorNumber();
+    const std::vector<uint8_t> app1 = SegmentPayload(file, 0xE1);
+    ASSERT_GT(app1.size(), 6u);
+    const std::vector<uint8_t> tiff(app1.begin() + 6, app1.end());
+    EXPECT_EQ(CExifView(tiff.data(), tiff.size(), false).nNextIfd(8), 0u);
+    EXPECT_EQ(DecodeDirect(file).nWidth, 400);
+}
+
 TEST(JpegWriter, FailedWritesReportTheLibraryError) {
     CDib dib(64, 64, 24);
     // Memory the stream may not grow: the first full block fails.
