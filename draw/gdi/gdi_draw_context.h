@@ -4,6 +4,8 @@
 // Text is drawn and measured with GDI's text calls; gradients are not drawn yet.
 #pragma once
 
+#include "platform/win32/msimg32.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -13,7 +15,6 @@
 #include "draw/model/dbl_point.h"
 #include "draw/text_run_target.h"
 #include "foundation/xstack.h"
-#include "platform/win32/msimg32.h"
 
 class ISurfaceDc;
 
@@ -144,10 +145,10 @@ public:
     // ---- Nine-part pictures (not drawn yet), surfaces, lists
     void PaintNinePartImage(CPicture*, CDrawParams*, const CNinePartDesc*, const CIntRect*,
                             const CIntRect*) override {}
-    // Flag 1 blends with AlphaBlend (per-pixel alpha only at constant alpha 255), flag 8
-    // stretches, otherwise a plain copy; without AlphaBlend a blend is a plain copy.
+    // Copies (BitBlt), stretches (flag 8) or blends (flag 1, AlphaBlend) another surface's
+    // pixels through its device context.
     void BlitSurface(IDrawSurface* source, const CDblRect* sourceRect, const CDblRect* destination,
-                     const CBlitParams* params) override;
+                     const CBlitParams* options) override;
     void GetImageFormatList(CXString* out) override;
     void GetImageExtensionList(CXString* out) override;
 
@@ -178,8 +179,6 @@ private:
                      const int32_t** out, std::vector<int32_t>* owned);
     void MeasureThroughLayout(CDrawFont* font, const CTextFormat& format, const WCHAR* text,
                               double width, double height, SIZE* out, int32_t* fitted);
-    // Msimg32's AlphaBlend, resolved on first use; null when the library or call is missing.
-    QxAlphaBlendProc pGetAlphaBlend();
     // The direct route to the pixels of a 32-bit bottom-up bitmap is taken only when the
     // device context maps logical to device pixels one to one and clips nothing.
     bool bCanAccessDirectly(HDC dc) const;
@@ -199,9 +198,13 @@ private:
     CGdiSelectionStack m_brushSelection;
     CDrawFont* m_pFont = nullptr;  // referenced
     CFontSelection m_fontSelection;
-    QxAlphaBlendProc m_pAlphaBlend = nullptr;
     // Direct pixel access: the bits of a 32-bit bitmap of the surface, or null.
     void* m_pBits = nullptr;
+    // AlphaBlend, looked up on first use; m_bAlphaBlendLooked once it was.
+    QxAlphaBlendProc m_pfnAlphaBlend = nullptr;
+    bool m_bAlphaBlendLooked = false;
+    // The bits are an alpha bitmap's, whose colours are premultiplied where alpha was drawn.
+    bool m_bPremultipliedBits = false;
     int32_t m_nBitsWidth = 0;
     int32_t m_nBitsHeight = 0;
     int32_t m_nBitsStride = 0;

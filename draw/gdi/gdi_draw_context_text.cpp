@@ -1,5 +1,5 @@
-// CDrawContextGdi: text output and measurement, glyph runs, relayed runs, surface copies and
-// the image library's lists.
+// CDrawContextGdi: text output and measurement, glyph runs, relayed runs and the image
+// library's lists.
 #include <cmath>
 #include <numbers>
 #include <vector>
@@ -13,19 +13,16 @@
 #include "draw/gdi/draw_text_flags.h"
 #include "draw/gdi/font_selection.h"
 #include "draw/gdi/gdi_draw_context.h"
-#include "draw/gdi/msimg32_library.h"
 #include "draw/glyph_run.h"
 #include "draw/image_format_lists.h"
 #include "draw/model/draw_brush.h"
 #include "draw/model/text_format.h"
 #include "draw/model/text_style.h"
-#include "foundation/proc_as.h"
 #include "foundation/xstring.h"
 #include "platform/win32/draw_text.h"
 #include "platform/win32/gdi.h"
 #include "platform/win32/gdi_text.h"
 #include "platform/win32/kernel.h"
-#include "platform/win32/msimg32.h"
 
 namespace {
 
@@ -351,48 +348,6 @@ void CDrawContextGdi::DrawRunText(CDrawFont* font, const CDrawBrush* brush, cons
         }
     }
     own->Release();
-}
-
-QxAlphaBlendProc CDrawContextGdi::pGetAlphaBlend() {
-    if (m_pAlphaBlend == nullptr) {
-        if (HMODULE library = hGetMsimg32Library())
-            m_pAlphaBlend = ProcAs<QxAlphaBlendProc>(GetProcAddress(library, "AlphaBlend"));
-    }
-    return m_pAlphaBlend;
-}
-
-void CDrawContextGdi::BlitSurface(IDrawSurface* source, const CDblRect* sourceRect,
-                                  const CDblRect* destination, const CBlitParams* params) {
-    if (source == nullptr || sourceRect == nullptr || destination == nullptr) return;
-    ISurfaceDc* side = source->pGetDcSide();
-    if (side == nullptr) return;
-    HDC sourceDc = side->hGetDC();
-    if (sourceDc != nullptr) {
-        auto round = [](double v) { return nClamp(std::floor(v + 0.5)); };
-        const int sx = round(sourceRect->x), sy = round(sourceRect->y);
-        const int sw = round(sourceRect->width), sh = round(sourceRect->height);
-        const int dx = nClamp(std::floor(destination->x));
-        const int dy = nClamp(std::floor(destination->y));
-        const int dw = nClamp(std::ceil(destination->width));
-        const int dh = nClamp(std::ceil(destination->height));
-        const int32_t flags = params != nullptr ? params->nFlags : 0;
-        CContextDC dc(this);
-        if (dc.hGet() != nullptr) {
-            auto alphaBlend =
-                (flags & CBlitParams::kBlendConstantAlpha) != 0 ? pGetAlphaBlend() : nullptr;
-            if (alphaBlend != nullptr) {
-                const BYTE alpha = params->nAlpha;
-                const BLENDFUNCTION blend{AC_SRC_OVER, 0, alpha,
-                                          BYTE(alpha == 255 ? AC_SRC_ALPHA : 0)};
-                alphaBlend(dc.hGet(), dx, dy, dw, dh, sourceDc, sx, sy, sw, sh, blend);
-            } else if ((flags & CBlitParams::kStretch) != 0) {
-                StretchBlt(dc.hGet(), dx, dy, dw, dh, sourceDc, sx, sy, sw, sh, SRCCOPY);
-            } else {
-                BitBlt(dc.hGet(), dx, dy, dw, dh, sourceDc, sx, sy, SRCCOPY);
-            }
-        }
-    }
-    side->ReleaseDC(sourceDc);
 }
 
 void CDrawContextGdi::GetImageFormatList(CXString* out) {

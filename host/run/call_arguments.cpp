@@ -27,8 +27,10 @@ qxhost::VMValue ToVMValue(const ScriptValue& value) {
         qxhost::SetTextValue(record, Utf8ToUtf16(*t));
     } else if (const auto* o = std::get_if<ScriptObject>(&value)) {
         qxhost::SetObjectValue(record, o->ref->Get());
-    } else if (std::holds_alternative<ScriptBuffer>(value)) {
-        throw ArgumentError("a buffer cannot be passed to the module yet");
+    } else if (const auto* buffer = std::get_if<ScriptBuffer>(&value)) {
+        if (!qxhost::SetBufferValue(record, buffer->bytes))
+            throw ArgumentError("no memory for a buffer of " +
+                                std::to_string(buffer->bytes.size()) + " bytes");
     }
     // A window or a font has no VM value here: the module takes them only where they are
     // declared, through the argument array, so their position in the call stays empty.
