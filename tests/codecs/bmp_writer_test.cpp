@@ -13,10 +13,10 @@
 #include "codec_test_support.h"
 #include "codecs/bmp_codec.h"
 #include "codecs/dib/bmp_writer.h"
-#include "dib_render.h"
 #include "draw/standard_palette16.h"
 #include "foundation/xerror.h"
 #include "png_reference.h"
+#include "support/dib_render.h"
 
 namespace {
 

@@ -10,17 +10,14 @@
 
 #include "foundation/data_container.h"
 #include "platform/win32/types.h"
+#include "support/dib_render.h"
 
 class IImageFacade;
 
 using Bytes = std::vector<uint8_t>;
 
-struct STPixels {
-    int32_t nWidth = 0;
-    int32_t nHeight = 0;
-    std::vector<uint32_t> pixels;  // 0x00RRGGBB, top row first; empty when unreadable
-    uint32_t At(int32_t x, int32_t y) const { return pixels[size_t(y) * nWidth + x]; }
-};
+// 0x00RRGGBB, top row first; empty when unreadable.
+using STPixels = STRendered;
 
 // The pixels of a raster image of the library, whatever its depth and row order.
 STPixels RenderFacade(IImageFacade* image);
