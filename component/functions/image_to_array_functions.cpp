@@ -19,7 +19,6 @@
 #include "draw/draw_services_impl.h"
 #include "draw/picture.h"
 #include "draw/pixel_buffer_view.h"
-#include "foundation/drawing_errors.h"
 #include "foundation/memory_stream.h"
 #include "foundation/module_def.h"
 #include "foundation/stream_holder.h"
@@ -38,6 +37,7 @@ constexpr int32_t kBlackAndWhite = 0x2000;
 constexpr int32_t kFitVga = 0x4000;
 constexpr double kVgaWidth = 640.0;
 constexpr double kVgaHeight = 480.0;
+constexpr uint32_t kErrorNoMemory = 610006;
 // The load kind of a stream opened for function 1.
 constexpr int32_t kStreamLoad = 3;
 // VM arrays are indexed with 32 bits.
@@ -50,7 +50,7 @@ int32_t nClampToInt32(int64_t value) {
 }
 
 void ReportNoMemory(CDrawingComposante& instance, int64_t bytes) {
-    instance.SetError(gModuleDef, kDrawErrorNoMemory, nClampToInt32(bytes));
+    instance.SetError(gModuleDef, kErrorNoMemory, nClampToInt32(bytes));
 }
 
 // The array shaped as `across` x `down` values: [across][down] for a two-dimensional array,

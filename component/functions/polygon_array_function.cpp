@@ -10,7 +10,6 @@
 
 #include "component/drawing_composante.h"
 #include "component/functions/vm_array.h"
-#include "foundation/drawing_errors.h"
 #include "foundation/module_def.h"
 #include "vm/protocol/vm_geometry.h"
 #include "vm/vm_value.h"
@@ -18,6 +17,9 @@
 namespace {
 
 constexpr int64_t kMaxArrayPoints = 100000;
+constexpr uint32_t kErrorArrayShape = 610005;
+constexpr uint32_t kErrorNoMemory = 610006;
+constexpr uint32_t kErrorPointCount = 610007;
 
 int32_t nClampToInt32(int64_t value) {
     return static_cast<int32_t>(std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(),
@@ -58,21 +60,21 @@ void CDrawingComposante::PaintPolygonFromArray(IZEPImage* destination, void* poi
     auto* const array = static_cast<IVMArray*>(pointArray);
     const int32_t dimensions = array->nGetDimensionCount();
     if (dimensions != 1 && dimensions != 2) {
-        SetError(gModuleDef, kDrawErrorPointArrayShape);
+        SetError(gModuleDef, kErrorArrayShape);
         return;
     }
     const int64_t elements = array->nGetCount(0);
     const bool pairs = dimensions == 1 && array->nGetElementType() == IVMArray::kIntegerElements;
     const int64_t count = pairs ? elements / 2 : elements;
     if (count < 0 || count > kMaxArrayPoints) {
-        SetError(gModuleDef, kDrawErrorPointCount, nClampToInt32(count));
+        SetError(gModuleDef, kErrorPointCount, nClampToInt32(count));
         return;
     }
     std::vector<POINT> points;
     try {
         points.resize(static_cast<size_t>(count));
     } catch (const std::bad_alloc&) {
-        SetError(gModuleDef, kDrawErrorNoMemory, nClampToInt32(count * 8));
+        SetError(gModuleDef, kErrorNoMemory, nClampToInt32(count * 8));
         return;
     }
     // A row shorter than two elements gives its missing coordinates as 0.
