@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "codecs/raster/raster_image.h"
 
@@ -18,6 +19,27 @@ bool bStartFrom(const CRasterImage& source, int32_t width, int32_t height, int32
 // Copies the source's alpha plane when it has one; false when that fails.
 bool bCarryAlpha(const CRasterImage& source, CRasterImage* target) {
     return !source.bHasAlphaPlane() || target->bCopyAlphaPlane(source);
+}
+
+// From this size on a photo's distinct colours are far fewer than its pixels: each one's
+// nearest entry is looked up once.
+constexpr int64_t kMemoPixels = 1 << 16;
+
+// The pixels of a 24-bit image as their nearest entries of the target's palette, remembered
+// per colour (the palette does not change meanwhile, so the answers are the same).
+void ReduceThroughMemo(const CRasterImage& source, CRasterImage* target) {
+    std::vector<uint16_t> known(size_t{1} << 24);  // index + 1, 0 while not looked up
+    for (int32_t y = 0; y < source.nHeight(); ++y) {
+        const uint8_t* pixel = source.pPixelAddress(0, y);
+        for (int32_t x = 0; x < source.nWidth(); ++x, pixel += 3) {
+            const uint32_t key = pixel[0] | (uint32_t{pixel[1]} << 8) | (uint32_t{pixel[2]} << 16);
+            uint16_t& index = known[key];
+            if (index == 0)
+                index = static_cast<uint16_t>(
+                    target->nNearestPaletteIndex(RGBQUAD{pixel[0], pixel[1], pixel[2], 0}) + 1);
+            target->SetIndexAt(x, y, index - 1u);
+        }
+    }
 }
 
 }  // namespace
@@ -38,9 +60,13 @@ bool CRasterImage::bReduceBitsPerPixel(int32_t bitsPerPixel, const RGBQUAD* pale
     } else {
         reduced.SetStandardPalette();
     }
-    for (int32_t y = 0; y < nHeight(); ++y)
-        for (int32_t x = 0; x < nWidth(); ++x)
-            reduced.SetColourAt(x, y, GetColourAtUnchecked(x, y), false);
+    if (nBitsPerPixel() == 24 && int64_t{nWidth()} * nHeight() >= kMemoPixels) {
+        ReduceThroughMemo(*this, &reduced);
+    } else {
+        for (int32_t y = 0; y < nHeight(); ++y)
+            for (int32_t x = 0; x < nWidth(); ++x)
+                reduced.SetColourAt(x, y, GetColourAtUnchecked(x, y), false);
+    }
     MoveFrom(reduced);
     return true;
 }
