@@ -182,8 +182,10 @@ bool CRasterImage::bRotateKeepSize(float angleDegrees, const RGBQUAD* background
     const bool alpha = bHasAlphaPlane();
     if (alpha && rotated.pCreateAlphaPlane() == nullptr) return false;
     const RGBQUAD fill = background != nullptr ? *background : RGBQUAD{255, 255, 255, 0};
-    const float halfWidth = float(width) / 2;
-    const float halfHeight = float(height) / 2;
+    // The centre between the middle pixels: about w / 2, a half turn would move the image by
+    // one pixel and lose a column and a row to the background.
+    const float halfWidth = float(width - 1) / 2;
+    const float halfHeight = float(height - 1) / 2;
     for (int32_t y2 = 0; y2 < height; ++y2) {
         const float y = float(y2) - halfHeight;
         for (int32_t x2 = 0; x2 < width; ++x2) {
