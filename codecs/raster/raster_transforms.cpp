@@ -1,7 +1,10 @@
 // The raster image's transforms: depth changes, flip, mirror, crop and rotation. Each builds
 // a whole new image and takes it over only at the end.
 #include <algorithm>
+#include <array>
+#include <climits>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -21,23 +24,56 @@ bool bCarryAlpha(const CRasterImage& source, CRasterImage* target) {
     return !source.bHasAlphaPlane() || target->bCopyAlphaPlane(source);
 }
 
-// From this size on a photo's distinct colours are far fewer than its pixels: each one's
-// nearest entry is looked up once.
+// From this size on the colour memo of the reduction to 8 bits pays for itself.
 constexpr int64_t kMemoPixels = 1 << 16;
 
-// The pixels of a 24-bit image as their nearest entries of the target's palette, remembered
-// per colour (the palette does not change meanwhile, so the answers are the same).
+// The nearest entry of a fixed palette, as nNearestPaletteIndex finds it (the first of the
+// least squared RGB distances), with the distances computed in lanes.
+class CNearestSearch {
+public:
+    explicit CNearestSearch(const CRasterImage& image) : m_nCount(image.nPaletteCount()) {
+        for (uint32_t i = 0; i < m_nCount; ++i) {
+            const RGBQUAD entry = image.GetPaletteEntry(i);
+            m_anRed[i] = entry.rgbRed;
+            m_anGreen[i] = entry.rgbGreen;
+            m_anBlue[i] = entry.rgbBlue;
+        }
+    }
+    uint32_t nIndexOf(int32_t red, int32_t green, int32_t blue) const {
+        int32_t distances[256];
+        int32_t least = INT32_MAX;
+        for (uint32_t i = 0; i < m_nCount; ++i) {
+            const int32_t r = m_anRed[i] - red, g = m_anGreen[i] - green, b = m_anBlue[i] - blue;
+            distances[i] = r * r + g * g + b * b;
+            least = std::min(least, distances[i]);
+        }
+        uint32_t index = 0;
+        while (index + 1 < m_nCount && distances[index] != least)
+            ++index;
+        return index;
+    }
+
+private:
+    uint32_t m_nCount;
+    int32_t m_anRed[256] = {};
+    int32_t m_anGreen[256] = {};
+    int32_t m_anBlue[256] = {};
+};
+
+// The pixels of a 24-bit image as their nearest entries of the target's 8-bit palette,
+// remembered per colour: a photo has far fewer distinct colours than pixels.
 void ReduceThroughMemo(const CRasterImage& source, CRasterImage* target) {
+    const CNearestSearch search(*target);
     std::vector<uint16_t> known(size_t{1} << 24);  // index + 1, 0 while not looked up
     for (int32_t y = 0; y < source.nHeight(); ++y) {
         const uint8_t* pixel = source.pPixelAddress(0, y);
+        uint8_t* row = target->pPixelRows() + size_t(y) * target->nRowBytes();
         for (int32_t x = 0; x < source.nWidth(); ++x, pixel += 3) {
             const uint32_t key = pixel[0] | (uint32_t{pixel[1]} << 8) | (uint32_t{pixel[2]} << 16);
             uint16_t& index = known[key];
             if (index == 0)
-                index = static_cast<uint16_t>(
-                    target->nNearestPaletteIndex(RGBQUAD{pixel[0], pixel[1], pixel[2], 0}) + 1);
-            target->SetIndexAt(x, y, index - 1u);
+                index = static_cast<uint16_t>(search.nIndexOf(pixel[2], pixel[1], pixel[0]) + 1);
+            row[x] = static_cast<uint8_t>(index - 1);
         }
     }
 }
@@ -60,7 +96,8 @@ bool CRasterImage::bReduceBitsPerPixel(int32_t bitsPerPixel, const RGBQUAD* pale
     } else {
         reduced.SetStandardPalette();
     }
-    if (nBitsPerPixel() == 24 && int64_t{nWidth()} * nHeight() >= kMemoPixels) {
+    if (nBitsPerPixel() == 24 && bitsPerPixel == 8 &&
+        int64_t{nWidth()} * nHeight() >= kMemoPixels) {
         ReduceThroughMemo(*this, &reduced);
     } else {
         for (int32_t y = 0; y < nHeight(); ++y)
