@@ -49,6 +49,27 @@ TEST(RasterDepth, ReduceToOneBitByNearestDistance) {
     EXPECT_EQ(image.nBitsPerPixel(), 1);
 }
 
+TEST(RasterDepth, LargeReductionsPickTheSameEntriesAsTheSearch) {
+    // Past 65536 pixels distinct colours are looked up once each: the same nearest entries,
+    // ties to the first, as a plain search.
+    CRasterImage image(300, 300, 24);
+    uint32_t state = 12345;
+    for (int32_t y = 0; y < 300; ++y)
+        for (int32_t x = 0; x < 300; ++x) {
+            state = state * 1103515245u + 12345u;
+            image.SetColourAt(x, y, Quad((state >> 8) & (x % 3 == 0 ? 0xF0F0F0 : 0xFFFFFF)), false);
+        }
+    CRasterImage palette(1, 1, 8);
+    palette.SetStandardPalette();
+    palette.SetPaletteEntry(200, palette.GetPaletteEntry(100));  // a tie: 100 wins
+    CRasterImage reduced(image, true);
+    ASSERT_TRUE(reduced.bReduceBitsPerPixel(8, palette.pPaletteEntries()));
+    for (int32_t y = 0; y < 300; ++y)
+        for (int32_t x = 0; x < 300; ++x)
+            ASSERT_EQ(reduced.nIndexAt(x, y), palette.nNearestPaletteIndex(image.GetColourAt(x, y)))
+                << x << "," << y;
+}
+
 TEST(RasterDepth, RoundTripsOfFewColoursAreExact) {
     // 24 -> 8 -> 24 with the image's own colours as the palette, and with the standard one.
     RGBQUAD palette[256] = {};
