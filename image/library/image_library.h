@@ -1,7 +1,7 @@
 // CImageLibrary: the module's image-library manager, where image sources (files, memory,
 // streams, VM data blocks, other modules' readers, bitmaps) become image objects and images are
 // saved again. Two exist while the image-library side is initialised, each embedded in an
-// external-library object (vm/external_image_libraries.h) that counts its users; the
+// external-library object (image/library/external_image_libraries.h) that counts its users; the
 // manager's own AddRef and Release count on that object.
 //
 // Other modules reach the manager only through its virtual operations, so their slot order is

@@ -15,11 +15,11 @@
 #include "image/dib_image.h"
 #include "image/image_facade.h"
 #include "image/image_pixel_view.h"
+#include "image/library/external_image_libraries.h"
 #include "image/library/image_library.h"
 #include "image/pictures/dib_pixels.h"
 #include "image/pictures/library_pixel_lock.h"
 #include "platform/win32/files.h"
-#include "vm/external_image_libraries.h"
 
 namespace {
 
