@@ -38,7 +38,9 @@ HGLOBAL hReduceDibColors(HGLOBAL dib, int32_t colours, COLORREF protectedColour)
     STPackedDibLayout layout{};
     if (!bReadPackedDibLayout(lock.pData(), lock.nSize(), &layout) ||
         layout.pHeader->biCompression != BI_RGB || !bHasWholeRows(layout, lock.nSize()) ||
-        layout.nStride > INT32_MAX || layout.nRows > INT32_MAX)
+        layout.nStride > INT32_MAX || layout.nRows > INT32_MAX ||
+        // Larger than a raster image may be: refused before the colours are counted.
+        uint64_t(layout.pHeader->biWidth) * layout.nRows > uint64_t{CRasterImage::kMaxPixels})
         return nullptr;
     COctreeQuantizer quantizer(colours);
     quantizer.SetProtectedColour(uint8_t(protectedColour), uint8_t(protectedColour >> 8),
