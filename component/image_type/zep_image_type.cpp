@@ -122,6 +122,7 @@ bool CZEPImage::EnsureContext(CXError* error) {
     if (m_pBackground != nullptr) m_pBackground->Get(nullptr, nullptr, &colour, &opacity);
     TCountedRef<CPicture> previous;
     if (m_picture || m_context) previous = TCountedRef<CPicture>::Share(GetPicture());
+    const bool argbSnapshot = m_bArgbSnapshot;
 
     Clear();
     m_nWidth = width;
@@ -145,6 +146,14 @@ bool CZEPImage::EnsureContext(CXError* error) {
     if (previous) {
         PaintIntoContext(previous.Get(), std::min(width, previous->nGetWidth()),
                          std::min(height, previous->nGetHeight()));
+        // A context that shows just the picture leaves it the image's picture until something
+        // is drawn: reading pixels must not turn a loaded picture into a snapshot of another
+        // depth and kind.
+        if (opacity == 0 && previous->nGetWidth() == width && previous->nGetHeight() == height) {
+            m_picture = std::move(previous);
+            m_bArgbSnapshot = argbSnapshot;
+            m_bPictureStale = false;
+        }
     }
     TCountedRef<IDrawSurface> surface(m_context->pGetSurface());
     if (surface) surface->SetScale(m_dScale);

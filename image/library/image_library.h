@@ -223,6 +223,9 @@ private:
     // The type of the stream, its codec and its decoding; null after 610001 with the local
     // report nested (or silently without an error object).
     CImage* pDecodeStream(CStreamHolder* stream, int32_t kind, CXError* error);
+    // The stream decoded as `type` (0: chosen for the kind); null on failure, with only the
+    // codec's own report and no fallback.
+    CImage* pDecodeWithType(CStreamHolder* stream, int32_t type, int32_t kind, CXError* error);
     // The same with bLoadInfo; the stream's name, when it has one, is reported as 4684.
     CImage* pDecodeInfo(CStreamHolder* stream, int32_t kind, CXError* error);
     // Asks the VM's services for the runtime's image library unless one is held or the
