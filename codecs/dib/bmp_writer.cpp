@@ -5,6 +5,7 @@
 #include "codecs/dib/global_block.h"
 #include "codecs/dib/packed_dib_layout.h"
 #include "draw/reduce_dib_4bit.h"
+#include "foundation/module_def.h"
 #include "foundation/stream_holder.h"
 #include "foundation/xerror.h"
 #include "platform/win32/files.h"
@@ -14,6 +15,12 @@ namespace {
 
 constexpr uint32_t kFileHeaderBytes = 14;
 constexpr int32_t kOpenErrorLevel = 2;
+// The error a library raises, as the PNG writer reports a failed write.
+constexpr uint32_t kWriterError = 250001;
+
+void ReportWriteError(CXError* error) {
+    if (error != nullptr) error->SetError(gModuleDef, kWriterError, u"bmp", u"Write error");
+}
 
 // A copy of the block that the writer may change and frees itself.
 HGLOBAL hCopyBlock(HGLOBAL dib) {
@@ -88,9 +95,12 @@ HGLOBAL hPrepare(HGLOBAL dib, int32_t kind, CGlobalBlock* owned) {
     return chosen != nullptr && bIsWritable(chosen) ? chosen : nullptr;
 }
 
-bool bWriteAndFlush(HGLOBAL dib, CStreamHolder* stream) {
+// A DIB the layout refuses was refused before; what fails here is the stream.
+bool bWriteAndFlush(HGLOBAL dib, CStreamHolder* stream, CXError* error) {
     const bool written = bWriteDib(dib, stream);
-    return stream->bFlush() && written;
+    if (stream->bFlush() && written) return true;
+    ReportWriteError(error);
+    return false;
 }
 
 }  // namespace
@@ -110,14 +120,14 @@ bool bSavePackedDibToBmpFile(HGLOBAL dib, LPCWSTR fileName, int32_t kind, CXErro
         }
         return false;
     }
-    const bool written = bWriteAndFlush(chosen, &file);
+    const bool written = bWriteAndFlush(chosen, &file, error);
     file.Close();
     return written;
 }
 
-bool bWritePackedDibToBmpStream(HGLOBAL dib, CStreamHolder* stream, int32_t kind) {
+bool bWritePackedDibToBmpStream(HGLOBAL dib, CStreamHolder* stream, int32_t kind, CXError* error) {
     if (stream == nullptr) return false;
     CGlobalBlock owned;
     const HGLOBAL chosen = hPrepare(dib, kind, &owned);
-    return chosen != nullptr && bWriteAndFlush(chosen, stream);
+    return chosen != nullptr && bWriteAndFlush(chosen, stream, error);
 }
