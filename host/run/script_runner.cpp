@@ -1,6 +1,7 @@
 #include "host/run/script_runner.h"
 
 #include <charconv>
+#include <chrono>
 #include <cstdio>
 #include <limits>
 #include <memory>
@@ -10,7 +11,9 @@
 #include <utility>
 #include <vector>
 
+#include "host/run/buffer_builtins.h"
 #include "host/run/call_arguments.h"
+#include "host/run/parameter_names.h"
 #include "host/run/utf_text.h"
 #include "host/run/window_builtins.h"
 #include "host/vm/error_object_reset.h"
@@ -80,9 +83,7 @@ std::optional<int> Fit(const ScriptValue& value, VMTypeWord word,
         return type == kVMDestination ? std::optional(0) : std::nullopt;
     if (type == kVMValue) {
         // Any value the VM has a value of, after the overloads that take it as it is.
-        const bool carried =
-            !std::holds_alternative<NoValue>(value) && !std::holds_alternative<ScriptBuffer>(value);
-        return carried ? std::optional(1) : std::nullopt;
+        return !std::holds_alternative<NoValue>(value) ? std::optional(1) : std::nullopt;
     }
     if (std::holds_alternative<int64_t>(value)) {
         if (IsIntegerType(type)) return 0;
@@ -138,12 +139,10 @@ std::string PropertyName(uint32_t id) {
     return buffer;
 }
 
-// Small levels in decimal, the flag-like ones (0x10001) in hex.
+// The level is the low half of the level word; the high half carries the VM's flags
+// (0x10001 is level 1 with a flag).
 std::string LevelText(int32_t level) {
-    if (level >= 0 && level < 0x100) return std::to_string(level);
-    char buffer[16];
-    std::snprintf(buffer, sizeof buffer, "0x%X", static_cast<uint32_t>(level));
-    return buffer;
+    return std::to_string(static_cast<uint32_t>(level) & 0xFFFF);
 }
 
 // The error's message lines on one line; its trace when it has no message.
@@ -166,12 +165,21 @@ int ScriptRunner::Run(std::istream& script) {
     std::vector<Statement> statements;
     SyntaxError syntax;
     if (!ParseScript(script, &statements, &syntax)) {
-        err_ << "line " << syntax.line << ": syntax error: " << syntax.message << "\n";
+        err_ << "line " << syntax.line << ", column " << syntax.column
+             << ": syntax error: " << syntax.message << "\n";
         return kScriptSyntaxError;
     }
     for (const Statement& statement : statements) {
+        const auto start = std::chrono::steady_clock::now();
         try {
             Execute(statement);
+            if (timing_) {
+                const std::chrono::duration<double, std::milli> spent =
+                    std::chrono::steady_clock::now() - start;
+                char text[32];
+                std::snprintf(text, sizeof text, "%.3f", spent.count());
+                err_ << "line " << statement.line << ": " << text << " ms\n";
+            }
         } catch (const RuntimeError& error) {
             out_.flush();
             err_ << "line " << statement.line << ": " << error.what() << "\n";
@@ -244,6 +252,8 @@ ScriptValue ScriptRunner::EvaluateCall(const Call& call) {
     }
     if (std::optional<ScriptValue> result = CallWindowBuiltin(call.name, arguments))
         return std::move(*result);
+    if (std::optional<ScriptValue> result = CallBufferBuiltin(call.name, arguments))
+        return std::move(*result);
 
     int32_t composante = 0;
     int32_t number = 0;
@@ -286,8 +296,14 @@ ScriptValue ScriptRunner::EvaluateCall(const Call& call) {
             bestScore = score;
         }
     }
-    if (best == nullptr)
-        throw RuntimeError(call.name + ": no overload takes " + DescribeArguments(arguments));
+    if (best == nullptr) {
+        std::string message = call.name + ": no overload takes " + DescribeArguments(arguments) +
+                              "; " + call.name + " takes:";
+        for (const qxhost::OverloadInfo& overload : function->overloads)
+            message += "\n    " +
+                       DescribeNamedOverload(call.name, composante, number, overload, *component);
+        throw RuntimeError(message);
+    }
     if (!best->HasStub())
         throw RuntimeError(call.name + ": the overload " + DescribeOverload(*best, *component) +
                            " has no stub");

@@ -1,8 +1,8 @@
 // Runs a parsed drawing script: variables, objects created through the type descriptors,
 // property reads and writes through the property stubs (by id or readable name), print, the
-// window built-ins (window_builtins.h), and calls resolved to an overload by the declared
-// parameter types and made through its stub on the session's component instance, as the VM
-// makes them.
+// window and buffer built-ins (window_builtins.h, buffer_builtins.h), and calls resolved to an
+// overload by the declared parameter types and made through its stub on the session's component
+// instance, as the VM makes them.
 #pragma once
 
 #include <cstdint>
@@ -53,6 +53,8 @@ public:
     void SetVariable(const std::string& name, ScriptValue value) {
         variables_[name] = std::move(value);
     }
+    // With timing on, each statement that ran prints "line N: T ms" on err.
+    void SetTiming(bool on) { timing_ = on; }
     // The context every call and creation of the script goes through (the owner of the
     // objects the module makes).
     const qxhost::CallContext& Context() const { return context_; }
@@ -80,6 +82,7 @@ private:
     // Declared before the variables: the objects they hold go first.
     qxhost::CallContext context_;
     int32_t calls_ = 0;
+    bool timing_ = false;
     std::map<std::string, ScriptValue> variables_;
 };
 

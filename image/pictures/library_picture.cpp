@@ -15,11 +15,12 @@
 #include "image/dib_image.h"
 #include "image/image_facade.h"
 #include "image/image_pixel_view.h"
+#include "image/library/external_image_libraries.h"
 #include "image/library/image_library.h"
 #include "image/pictures/dib_pixels.h"
 #include "image/pictures/library_pixel_lock.h"
 #include "platform/win32/files.h"
-#include "vm/external_image_libraries.h"
+#include "platform/win32/resources.h"
 
 namespace {
 
@@ -104,6 +105,17 @@ bool CLibraryPicture::bLoadFromFile(LPCWSTR name, int32_t, CXError* error) {
         return false;
     }
     return bLoadFromStream(&file, kSourceFile, error);
+}
+
+bool CLibraryPicture::bLoadFromResource(HINSTANCE module, LPCWSTR id, LPCWSTR type,
+                                        CXError* error) {
+    ReleaseFacade();
+    m_bFromBitmap = 0;
+    CImageLibrary* library = pLoadingLibrary();
+    if (library == nullptr) return false;
+    const auto number = static_cast<WORD>(reinterpret_cast<uintptr_t>(id));
+    m_pFacade = library->pLoadFromResourceItf(module, MAKEINTRESOURCEW(number), type, error);
+    return bTakeLoadedFacade(library);
 }
 
 CImageLibrary* CLibraryPicture::pLoadingLibrary() const {

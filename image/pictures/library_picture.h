@@ -31,6 +31,8 @@ public:
     bool bSaveToStream(CStreamHolder* stream, const CImageDrawParams* options,
                        CXError* error) override;
     bool bLoadFromStream(CStreamHolder* stream, int32_t kind, CXError* error) override;
+    // The resource of that integer id (its low 16 bits) and type, through the library.
+    bool bLoadFromResource(HINSTANCE module, LPCWSTR id, LPCWSTR type, CXError* error) override;
     int32_t nGetWidth() override;
     int32_t nGetHeight() override;
     IImageFacade* pGetImageFacade() override { return m_pFacade; }

@@ -1,14 +1,14 @@
 // The saves of the codec-backed picture: the image's own pixels as BMP or PNG through the image
 // library's savers.
-#include "draw/functions/codec_save_params.h"
-#include "draw/functions/save_options.h"
 #include "draw/model/image_draw_params.h"
 #include "foundation/replacing_file.h"
 #include "image/image_facade.h"
 #include "image/library/global_dib_block.h"
 #include "image/library/image_packed_dib.h"
 #include "image/library/image_saving.h"
+#include "image/pictures/codec_save_params.h"
 #include "image/pictures/library_picture.h"
+#include "image/pictures/save_options.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include "foundation/message_blocks.h"
 #include "foundation/message_texts.h"
 #include "foundation/module_def.h"
+#include "foundation/module_resources.h"
 #include "foundation/vm_links.h"
 #include "foundation/xstring.h"
 
@@ -148,6 +149,21 @@ TEST_F(MessageTest, EveryBlockHoldsEveryTableMessage) {
             EXPECT_EQ(request.nOutputForm, 1);
         }
     }
+}
+
+TEST_F(MessageTest, BlocksAreTheModulesOwnResources) {
+    const struct {
+        int32_t language;
+        int32_t id;
+    } blocks[] = {{LANG_SPANISH, 10}, {LANG_FRENCH, 12}, {LANG_ENGLISH, 9}, {0x07, 9}};
+    for (const auto& b : blocks) {
+        uint32_t size = 0;
+        const void* resource = pLoadResource(hGetModuleInstance(), b.id, RT_RCDATA, &size);
+        ASSERT_NE(resource, nullptr) << b.id;
+        EXPECT_GT(size, 7u);
+        EXPECT_EQ(rGetModuleMessageBlock(b.language).pGetData(), resource) << b.language;
+    }
+    EXPECT_EQ(pLoadResource(hGetModuleInstance(), 11, RT_RCDATA, nullptr), nullptr);
 }
 
 // ---- Blocks --------------------------------------------------------------------------------

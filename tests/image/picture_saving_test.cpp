@@ -3,10 +3,10 @@
 // and the root's rendered save.
 #include <gtest/gtest.h>
 
-#include "draw/functions/save_options.h"
 #include "draw/model/colour.h"
 #include "draw/model/image_draw_params.h"
 #include "foundation/mem_block.h"
+#include "image/pictures/save_options.h"
 #include "saving_test_support.h"
 
 namespace {
