@@ -1,5 +1,5 @@
-// What the fuzz targets share: the input as a named read-only memory stream, as loaders hold
-// their streams.
+// What the fuzz targets share: the input as a named read-only memory stream (the tests' own
+// source), objects released at the end of a scope, and one decoder run on the input.
 #pragma once
 
 #include <cstddef>
@@ -7,29 +7,8 @@
 #include <memory>
 #include <vector>
 
-#include "foundation/memory_stream.h"
-#include "foundation/stream_holder.h"
-#include "platform/win32/files.h"
-
-class CFuzzStream {
-public:
-    CFuzzStream(const uint8_t* data, size_t size, const char16_t* name)
-        : m_bytes(data, data + size) {
-        CXMemoryStream* stream = pNewStream<CXMemoryStream>();
-        stream->bAttach(m_bytes.empty() ? nullptr : m_bytes.data(),
-                        static_cast<uint32_t>(m_bytes.size()));
-        stream->bOpen(name, GENERIC_READ, 0, OPEN_EXISTING, 0, nullptr);
-        m_holder.Attach(stream);
-    }
-    CFuzzStream(const CFuzzStream&) = delete;
-    CFuzzStream& operator=(const CFuzzStream&) = delete;
-
-    CStreamHolder* pGet() { return &m_holder; }
-
-private:
-    std::vector<uint8_t> m_bytes;
-    CStreamHolder m_holder;
-};
+#include "foundation/xerror.h"
+#include "tests/codecs/memory_source.h"
 
 // Releases a reference-counted object (an image, a picture) at the end of a scope.
 struct CReleaseRef {
@@ -40,3 +19,12 @@ struct CReleaseRef {
 };
 template <typename T>
 using TRef = std::unique_ptr<T, CReleaseRef>;
+
+// A decoder of TCodec loads the input from a stream named `name`, or refuses it.
+template <typename TCodec>
+void DecodeInput(const uint8_t* data, size_t size, const char16_t* name) {
+    CMemorySource source(std::vector<uint8_t>(data, data + size), name);
+    TRef<TCodec> image(new TCodec(nullptr));
+    _CXErrorModule61 error;
+    image->bLoadFromStream(source.pGet(), 1, &error);
+}
