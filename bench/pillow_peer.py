@@ -4,12 +4,21 @@ the interpreter's start-up is not counted. Prints one "<case> <seconds per run>"
 
     pillow_peer.py codecs <png file> <bmp file> <runs>
     pillow_peer.py geometry <png file> <width> <height> <degrees> <runs>
+    pillow_peer.py jpeg <jpeg file> <quality> <runs>
+    pillow_peer.py quantize <png file> <degrees> <runs>
+
+The quantize case also times Debian's ImageMagick (convert -colors 256 +dither) on a PPM copy
+of the picture, process start and file writing included, and prints the mean colour error
+(per channel, 0..255) of both reductions as "<case>_error <value>".
 """
 import io
+import os
+import subprocess
 import sys
+import tempfile
 import time
 
-from PIL import Image
+from PIL import Image, ImageChops, ImageStat
 
 
 def timed(runs, action):
@@ -51,9 +60,49 @@ def geometry(png_path, width, height, degrees, runs):
     print("rotate", timed(runs, lambda: image.rotate(degrees, Image.BILINEAR, expand=False)))
 
 
+def jpeg(path, quality, runs):
+    data = open(path, "rb").read()
+    image = decode(data)
+    print("jpeg_decode", timed(runs, lambda: decode(data)))
+
+    def save():
+        out = io.BytesIO()
+        image.save(out, "JPEG", quality=quality)
+        return out.getvalue()
+
+    print("jpeg_encode", timed(runs, save))
+
+
+def mean_error(a, b):
+    means = ImageStat.Stat(ImageChops.difference(a.convert("RGB"), b.convert("RGB"))).mean
+    return sum(means) / len(means)
+
+
+def quantize(png_path, degrees, runs):
+    image = decode(open(png_path, "rb").read()).convert("RGB")
+    print("quantize", timed(runs, lambda: image.quantize(256, method=Image.FASTOCTREE)))
+    print("quantize_error", mean_error(image, image.quantize(256, method=Image.FASTOCTREE)))
+    with tempfile.TemporaryDirectory() as folder:
+        source = os.path.join(folder, "photo.ppm")
+        target = os.path.join(folder, "reduced.bmp")
+        image.save(source)
+        command = ["/usr/bin/convert", source, "+dither", "-colors", "256", "BMP3:" + target]
+        try:
+            print("magick", timed(runs, lambda: subprocess.run(command, check=True)))
+            print("magick_error", mean_error(image, Image.open(target)))
+        except (OSError, subprocess.CalledProcessError):
+            pass
+    print("rotate90", timed(runs, lambda: image.rotate(90, Image.NEAREST, expand=False)))
+    print("rotate", timed(runs, lambda: image.rotate(degrees, Image.NEAREST, expand=False)))
+
+
 def main(argv):
     if len(argv) == 5 and argv[1] == "codecs":
         codecs(argv[2], argv[3], int(argv[4]))
+    elif len(argv) == 5 and argv[1] == "jpeg":
+        jpeg(argv[2], int(argv[3]), int(argv[4]))
+    elif len(argv) == 5 and argv[1] == "quantize":
+        quantize(argv[2], float(argv[3]), int(argv[4]))
     elif len(argv) == 7 and argv[1] == "geometry":
         geometry(argv[2], int(argv[3]), int(argv[4]), float(argv[5]), int(argv[6]))
     else:

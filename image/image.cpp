@@ -6,11 +6,13 @@
 #include <utility>
 
 #include "draw/model/draw_params.h"
+#include "foundation/image_library_errors.h"
 #include "foundation/module_def.h"
 #include "foundation/xerror.h"
 #include "image/dib_data.h"
 #include "image/dib_geometry.h"
 #include "image/image_facade.h"
+#include "image/metadata/metadata_segment.h"
 
 CImage::CImage(CImageLibrary* owner) : m_pOwner(owner) {}
 
@@ -83,29 +85,17 @@ bool CImage::bNeedsBackground() {
     return nGetTransparencyMode() != kTransparencyNone || bIsTransparent();
 }
 
-bool CImage::bGetTag(int32_t, CVMValue*) {
-    return false;
-}
-
-LPCWSTR CImage::pGetTagList() {
-    return nullptr;
-}
-
 bool CImage::bLoadInfo(CStreamHolder* stream, int32_t kind, CXError* error) {
     return bLoadFromStream(stream, kind, error);
 }
 
-bool CImage::bSetTag(int32_t, const CVMValue*, CXError*) {
-    return false;
-}
-
 bool CImage::bSaveFromDib(void*, void*, void*, CXError* error) {
-    if (error) error->SetError(gModuleDef, 250006);
+    if (error) error->SetError(gModuleDef, kImageErrorNotSupported);
     return false;
 }
 
 bool CImage::bSaveWithMetadata(void*, void*, CXError* error) {
-    if (error) error->SetError(gModuleDef, 250006);
+    if (error) error->SetError(gModuleDef, kImageErrorNotSupported);
     return false;
 }
 
@@ -259,6 +249,8 @@ int32_t CImage::nSetEnabled(int32_t value) {
 }
 
 void CImage::CopyCloneFields(CImage& clone) const {
+    // A clone keeps the metadata; the payload bytes stay shared.
+    if (m_pSegments) clone.rEnsureMetadataSegmentList().CopyFrom(*m_pSegments);
     clone.m_nTransparentColour = m_nTransparentColour;
     clone.m_nTransparencyMode = m_nTransparencyMode;
     clone.m_nFrameCountX = m_nFrameCountX;

@@ -42,9 +42,10 @@ int32_t bExternalInitLibrary(HINSTANCE instance) {
     }
     // Both libraries or neither: a failure leaves the count and the globals as they were.
     CExternalImageLibrary* aux = nullptr;
+    CExternalImageLibrary* main = nullptr;
     try {
         aux = pNewExternalImageLibrary();
-        CExternalImageLibrary* main = pNewExternalImageLibrary();
+        main = pNewExternalImageLibrary();
         if (aux == nullptr || main == nullptr) {
             if (main != nullptr) DestroyExternalImageLibrary(main);
             if (aux != nullptr) DestroyExternalImageLibrary(aux);
@@ -55,6 +56,7 @@ int32_t bExternalInitLibrary(HINSTANCE instance) {
         gpAuxImageLibrary = aux;
         gpMainImageLibrary = main;
     } catch (...) {
+        if (main != nullptr) DestroyExternalImageLibrary(main);
         if (aux != nullptr) DestroyExternalImageLibrary(aux);
         return 0;
     }

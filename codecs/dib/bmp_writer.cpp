@@ -4,7 +4,9 @@
 
 #include "codecs/dib/global_block.h"
 #include "codecs/dib/packed_dib_layout.h"
+#include "codecs/dib/reduce_dib_colours.h"
 #include "draw/reduce_dib_4bit.h"
+#include "foundation/image_library_errors.h"
 #include "foundation/module_def.h"
 #include "foundation/stream_holder.h"
 #include "foundation/xerror.h"
@@ -15,11 +17,12 @@ namespace {
 
 constexpr uint32_t kFileHeaderBytes = 14;
 constexpr int32_t kOpenErrorLevel = 2;
-// The error a library raises, as the PNG writer reports a failed write.
-constexpr uint32_t kWriterError = 250001;
+// Kept exact through the reduction to 256 colours.
+constexpr COLORREF kProtectedColour = 0xADC0DE;
 
+// As the PNG writer reports a failed write.
 void ReportWriteError(CXError* error) {
-    if (error != nullptr) error->SetError(gModuleDef, kWriterError, u"bmp", u"Write error");
+    if (error != nullptr) error->SetError(gModuleDef, kImageErrorCodec, u"bmp", u"Write error");
 }
 
 // A copy of the block that the writer may change and frees itself.
@@ -73,10 +76,16 @@ HGLOBAL hDibForKind(HGLOBAL dib, int32_t kind, CGlobalBlock* owned) {
         return owned->hGet();
     }
     if (kind == kBmpKindEightBits) {
-        CGlobalLock lock(dib);
-        if (lock.nSize() < sizeof(BITMAPINFOHEADER)) return nullptr;
-        const auto* header = reinterpret_cast<const BITMAPINFOHEADER*>(lock.pData());
-        return header->biBitCount <= 8 ? dib : nullptr;
+        WORD bits = 0;
+        {
+            CGlobalLock lock(dib);
+            if (lock.nSize() < sizeof(BITMAPINFOHEADER)) return nullptr;
+            bits = reinterpret_cast<const BITMAPINFOHEADER*>(lock.pData())->biBitCount;
+        }
+        if (bits <= 8) return dib;
+        if (bits != 24) return nullptr;
+        owned->Reset(hReduceDibColors(dib, 256, kProtectedColour));
+        return owned->hGet();
     }
     return dib;
 }

@@ -12,9 +12,10 @@ class CStreamHolder;
 class CXError;
 
 // Kinds: 4 writes a reduction to 4 bits with the standard 16 colours (8- and 24-bit DIBs;
-// the caller's DIB is left as it is); 8 writes DIBs of 8 bits or fewer as they are and
-// refuses the others (reduction to 256 colours is not available); any other kind writes the
-// DIB as it is. Depths other than 1, 4, 8, 24 and 32 are refused.
+// the caller's DIB is left as it is); 8 writes a 24-bit DIB reduced to at most 256 colours
+// (the colour 0xADC0DE kept exact), DIBs of 8 bits or fewer as they are, and refuses the
+// others; any other kind writes the DIB as it is. Depths other than 1, 4, 8, 24 and 32 are
+// refused.
 inline constexpr int32_t kBmpKindFourBits = 4;
 inline constexpr int32_t kBmpKindEightBits = 8;
 

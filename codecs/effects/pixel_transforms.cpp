@@ -139,6 +139,8 @@ int32_t nRotatePixels(const RECT* box, CDblPoint centre, const PackedColour* bac
     if (source == nullptr || destination == nullptr || box == nullptr) return 2;
     if (!bIsEffectsView(*source) || !bIsEffectsView(*destination)) return 2;
     if (mode != 0 && mode != 1) return 2;
+    // No turn to sample by: refused before any position is computed from it.
+    if (!std::isfinite(angleDegrees)) return 2;
     if (int64_t{box->bottom} - box->top != destination->nHeight ||
         int64_t{box->right} - box->left != destination->nWidth)
         return 2;

@@ -17,7 +17,8 @@ int32_t nFlipPixels(CPixelBufferView* view, int32_t kind);
 // Fills the destination (whose size must be the box's) with the source rotated by
 // `angleDegrees` about `centre`: destination pixel (j, i) stands for the point (j + left,
 // i + top); `offset` {first, second} shifts the source position up and left. Positions outside
-// the source take `background` (null: zero bytes). Mode 0 nearest, 1 bilinear.
+// the source take `background` (null: zero bytes). Mode 0 nearest, 1 bilinear. 2 for a NaN or
+// infinite angle.
 int32_t nRotatePixels(const RECT* box, CDblPoint centre, const PackedColour* background,
                       double angleDegrees, int32_t mode, POINT offset,
                       const CPixelBufferView* source, CPixelBufferView* destination);

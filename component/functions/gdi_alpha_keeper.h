@@ -1,12 +1,9 @@
-// A destination that keeps alpha draws on an ARGB bitmap, where what is drawn becomes opaque.
-// While its 32-bit bitmap is drawn by GDI instead (GDI+ bitmap contexts are not available), GDI
-// sets the alpha byte of every pixel it writes to 0. The keeper marks the bitmap before a
-// drawing call (alpha 1 everywhere, the old alpha saved) and afterwards makes what GDI wrote
-// opaque, puts the old alpha back where nothing was written, and composes what was blended.
+// A destination that keeps alpha draws on an ARGB bitmap, where what is drawn becomes opaque;
+// while GDI draws its 32-bit bitmap instead, the keeper puts the alpha right around each
+// drawing call (CGdiAlphaMarks).
 #pragma once
 
-#include <cstdint>
-#include <vector>
+#include "draw/gdi_alpha_marks.h"
 
 class IDrawContext;
 class IZEPImage;
@@ -17,14 +14,11 @@ public:
     CGdiAlphaKeeper(const CGdiAlphaKeeper&) = delete;
     CGdiAlphaKeeper& operator=(const CGdiAlphaKeeper&) = delete;
 
-    // Marks the bitmap when the destination keeps alpha and the context draws with GDI on
-    // 32-bit pixels the module can reach; otherwise does nothing.
+    // Marks the bitmap when the destination keeps alpha (see CGdiAlphaMarks::Begin).
     void Begin(IZEPImage* destination, IDrawContext* context);
     // Resolves the marks; nothing when Begin marked nothing.
     void End();
 
 private:
-    uint8_t* m_pBits = nullptr;
-    int64_t m_nPixels = 0;
-    std::vector<uint8_t> m_savedAlpha;
+    CGdiAlphaMarks m_marks;
 };

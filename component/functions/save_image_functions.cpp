@@ -2,8 +2,11 @@
 // "*EN MEMOIRE*", as the file's bytes.
 #include "component/drawing_composante.h"
 #include "component/functions/save_destination.h"
+#include "component/image_type/counted_ref.h"
 #include "draw/model/colour.h"
 #include "draw/model/colour_resolution.h"
+#include "draw/picture.h"
+#include "draw/pixel_lock.h"
 #include "image/pictures/save_options.h"
 #include "vm/vm_value.h"
 
@@ -23,6 +26,35 @@ int32_t nBmpKindForColours(int32_t colourCount) {
         default:
             return 0;
     }
+}
+
+// An image whose picture carries alpha of its own (a file's, or a drawing's snapshot) keeps
+// it in the file, whatever its drawing context keeps.
+bool bSavesWithAlpha(IZEPImage* destination) {
+    if (destination == nullptr) return false;
+    if (destination->bKeepsAlpha()) return true;
+    if (!destination->bIsBitmap()) return false;
+    TCountedRef<CPicture> picture(destination->pGetSourcePicture());
+    if (!picture || picture->nGetBitsPerPixel(0) <= 31 || !picture->bHasTransparency()) {
+        return false;
+    }
+    // An alpha channel that is opaque everywhere (a resampled photo) is not written.
+    IPixelLock* lock = picture->pLockPixels(0, 0);
+    if (lock == nullptr) return false;
+    bool translucent = false;
+    if (lock->bHasAlpha() && lock->nGetBitsPerPixel() == 32 && lock->pGetBits() != nullptr) {
+        for (int32_t y = 0; y < lock->nGetHeight() && !translucent; ++y) {
+            const uint8_t* row = lock->pGetBits() + int64_t{y} * lock->nGetStride();
+            for (int32_t x = 0; x < lock->nGetWidth(); ++x) {
+                if (row[int64_t{x} * 4 + 3] != 255) {
+                    translucent = true;
+                    break;
+                }
+            }
+        }
+    }
+    lock->Unlock();
+    return translucent;
 }
 
 }  // namespace
@@ -56,7 +88,7 @@ void CDrawingComposante::SaveAsPng(CVMValue* result, IZEPImage* destination, LPC
                                    uint32_t transparent) {
     CImageDrawParams options;
     SetSaveFormat(options, kSaveFormatPng);
-    const bool alpha = destination != nullptr && destination->bKeepsAlpha();
+    const bool alpha = bSavesWithAlpha(destination);
     SetSaveAlpha(options, alpha);
     // A system colour is written as its current value; a colour that resolves to none makes
     // nothing transparent.

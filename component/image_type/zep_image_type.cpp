@@ -11,6 +11,7 @@
 #include "draw/draw_surface.h"
 #include "draw/model/draw_brush.h"
 #include "draw/picture.h"
+#include "foundation/drawing_errors.h"
 #include "foundation/module_def.h"
 #include "foundation/xerror.h"
 #include "image/library/main_image_library.h"
@@ -122,6 +123,7 @@ bool CZEPImage::EnsureContext(CXError* error) {
     if (m_pBackground != nullptr) m_pBackground->Get(nullptr, nullptr, &colour, &opacity);
     TCountedRef<CPicture> previous;
     if (m_picture || m_context) previous = TCountedRef<CPicture>::Share(GetPicture());
+    const bool argbSnapshot = m_bArgbSnapshot;
 
     Clear();
     m_nWidth = width;
@@ -132,7 +134,7 @@ bool CZEPImage::EnsureContext(CXError* error) {
     m_bPictureStale = true;
     m_context.Reset(pNewImageBitmapContext(width, height, opacity == 255));
     if (!m_context) {
-        if (error != nullptr) error->SetError(gModuleDef, 610011, width, height);
+        if (error != nullptr) error->SetError(gModuleDef, kDrawErrorSurfaceNotMade, width, height);
         return false;
     }
     if (opacity != 0) {
@@ -145,6 +147,14 @@ bool CZEPImage::EnsureContext(CXError* error) {
     if (previous) {
         PaintIntoContext(previous.Get(), std::min(width, previous->nGetWidth()),
                          std::min(height, previous->nGetHeight()));
+        // A context that shows just the picture leaves it the image's picture until something
+        // is drawn: reading pixels must not turn a loaded picture into a snapshot of another
+        // depth and kind.
+        if (opacity == 0 && previous->nGetWidth() == width && previous->nGetHeight() == height) {
+            m_picture = std::move(previous);
+            m_bArgbSnapshot = argbSnapshot;
+            m_bPictureStale = false;
+        }
     }
     TCountedRef<IDrawSurface> surface(m_context->pGetSurface());
     if (surface) surface->SetScale(m_dScale);
@@ -218,7 +228,7 @@ bool CZEPImage::bSetPixels(const void* pixels, int32_t pixelType, int32_t width,
     CDrawServices services(pMainImageLibrary());
     TCountedRef<CPicture> proxy(services.pNewImageProxy(m_context.Get(), 1, nullptr));
     if (!proxy) {
-        if (error != nullptr) error->SetError(gModuleDef, 610011, width, height);
+        if (error != nullptr) error->SetError(gModuleDef, kDrawErrorSurfaceNotMade, width, height);
         return false;
     }
     const SIZE size{width, height};

@@ -67,6 +67,10 @@ private:
                          const qxhost::ComponentInfo& component,
                          const std::vector<ScriptValue>& arguments);
     ScriptValue ToScriptValue(qxhost::VMResult& result, const std::string& what);
+    // value_numbers(obj), value_of(obj, n), set_value_of(obj, n, value): the values an object
+    // holds by number, listed, read and written.
+    ScriptValue CallValuesBuiltin(const std::string& name,
+                                  const std::vector<ScriptValue>& arguments);
     uint32_t PropertyId(const ScriptValue& object, uint32_t id, const std::string& name) const;
     ScriptValue ReadProperty(const ScriptValue& object, uint32_t id);
     void WriteProperty(const ScriptValue& object, uint32_t id, const ScriptValue& value);

@@ -49,6 +49,14 @@ void ReportOpenFailure(CStreamHolder& holder, CXError* error) {
     error->SetError(gModuleDef, kErrorImageNotLoaded);
 }
 
+// A file that cannot be read: 610001 with the reason nested, whose first line (the system's
+// reason with the path) joins the message.
+void ReportFileNotRead(CXError* error, CXError& reason) {
+    if (error == nullptr) return;
+    error->SetError(gModuleDef, kErrorImageNotLoaded);
+    error->AddNestedError(reason, false, false);
+}
+
 // Message 4684 with the path, and the path as the error's file name.
 void AddSourceName(CXError* error, LPCWSTR path) {
     if (error == nullptr) return;
@@ -95,7 +103,11 @@ bool CImageLibrary::bOpenFileStream(LPCWSTR path, CStreamHolder** holder, CXErro
     }
     DWORD attributes = INVALID_FILE_ATTRIBUTES;
     DWORD lastError = 0;
-    if (!bGetFileAttributes(path, &attributes, &lastError, error)) return false;
+    CXError reason(kModuleNumber);
+    if (!bGetFileAttributes(path, &attributes, &lastError, &reason)) {
+        ReportFileNotRead(error, reason);
+        return false;
+    }
     if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
         if (error != nullptr) error->SetError(gModuleDef, kErrorImageNotLoaded);
         return false;
@@ -104,7 +116,16 @@ bool CImageLibrary::bOpenFileStream(LPCWSTR path, CStreamHolder** holder, CXErro
     if (!file) return false;
     // Existing files only: a load never leaves a file behind.
     if (!bOpenForReading(*file, path)) {
-        ReportOpenFailure(*file, error);
+        CXError* streamError = file->pGetError();
+        if (streamError != nullptr && streamError->bIsError()) {
+            CXError opened(kModuleNumber, *streamError, false);
+            const std::u16string why = SystemReasonLine(opened);
+            opened.InsertMessage(gModuleDef, kMsgGetAttributesFailed,
+                                 static_cast<uintptr_t>(attributes), path, why.c_str());
+            ReportFileNotRead(error, opened);
+        } else {
+            ReportOpenFailure(*file, error);
+        }
         return false;
     }
     *holder = file.release();

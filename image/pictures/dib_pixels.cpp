@@ -6,6 +6,8 @@
 #include <new>
 #include <utility>
 
+#include "draw/model/straight_alpha.h"
+#include "foundation/drawing_errors.h"
 #include "foundation/module_def.h"
 #include "foundation/xerror.h"
 #include "image/byte_block.h"
@@ -16,9 +18,6 @@
 #include "platform/win32/user.h"
 
 namespace {
-
-constexpr uint32_t kErrorNotLoaded = 610001;
-constexpr uint32_t kErrorNoMemory = 610006;
 
 // One image reference for the length of a scope, unless handed on.
 struct ImageRelease {
@@ -58,18 +57,6 @@ PixelTypeInfo TypeInfo(int32_t type) {
     }
 }
 
-void UnpremultiplyRow(const uint8_t* source, uint8_t* target, int32_t width) {
-    for (int32_t x = 0; x < width; ++x, source += 4, target += 4) {
-        const uint32_t alpha = source[3];
-        for (int channel = 0; channel < 3; ++channel) {
-            target[channel] = alpha == 0 ? 0
-                                         : static_cast<uint8_t>(std::min<uint32_t>(
-                                               255, (source[channel] * 255u + alpha / 2) / alpha));
-        }
-        target[3] = static_cast<uint8_t>(alpha);
-    }
-}
-
 void CopyRow(int32_t type, const uint8_t* source, uint8_t* target, int32_t width,
              int64_t rowBytes) {
     switch (type) {
@@ -88,7 +75,7 @@ void CopyRow(int32_t type, const uint8_t* source, uint8_t* target, int32_t width
             }
             return;
         case kPixelBgraPremultiplied:
-            UnpremultiplyRow(source, target, width);
+            UnpremultiplyPixels(source, target, static_cast<uint64_t>(width));
             return;
         default:
             std::memcpy(target, source, static_cast<size_t>(rowBytes));
@@ -142,7 +129,7 @@ CDibImage* pNewBlankDibImage(CImageLibrary* owner, int32_t width, int32_t height
 CDibImage* pNewDibImageFromPixels(CImageLibrary* owner, const void* pixels, int32_t pixelType,
                                   int32_t width, int32_t height, int32_t stride, CXError* error) {
     if (pixels == nullptr || width <= 0 || height <= 0) {
-        Report(error, kErrorNotLoaded);
+        Report(error, kDrawErrorImageNotLoaded);
         return nullptr;
     }
     const PixelTypeInfo type = TypeInfo(pixelType);
@@ -151,12 +138,12 @@ CDibImage* pNewDibImageFromPixels(CImageLibrary* owner, const void* pixels, int3
     // Without a stride the rows are padded to 4 bytes, as DIB rows are.
     const int64_t sourceStride = stride >= 1 ? stride : (rowBytes + 3) / 4 * 4;
     if (sourceStride < rowBytes) {
-        Report(error, kErrorNotLoaded);
+        Report(error, kDrawErrorImageNotLoaded);
         return nullptr;
     }
     CHeldImage image(pNewBlankDibImage(owner, width, height, type.nDibBits, type.bAlpha));
     if (!image) {
-        Report(error, kErrorNoMemory);
+        Report(error, kDrawErrorNoMemory);
         return nullptr;
     }
     CDibData* data = image->pGetDibData();
@@ -187,6 +174,8 @@ CDibImage* pNewDibImageFromBitmap(CImageLibrary* owner, HBITMAP bitmap, bool kee
                                 &info, DIB_RGB_COLORS);
     ReleaseDC(nullptr, screen);
     if (lines != height) return nullptr;
+    // 32-bit device bitmaps hold what AlphaBlend makes: premultiplied colours.
+    data->SetPremultiplied(keepAlpha);
     return image.release();
 }
 

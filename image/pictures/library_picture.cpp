@@ -6,11 +6,13 @@
 
 #include "draw/bitmap_effects.h"
 #include "draw/model/draw_params.h"
+#include "foundation/drawing_errors.h"
 #include "foundation/grow_array.h"
 #include "foundation/module_def.h"
 #include "foundation/stream_holder.h"
 #include "foundation/xerror.h"
 #include "foundation/xstring.h"
+#include "image/alpha_pixels.h"
 #include "image/codec_factory.h"
 #include "image/dib_image.h"
 #include "image/image_facade.h"
@@ -24,7 +26,6 @@
 
 namespace {
 
-constexpr uint32_t kErrorNotLoaded = 610001;
 // Picture source kind of a file (the library kind minus 1).
 constexpr int32_t kSourceFile = 0;
 
@@ -83,7 +84,7 @@ bool CLibraryPicture::bLoadFromStream(CStreamHolder* stream, int32_t kind, CXErr
     }
     if (image == nullptr) {
         if (error != nullptr && error->nGetErrorNumber() == 0) {
-            error->SetError(gModuleDef, kErrorNotLoaded);
+            error->SetError(gModuleDef, kDrawErrorImageNotLoaded);
         }
         return false;
     }
@@ -101,7 +102,7 @@ bool CLibraryPicture::bLoadFromFile(LPCWSTR name, int32_t, CXError* error) {
     CStreamHolder file;
     if (name == nullptr ||
         !file.bOpen(name, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING, 0, nullptr)) {
-        if (error != nullptr) error->SetError(gModuleDef, kErrorNotLoaded);
+        if (error != nullptr) error->SetError(gModuleDef, kDrawErrorImageNotLoaded);
         return false;
     }
     return bLoadFromStream(&file, kSourceFile, error);
@@ -146,7 +147,7 @@ bool CLibraryPicture::bSetFromImageFacade(IImageFacade* image) {
 bool CLibraryPicture::bSetPixels(const void* pixels, int32_t pixelType, const SIZE* size,
                                  int32_t stride, int32_t, CXError* error) {
     if (size == nullptr) {
-        if (error != nullptr) error->SetError(gModuleDef, kErrorNotLoaded);
+        if (error != nullptr) error->SetError(gModuleDef, kDrawErrorImageNotLoaded);
         return false;
     }
     CDibImage* image =
@@ -347,9 +348,18 @@ IPixelLock* CLibraryPicture::pLockPixels(int32_t rowOrder, int32_t access) {
     }
     const bool topFirst = view.nHeight < 0;
     const int32_t height = topFirst ? -view.nHeight : view.nHeight;
-    return new (std::nothrow)
-        CLibraryPixelLock(this, pGetDibImage(), view.pBits, view.nStride, view.nWidth, height,
-                          view.nBitsPerPixel, bRowsNeedFlip(rowOrder, topFirst), (access & 1) != 0);
+    CDibImage* image = pGetDibImage();
+    // Whoever locks the pixels reads and edits straight colours: premultiplied rows are made
+    // straight once, here, and drawing premultiplies them again.
+    if (image != nullptr) {
+        StraightenDibData(image->pGetDibData());
+        image->DropDeviceBitmap();
+    }
+    // The fourth byte is alpha only for images that have it (a 32-bit BMP's is reserved).
+    const bool alpha = view.nBitsPerPixel == 32 && (image == nullptr || image->bHasAlphaChannel());
+    return new (std::nothrow) CLibraryPixelLock(
+        this, image, view.pBits, view.nStride, view.nWidth, height, view.nBitsPerPixel, alpha,
+        bRowsNeedFlip(rowOrder, topFirst), (access & 1) != 0);
 }
 
 CBitmapEffects* CLibraryPicture::pCreateBitmapEffects(const int32_t*, int32_t, void*) {

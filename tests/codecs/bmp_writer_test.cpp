@@ -16,10 +16,10 @@
 #include "codec_test_support.h"
 #include "codecs/bmp_codec.h"
 #include "codecs/dib/bmp_writer.h"
-#include "dib_render.h"
 #include "draw/standard_palette16.h"
 #include "foundation/xerror.h"
 #include "png_reference.h"
+#include "support/dib_render.h"
 
 namespace {
 
@@ -204,10 +204,18 @@ TEST(BmpWriter, KindsFourAndEight) {
     ExpectDecodesTo(file, Expected(eight));
     EXPECT_EQ(block.Bytes(), dib);
 
-    // Kind 8: DIBs of 8 bits or fewer as they are; a 24-bit one is refused (no reduction to
-    // 256 colours here).
+    // Kind 8: DIBs of 8 bits or fewer as they are; a 24-bit one reduced to its colours.
     EXPECT_EQ(Written(dib, kBmpKindEightBits).size(), 14 + dib.size());
-    EXPECT_TRUE(Written(BuildPackedDib(Spec(24)), kBmpKindEightBits).empty());
+    const STBmpSpec direct = Spec(24);
+    const std::vector<uint8_t> reduced = Written(BuildPackedDib(direct), kBmpKindEightBits);
+    ASSERT_FALSE(reduced.empty());
+    EXPECT_EQ(reduced[14 + 14], 8);                                      // biBitCount
+    EXPECT_EQ(Le32(reduced, 10), 14 + 40 + 4 * Le32(reduced, 14 + 32));  // after the colours used
+    ExpectDecodesTo(reduced, Expected(direct));
+    EXPECT_TRUE(Written(BuildPackedDib(Spec(32)), kBmpKindEightBits).empty());
+    std::vector<uint8_t> truncated = BuildPackedDib(direct);
+    truncated.resize(truncated.size() - 4);
+    EXPECT_TRUE(Written(truncated, kBmpKindEightBits).empty());
 }
 
 TEST(BmpWriter, FileFormOpensCreatesAndReportsOpenFailures) {

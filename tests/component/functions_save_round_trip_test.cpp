@@ -6,6 +6,8 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -209,7 +211,9 @@ TEST_F(SaveRoundTrip, BmpColourCountsSetTheDepth) {
         int32_t bits;         // 0: the source's
         bool pixelsReadable;  // pixels below 8 bits are not read back through a pixel lock
     };
-    for (const Case& c : {Case{16, 4, false}, Case{2, 0, true}, Case{0, 0, true}}) {
+    // 256: an 8-bit file of colours chosen for the drawing.
+    for (const Case& c :
+         {Case{16, 4, false}, Case{256, 8, false}, Case{2, 0, true}, Case{0, 0, true}}) {
         SCOPED_TRACE(c.colours);
         const std::string leaf = "colours" + std::to_string(c.colours);
         CVMValue result;
@@ -221,12 +225,6 @@ TEST_F(SaveRoundTrip, BmpColourCountsSetTheDepth) {
         EXPECT_EQ(bits, c.bits != 0 ? c.bits : sourceBits);
         if (c.pixelsReadable) ExpectColoursOfTheDrawing(ReloadedFile(Path(leaf + ".bmp")));
     }
-    // 256 colours of a true-colour image need the colour reducer, which this build lacks: the
-    // save answers false and writes nothing.
-    CVMValue result;
-    m_instance->SaveAsBmp(&result, m_drawn.image, Wide(Path("colours256")).c_str(), 256);
-    EXPECT_FALSE(bIsTrue(result));
-    EXPECT_FALSE(std::filesystem::exists(Path("colours256.bmp")));
 }
 
 TEST_F(SaveRoundTrip, APngColourKeyBecomesTransparency) {
@@ -251,24 +249,39 @@ TEST_F(SaveRoundTrip, APngColourKeyBecomesTransparency) {
     }
 }
 
-TEST_F(SaveRoundTrip, FormatsWithoutAWriterFailAndLeaveFilesAlone) {
-    std::ofstream(Path("old.jpg"), std::ios::binary) << "old jpeg";
-    for (bool gif : {false, true}) {
-        for (const std::string& leaf : {std::string("old.jpg"), std::string("new")}) {
-            SCOPED_TRACE(leaf + (gif ? " as GIF" : " as JPEG"));
-            const std::u16string name = Wide(Path(leaf));
-            for (LPCWSTR target : {static_cast<LPCWSTR>(name.c_str()), u"*EN MEMOIRE*"}) {
-                CVMValue result;
-                if (gif)
-                    m_instance->SaveAsGif(&result, m_drawn.image, target, 256);
-                else
-                    m_instance->SaveAsJpeg(&result, m_drawn.image, target, 80, 0);
-                EXPECT_TRUE(bIsFalse(result));
-            }
+TEST_F(SaveRoundTrip, GifHasNoWriterAndLeavesFilesAlone) {
+    std::ofstream(Path("old.gif"), std::ios::binary) << "old gif";
+    for (const std::string& leaf : {std::string("old.gif"), std::string("new")}) {
+        SCOPED_TRACE(leaf);
+        const std::u16string name = Wide(Path(leaf));
+        for (LPCWSTR target : {static_cast<LPCWSTR>(name.c_str()), u"*EN MEMOIRE*"}) {
+            CVMValue result;
+            m_instance->SaveAsGif(&result, m_drawn.image, target, 256);
+            EXPECT_TRUE(bIsFalse(result));
         }
     }
-    EXPECT_EQ(Contents(Path("old.jpg")), "old jpeg");
-    EXPECT_EQ(Entries(), std::vector<std::string>{"old.jpg"});
+    EXPECT_EQ(Contents(Path("old.gif")), "old gif");
+    EXPECT_EQ(Entries(), std::vector<std::string>{"old.gif"});
+}
+
+TEST_F(SaveRoundTrip, JpegComesBackCloseToTheDrawing) {
+    const std::string path = Path("drawn.jpg");
+    CVMValue result;
+    m_instance->SaveAsJpeg(&result, m_drawn.image, Wide(path).c_str(), 95, 0);
+    ASSERT_TRUE(bIsTrue(result));
+    EXPECT_EQ(Contents(path).substr(0, 2), "\xFF\xD8");
+    const std::vector<Pixel> pixels = ReloadedFile(path);
+    ASSERT_EQ(pixels.size(), m_original.size());
+    // Inside each rectangle, away from the edges that chroma subsampling blurs, the colour
+    // comes back within a few levels.
+    for (const auto& [x, y] : {std::pair{6, 5}, std::pair{17, 9}, std::pair{2, 14}}) {
+        const size_t i = static_cast<size_t>(y) * kWidth + x;
+        for (int shift : {0, 8, 16}) {
+            EXPECT_NEAR(int(pixels[i].colour >> shift & 0xFF),
+                        int(m_original[i].colour >> shift & 0xFF), 24)
+                << x << "," << y;
+        }
+    }
 }
 
 }  // namespace

@@ -137,8 +137,9 @@ TEST_F(MessageTest, LanguagesPickTheirBlocks) {
 TEST_F(MessageTest, EveryBlockHoldsEveryTableMessage) {
     for (int32_t language : {LANG_SPANISH, LANG_FRENCH, LANG_ENGLISH}) {
         const CMessageBlock& block = rGetModuleMessageBlock(language);
-        // The table's messages, the loaders' 4684 and 1095, and "not available" (60001).
-        EXPECT_EQ(block.nGetRecordCount(), 1 + kErrorDefCount + 3);
+        // The table's messages, the loaders' 4684 and 1095, the file-attribute failure (28130)
+        // and "not available" (60001).
+        EXPECT_EQ(block.nGetRecordCount(), 1 + kErrorDefCount + 4);
         STMessageRequest notAvailable;
         notAvailable.Init(60001, language);
         EXPECT_TRUE(bFindModuleMessage(&notAvailable)) << language;

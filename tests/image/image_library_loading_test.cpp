@@ -27,6 +27,7 @@
 #include "platform/win32/kernel.h"
 #include "platform/win32/resources.h"
 #include "platform/win32/standin_libraries.h"
+#include "tests/corpus.h"
 
 namespace {
 
@@ -79,7 +80,7 @@ protected:
 };
 
 TEST_F(ImageLibraryLoading, BmpSuiteFilesDecodeToTheirReferences) {
-    if (!fs::is_directory(kSuite)) GTEST_SKIP() << "BMP suite not found at " << kSuite;
+    QX_REQUIRE_CORPUS(kSuite);
     const std::map<std::string, std::string> files = {
         {"g/pal1.bmp", "pal1"},        {"g/pal4rle.bmp", "pal4"},        {"g/pal8.bmp", "pal8"},
         {"g/pal8topdown.bmp", "pal8"}, {"g/rgb16-565.bmp", "rgb16-565"}, {"g/rgb24.bmp", "rgb24"},
@@ -99,7 +100,7 @@ TEST_F(ImageLibraryLoading, BmpSuiteFilesDecodeToTheirReferences) {
 }
 
 TEST_F(ImageLibraryLoading, BadBmpFilesFailWithTheCodecReportAndThePath) {
-    if (!fs::is_directory(kSuite)) GTEST_SKIP() << "BMP suite not found at " << kSuite;
+    QX_REQUIRE_CORPUS(kSuite);
     for (const char* file : {"b/badbitcount.bmp", "b/badheadersize.bmp", "b/badplanes.bmp",
                              "b/badwidth.bmp", "b/reallybig.bmp"}) {
         SCOPED_TRACE(file);

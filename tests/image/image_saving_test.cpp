@@ -19,6 +19,7 @@
 #include "image/library/image_saving.h"
 #include "platform/win32/gdi.h"
 #include "saving_test_support.h"
+#include "support/fake_data_container.h"
 
 namespace {
 
@@ -287,17 +288,12 @@ TEST(LibrarySavers, PackedDibsWithoutTheirPixelsAreRefused) {
 TEST(LibrarySavers, CodecsWithoutAWriterWriteNothing) {
     CTestDib dib(Dib(24));
     BitmapPtr bitmap(SectionOf(Dib(24)));
-    const STJpegSaveOptions jpeg{};
     const int32_t gifRecord[2] = {256, 0xFF00FF};
     const struct {
         int32_t codec;
         intptr_t options;
-    } cases[] = {{kSaveCodecJpegQuality, 75},
-                 {kSaveCodecJpeg, Word(&jpeg)},
-                 {kSaveCodecGif, 256},
-                 {kSaveCodecGifTransparent, Word(gifRecord)},
-                 {0, 0},
-                 {99, 0}};
+    } cases[] = {
+        {kSaveCodecGif, 256}, {kSaveCodecGifTransparent, Word(gifRecord)}, {0, 0}, {99, 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.codec);
         CScratchFolder folder;
@@ -400,40 +396,15 @@ TEST(LibrarySavers, DibSectionsAtThirtyTwoBitsGoTheDibWay) {
     EXPECT_EQ(out.Written(), png);
 }
 
-// A data container keeping the blocks written to it.
-class CTestContainer final : public IDataContainer {
-public:
-    void ContainerSlot0() override {}
-    void ContainerSlot1() override {}
-    void ContainerSlot2() override {}
-    void ContainerSlot3() override {}
-    void ContainerSlot4() override {}
-    void ContainerSlot5() override {}
-    void ContainerSlot6() override {}
-    void ContainerSlot7() override {}
-    void ContainerSlot8() override {}
-    void ContainerSlot9() override {}
-    void ContainerSlot10() override {}
-    void ContainerSlot11() override {}
-    bool WriteBlock(LPCWSTR first, LPCWSTR second, const void* data, uint32_t size) override {
-        const auto* bytes = static_cast<const uint8_t*>(data);
-        blocks[std::u16string(first) + u"|" + std::u16string(second)] = Bytes(bytes, bytes + size);
-        return true;
-    }
-    bool ReadBlock(LPCWSTR, LPCWSTR, const void**, uint32_t*) override { return false; }
-
-    std::map<std::u16string, Bytes> blocks;
-};
-
 TEST(LibrarySavers, BitmapToDataBlockWritesATwentyFourBitBmp) {
     for (uint16_t bits : {8, 24, 32}) {
         SCOPED_TRACE(bits);
         BitmapPtr bitmap(SectionOf(Dib(bits)));
-        CTestContainer container;
+        CFakeDataContainer container;
         ASSERT_TRUE(
             bSaveBitmapToDataBlock(nullptr, bitmap.get(), &container, u"img", u"one", nullptr));
         ASSERT_EQ(container.blocks.size(), 1u);
-        const Bytes& file = container.blocks[u"img|one"];
+        const Bytes& file = container.blocks[{u"img", u"one"}];
         const uint32_t stride = (kWidth * 3 + 3) & ~3;
         ASSERT_EQ(file.size(), 54u + stride * kHeight);
         EXPECT_EQ(file[0], 'B');
@@ -444,7 +415,7 @@ TEST(LibrarySavers, BitmapToDataBlockWritesATwentyFourBitBmp) {
         EXPECT_EQ(Le16(file, 28), 24);
         ExpectPixels(Decode(file), bits, false);
     }
-    CTestContainer container;
+    CFakeDataContainer container;
     EXPECT_FALSE(bSaveBitmapToDataBlock(nullptr, nullptr, &container, u"a", u"b", nullptr));
     EXPECT_TRUE(container.blocks.empty());
 }

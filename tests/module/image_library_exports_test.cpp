@@ -64,6 +64,25 @@ TEST_F(ImageLibraryExportsTest, CountedInitialisationKeepsTheLibrariesUntilTheLa
     EXPECT_EQ(registry.calls, (std::vector<int32_t>{61, -61}));
 }
 
+class ThrowingRegistry final : public IVMComposanteRegistry {
+public:
+    void OnLibraryStart(int32_t) override { throw 1; }
+    void OnLibraryEnd(int32_t) override {}
+};
+
+TEST_F(ImageLibraryExportsTest, AStartThatThrowsLeavesNothingBehind) {
+    // Both libraries are made before the registry hears of the start: both go again (the leak
+    // checker of the sanitizer build sees any that stays).
+    ThrowingRegistry throwing;
+    gpVMComposanteRegistry = &throwing;
+    EXPECT_EQ(bExternalInitLibrary(nullptr), 0);
+    gpVMComposanteRegistry = &registry;
+    EXPECT_EQ(gnExternalInitCount, 0);
+    EXPECT_EQ(gpMainImageLibrary, nullptr);
+    EXPECT_EQ(gpAuxImageLibrary, nullptr);
+    ASSERT_EQ(bExternalInitLibrary(nullptr), 1) << "a later start still works";
+}
+
 TEST_F(ImageLibraryExportsTest, UnmatchedTerminationDoesNothing) {
     ExternalTermLibrary();
     ExternalTermLibrary();
