@@ -43,10 +43,11 @@ Box Bounds(const std::vector<Figure>& figures, double margin) {
         }
     }
     if (!any) return Box{};
-    return Box{static_cast<int32_t>(std::floor(minX - margin)) - 1,
-               static_cast<int32_t>(std::floor(minY - margin)) - 1,
-               static_cast<int32_t>(std::ceil(maxX + margin)) + 2,
-               static_cast<int32_t>(std::ceil(maxY + margin)) + 2};
+    // A pen's margin can be as wide as the 32-bit range: the edges are clamped before the
+    // conversion, which is undefined for values beyond int32_t.
+    const auto edge = [](double v) { return static_cast<int32_t>(Clamp(v)); };
+    return Box{edge(std::floor(minX - margin)) - 1, edge(std::floor(minY - margin)) - 1,
+               edge(std::ceil(maxX + margin)) + 2, edge(std::ceil(maxY + margin)) + 2};
 }
 
 Box IntersectBoxes(const Box& a, const Box& b) {

@@ -1,5 +1,6 @@
 // Which pixels lines and shapes touch, and how raster modes combine them.
 #include <cmath>
+#include <cstdint>
 
 #include "platform/win32/gdi.h"
 #include "tests/platform/gdi_test_support.h"
@@ -44,6 +45,42 @@ TEST(GdiShapes, ShapesOfOnePixelDrawThatPixel) {
     c.Fill(kWhite);
     ASSERT_TRUE(Rectangle(c.Dc(), 1, 1, 1, 3));  // empty
     EXPECT_EQ(c.Mask(kWhite), (Rows{"...", "...", "..."}));
+}
+
+// Corners and radial points anywhere in the 32-bit range, with thin and wide pens: no sum
+// overflows, and a box that covers the surface fills all of it.
+TEST(GdiShapes, CornersAtTheEndsOfThe32BitRangeDrawWithoutOverflow) {
+    constexpr int32_t kMin = INT32_MIN;
+    constexpr int32_t kMax = INT32_MAX;
+    using Shape = BOOL (*)(HDC, int, int, int, int, int, int, int, int);
+    const Shape radial[] = {Arc, Pie, Chord};
+    const int32_t ends[] = {kMin, kMin + 1, -1, 0, 3, kMax - 1, kMax};
+    for (int width : {1, kMax}) {
+        DibCanvas c(6, 6);
+        HPEN pen = CreatePen(PS_SOLID, width, 0);
+        HBRUSH brush = CreateSolidBrush(kGrey);
+        HGDIOBJ oldPen = SelectObject(c.Dc(), pen);
+        HGDIOBJ oldBrush = SelectObject(c.Dc(), brush);
+        for (int32_t a : ends) {
+            for (int32_t b : ends) {
+                Rectangle(c.Dc(), a, b, b, a);
+                Ellipse(c.Dc(), a, a, b, b);
+                RoundRect(c.Dc(), a, b, b, a, kMax, kMin);
+                for (Shape shape : radial)
+                    shape(c.Dc(), a, a, b, b, a, b, b, a);
+                MoveToEx(c.Dc(), a, b, nullptr);
+                LineTo(c.Dc(), b, a);
+            }
+        }
+        SelectObject(c.Dc(), GetStockObject(NULL_PEN));
+        c.Fill(kWhite);
+        ASSERT_TRUE(Rectangle(c.Dc(), kMin, kMin, kMax, kMax));
+        EXPECT_EQ(c.Mask(kWhite), Rows(6, "######"));
+        SelectObject(c.Dc(), oldPen);
+        SelectObject(c.Dc(), oldBrush);
+        DeleteObject(pen);
+        DeleteObject(brush);
+    }
 }
 
 TEST(GdiShapes, LineToLeavesOutTheLastPixel) {
