@@ -7,8 +7,13 @@ namespace qx::gdip {
 
 namespace {
 
+// std::lround kept to 0..255 (halves away from zero), without the library call: the
+// difference between a value and its truncation is exact in doubles.
 uint32_t Round255(double v) {
-    return static_cast<uint32_t>(std::clamp(std::lround(v), 0L, 255L));
+    if (!(v > 0)) return 0;  // NaN too, as lround's unspecified result was clamped
+    if (v >= 255) return 255;
+    const auto whole = static_cast<uint32_t>(v);
+    return v - whole >= 0.5 ? whole + 1 : whole;
 }
 
 uint32_t Expand(uint32_t v, int bits) {
