@@ -275,12 +275,13 @@ bool bPixmanOver() {
 
 // Seconds of one `vips` command, the median of several runs, less the median of `vips copy`
 // between the same files (start-up, loading and saving).
-double VipsSeconds(const std::string& operation, const std::string& in, const std::string& out) {
+double VipsSeconds(const std::string& operation, const std::string& in, const std::string& out,
+                   const std::string& arguments) {
     const std::string prefix = "VIPS_CONCURRENCY=1 vips ";
     auto run = [&](const std::string& command) {
         return Time([&] { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; });
     };
-    const double whole = run(prefix + operation + " '" + in + "' '" + out + "'");
+    const double whole = run(prefix + operation + " '" + in + "' '" + out + "' " + arguments);
     const double copy = run(prefix + "copy '" + in + "' '" + out + "'");
     return whole < 0 || copy < 0 ? -1 : std::max(whole - copy, 0.0);
 }
@@ -382,7 +383,8 @@ int main(int argc, char** argv) {
         if (std::system(
                 ("vips copy '" + photoFile + "' '" + vipsPhoto + "' >/dev/null 2>&1").c_str()) ==
             0) {
-            vipsBlur = VipsSeconds("gaussblur", vipsPhoto, (scratch.Path() / "out.v").string());
+            vipsBlur =
+                VipsSeconds("gaussblur", vipsPhoto, (scratch.Path() / "out.v").string(), "5");
         }
     }
     auto at = [](const std::map<std::string, double>& times, const char* name) {
