@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 
 namespace qx::raster {
@@ -54,6 +55,21 @@ Box IntersectBoxes(const Box& a, const Box& b) {
                std::min(a.bottom, b.bottom)};
 }
 
+// The first x from `x` on (below `end`) whose coverage is not inside (>= 128) or not outside,
+// as `inside` says: eight bytes at a time through the long runs.
+int RunEnd(const unsigned char* row, int x, int end, bool inside) {
+    constexpr uint64_t kHighBits = 0x8080808080808080u;
+    const uint64_t wanted = inside ? kHighBits : 0;
+    for (; x + 8 <= end; x += 8) {
+        uint64_t word;
+        std::memcpy(&word, row + x, 8);
+        if ((word & kHighBits) != wanted) break;
+    }
+    while (x < end && (row[x] >= 128) == inside)
+        ++x;
+    return x;
+}
+
 // Coverage masks are made in bands of at most this many bytes, whatever the shape's size.
 constexpr int64_t kBandBytes = int64_t{8} << 20;
 
@@ -88,11 +104,9 @@ Region Rasterize(const std::vector<Figure>& figures, const Box& limit, double ma
             const unsigned char* row = data + static_cast<ptrdiff_t>(y) * stride;
             int x = 0;
             while (x < band.Width()) {
-                while (x < band.Width() && row[x] < 128)
-                    ++x;
+                x = RunEnd(row, x, band.Width(), false);
                 const int start = x;
-                while (x < band.Width() && row[x] >= 128)
-                    ++x;
+                x = RunEnd(row, x, band.Width(), true);
                 if (x > start) {
                     runs.push_back(
                         Box{band.left + start, band.top + y, band.left + x, band.top + y + 1});

@@ -1,5 +1,6 @@
 // Which pixels lines and shapes touch, and how raster modes combine them.
 #include <cmath>
+#include <random>
 
 #include "platform/win32/gdi.h"
 #include "tests/platform/gdi_test_support.h"
@@ -70,6 +71,40 @@ TEST(GdiShapes, LineToLeavesOutTheLastPixel) {
         GetCurrentPositionEx(c.Dc(), &at);
         EXPECT_EQ(at.x, k.to.x);
         EXPECT_EQ(at.y, k.to.y);
+    }
+}
+
+// Solid fills of 32-bit bitmaps go through pixman, those of 24-bit ones pixel by pixel: the
+// same random shapes, drawn on both in either row order, must give the same colours.
+TEST(GdiShapes, FastSolidFillsMatchThePixelByPixelOnes) {
+    std::mt19937 random(24);
+    for (const bool topDown : {true, false}) {
+        DibCanvas fast(37, 23, 32, topDown);
+        DibCanvas plain(37, 23, 24, topDown);
+        for (DibCanvas* c : {&fast, &plain}) {
+            SelectObject(c->Dc(), GetStockObject(NULL_PEN));
+            SelectObject(c->Dc(), GetStockObject(DC_BRUSH));
+        }
+        for (int i = 0; i < 60; ++i) {
+            const int x0 = static_cast<int>(random() % 45) - 4,
+                      y0 = static_cast<int>(random() % 30) - 4;
+            const int x1 = static_cast<int>(random() % 45) - 4,
+                      y1 = static_cast<int>(random() % 30) - 4;
+            const COLORREF colour = random() & 0xFFFFFF;
+            for (DibCanvas* c : {&fast, &plain}) {
+                SetDCBrushColor(c->Dc(), colour);
+                if (i % 2 == 0)
+                    Rectangle(c->Dc(), x0, y0, x1, y1);
+                else
+                    Ellipse(c->Dc(), x0, y0, x1, y1);
+            }
+        }
+        for (int y = 0; y < fast.Height(); ++y) {
+            for (int x = 0; x < fast.Width(); ++x) {
+                ASSERT_EQ(GetPixel(fast.Dc(), x, y), GetPixel(plain.Dc(), x, y))
+                    << x << ", " << y << " topDown " << topDown;
+            }
+        }
     }
 }
 
