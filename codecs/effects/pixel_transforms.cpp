@@ -14,12 +14,6 @@ namespace {
 
 constexpr double kRadiansPerDegree = 0.017453292519943295;
 
-void SwapPixels(CPixelBufferView& view, POINT a, POINT b) {
-    uint8_t* first = view.pPixelAtPoint(&a);
-    uint8_t* second = view.pPixelAtPoint(&b);
-    std::swap_ranges(first, first + nBytesPerPixel(view), second);
-}
-
 // Truncation toward zero for a value known to lie inside the 32-bit range.
 LONG nTruncated(double value) {
     return static_cast<LONG>(value);
@@ -200,25 +194,28 @@ int32_t nFlipPixels(CPixelBufferView* view, int32_t kind) {
     if (view == nullptr || !bIsEffectsView(*view)) return 2;
     const LONG width = view->nWidth;
     const LONG height = view->nHeight;
+    const int64_t bytes = nBytesPerPixel(*view);
+    const int64_t rowBytes = width * bytes;
+    // Pixel j of a row swapped with pixel width - 1 - j of another (or the same) row.
+    auto swapMirrored = [width, bytes](uint8_t* a, uint8_t* b) {
+        for (LONG j = 0; j < (a == b ? width / 2 : width); ++j)
+            std::swap_ranges(a + j * bytes, a + (j + 1) * bytes, b + (width - 1 - j) * bytes);
+    };
     switch (kind) {
         case 1:
             for (LONG i = 0; i < height / 2; ++i)
-                for (LONG j = 0; j < width; ++j)
-                    SwapPixels(*view, {j, i}, {j, height - 1 - i});
+                std::swap_ranges(pTopRow(*view, i), pTopRow(*view, i) + rowBytes,
+                                 pTopRow(*view, height - 1 - i));
             break;
         case 2:
             for (LONG i = 0; i < height; ++i)
-                for (LONG j = 0; j < width / 2; ++j)
-                    SwapPixels(*view, {j, i}, {width - 1 - j, i});
+                swapMirrored(pTopRow(*view, i), pTopRow(*view, i));
             break;
         case 3:
-            for (LONG i = 0; i < height; ++i)
-                for (LONG j = 0; j < width / 2; ++j)
-                    SwapPixels(*view, {j, i}, {width - 1 - j, height - 1 - i});
-            if (width % 2 != 0) {
-                for (LONG i = 0; i < height / 2; ++i)
-                    SwapPixels(*view, {width / 2, i}, {width / 2, height - 1 - i});
-            }
+            // A point reflection: each row against the mirrored opposite row, the middle row
+            // against itself.
+            for (LONG i = 0; i < (height + 1) / 2; ++i)
+                swapMirrored(pTopRow(*view, i), pTopRow(*view, height - 1 - i));
             break;
         default:
             break;

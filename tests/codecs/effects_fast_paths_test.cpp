@@ -141,6 +141,40 @@ TEST(EffectsFastPaths, RotationMatchesThePerPixelLoop) {
     }
 }
 
+// Mirrors as row swaps and reversals: every pixel lands on its mirror image, padding and the
+// spare byte of 32-bit pixels included in what must not move.
+TEST(EffectsFastPaths, MirrorsMoveEveryPixelToItsImage) {
+    std::mt19937 random(6139);
+    const struct {
+        int32_t width, height;
+    } sizes[] = {{1, 1}, {1, 4}, {5, 1}, {3, 3}, {4, 6}, {7, 5}};
+    for (const auto size : sizes) {
+        for (const Layout layout : kLayouts) {
+            for (const int32_t kind : {0, 1, 2, 3, 9}) {
+                SCOPED_TRACE(testing::Message() << size.width << "x" << size.height << " "
+                                                << layout.bits << " kind " << kind);
+                RandomView view(size.width, size.height, layout, random);
+                const RandomView before(view);
+                ASSERT_EQ(nFlipPixels(&view.view, kind), 0);
+                RandomView expected(before);
+                const int64_t bytes = layout.bits / 8;
+                for (LONG y = 0; y < size.height; ++y) {
+                    for (LONG x = 0; x < size.width; ++x) {
+                        const bool flipY = kind == 1 || kind == 3;
+                        const bool flipX = kind == 2 || kind == 3;
+                        const POINT from{flipX ? size.width - 1 - x : x,
+                                         flipY ? size.height - 1 - y : y};
+                        const POINT to{x, y};
+                        std::memcpy(expected.view.pPixelAtPoint(&to),
+                                    before.view.pPixelAtPoint(&from), static_cast<size_t>(bytes));
+                    }
+                }
+                ASSERT_EQ(view.Bytes(), expected.Bytes());
+            }
+        }
+    }
+}
+
 TEST(EffectsFastPaths, ResamplingMatchesThePerPixelLoop) {
     std::mt19937 random(154);
     const struct {
