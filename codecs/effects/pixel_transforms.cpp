@@ -106,10 +106,11 @@ void RotateRows(const CRotationGrid& grid, int32_t mode, const uint8_t* fill,
                               destinationAlpha, sourceAlpha);
                 continue;
             }
-            const LONG fx = nTruncated(std::floor(x));
-            const LONG fy = nTruncated(std::floor(y));
-            const LONG ex = nTruncated(std::ceil(x));
-            const LONG ey = nTruncated(std::ceil(y));
+            // Floor and ceiling of positions known not to be negative.
+            const LONG fx = nTruncated(x);
+            const LONG fy = nTruncated(y);
+            const LONG ex = fx + (x != fx ? 1 : 0);
+            const LONG ey = fy + (y != fy ? 1 : 0);
             const uint8_t* top = pTopRow(source, fy);
             if (ex >= source.nWidth || ey >= source.nHeight) {
                 CopyConverted(top + fx * inBytes, out, destinationAlpha, sourceAlpha);
