@@ -558,7 +558,12 @@ struct Word32 {
 
     Premul Read(uint32_t word) const {
         if (format == PixelFormat32bppPARGB) return FromPremulArgb(word);
-        return ToPremul(format == PixelFormat32bppRGB ? word | 0xFF000000u : word);
+        if (format == PixelFormat32bppRGB) word |= 0xFF000000u;
+        // Opaque and clear pixels premultiply to themselves (v x 255 / 255 is exact).
+        const uint32_t alpha = word >> 24;
+        if (alpha == 255) return FromPremulArgb(word);
+        if (alpha == 0) return Premul{};
+        return ToPremul(word);
     }
     uint32_t Write(const Premul& p) const {
         if (format == PixelFormat32bppPARGB) return ToPremulArgb(p);
@@ -583,6 +588,19 @@ int RunEnd(const uint8_t* cover, int x, int end, uint8_t value) {
 void StoreWords(uint8_t* at, int count, uint32_t word) {
     for (int i = 0; i < count; ++i)
         std::memcpy(at + 4 * static_cast<ptrdiff_t>(i), &word, 4);
+}
+
+// c / 255.0 for every coverage byte.
+struct CoverageFractions {
+    double fraction[256];
+    CoverageFractions() {
+        for (int c = 0; c < 256; ++c)
+            fraction[c] = c / 255.0;
+    }
+};
+const CoverageFractions& Coverages() {
+    static const CoverageFractions fractions;
+    return fractions;
 }
 
 // A solid colour through a coverage mask onto a 32-bit bitmap, row by row. Pixels of full
@@ -637,8 +655,9 @@ void CompositeSolid32(bool copy, const Premul& s, BitmapImpl& bitmap, const Mask
                     continue;
                 }
                 Premul out;
+                const double k = Coverages().fraction[c];
                 if (!Mixed(
-                        copy, s, c / 255.0, [&] { return words.Read(old); }, &out))
+                        copy, s, k, [&] { return words.Read(old); }, &out))
                     continue;
                 const uint32_t word = words.Write(out);
                 last = Seen{true, old, word};
