@@ -203,13 +203,13 @@ inline std::map<std::string, double> RunPeer(const std::vector<std::string>& arg
 struct STComparison {
     std::string label;
     std::string module;  // benchmark name of the module's case
-    std::string libpng;  // benchmark name of the plain-libpng case, or empty
+    std::string libpng;  // benchmark name of the plain-library case (libpng, libjpeg), or empty
     std::string peer;    // case name of the peer, or empty
 };
 
 inline void PrintRatios(const std::map<std::string, double>& ours,
                         const std::map<std::string, double>& peer,
-                        const std::vector<STComparison>& rows) {
+                        const std::vector<STComparison>& rows, const char* library = "libpng") {
     auto at = [](const std::map<std::string, double>& times, const std::string& name) {
         auto found = times.find(name);
         return found == times.end() ? -1.0 : found->second;
@@ -226,8 +226,9 @@ inline void PrintRatios(const std::map<std::string, double>& ours,
         std::snprintf(text, sizeof text, "%.2f", a / b);
         return std::string(text);
     };
-    std::printf("\n%-22s %10s %10s %10s %14s %12s\n", "best of runs (ms)", "module", "libpng",
-                "Pillow", "module/libpng", "module/peer");
+    const std::string versus = std::string("module/") + library;
+    std::printf("\n%-22s %10s %10s %10s %14s %12s\n", "best of runs (ms)", "module", library,
+                "Pillow", versus.c_str(), "module/peer");
     for (const auto& row : rows) {
         const double m = at(ours, row.module);
         const double l = row.libpng.empty() ? -1.0 : at(ours, row.libpng);

@@ -4,6 +4,7 @@ the interpreter's start-up is not counted. Prints one "<case> <seconds per run>"
 
     pillow_peer.py codecs <png file> <bmp file> <runs>
     pillow_peer.py geometry <png file> <width> <height> <degrees> <runs>
+    pillow_peer.py jpeg <jpeg file> <quality> <runs>
     pillow_peer.py table <png file> <half-size png file> <bmp file> <runs>
 """
 import io
@@ -62,6 +63,19 @@ def geometry(png_path, width, height, degrees, runs):
     print("rotate", timed(runs, lambda: image.rotate(degrees, Image.BILINEAR, expand=False)))
 
 
+def jpeg(path, quality, runs):
+    data = open(path, "rb").read()
+    image = decode(data)
+    print("jpeg_decode", timed(runs, lambda: decode(data)))
+
+    def save():
+        out = io.BytesIO()
+        image.save(out, "JPEG", quality=quality)
+        return out.getvalue()
+
+    print("jpeg_encode", timed(runs, save))
+
+
 def table(png_path, small_path, bmp_path, runs):
     image = decode(open(png_path, "rb").read())
     small = decode(open(small_path, "rb").read())
@@ -76,6 +90,8 @@ def table(png_path, small_path, bmp_path, runs):
 def main(argv):
     if len(argv) == 5 and argv[1] == "codecs":
         codecs(argv[2], argv[3], int(argv[4]))
+    elif len(argv) == 5 and argv[1] == "jpeg":
+        jpeg(argv[2], int(argv[3]), int(argv[4]))
     elif len(argv) == 7 and argv[1] == "geometry":
         geometry(argv[2], int(argv[3]), int(argv[4]), float(argv[5]), int(argv[6]))
     elif len(argv) == 6 and argv[1] == "table":

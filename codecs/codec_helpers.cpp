@@ -126,4 +126,5 @@ void PremultiplyAlpha(CDibData* data) {
             PremultiplyExact(row, header.biWidth);
         }
     }
+    data->SetPremultiplied(true);
 }

@@ -1,7 +1,9 @@
 #include "codecs/jpeg_codec.h"
 
+#include <cstdint>
 #include <cstring>
 
+#include "codecs/jpeg/jpeg_writer.h"
 #include "codecs/stream_probe.h"
 
 bool CCodecJpeg::bMatchStream(CStreamHolder* stream) {
@@ -13,4 +15,17 @@ bool CCodecJpeg::bMatchStream(CStreamHolder* stream) {
         if (head[i] == 0xFF && head[i + 1] == 0xD8) return i == 0 || i == 12;
     }
     return false;
+}
+
+bool CCodecJpeg::bSaveFromDib(void* source, void* options, void* extra, CXError* error) {
+    auto dib = static_cast<HGLOBAL>(source);
+    auto name = static_cast<LPCWSTR>(options);
+    if (dib == nullptr || name == nullptr) return false;
+    // Keep the segments and refresh a thumbnail the EXIF already holds.
+    STJpegSaveOptions record{};
+    record.nQuality = static_cast<int32_t>(reinterpret_cast<intptr_t>(extra));
+    record.nFlags = 5;
+    record.pSegmentSource = this;
+    record.nDensity = -1;
+    return bSaveDibAsJpegFile(dib, name, &record, error, pGetOwner());
 }

@@ -6,6 +6,20 @@
 
 #include "image/dib_image.h"
 
+// What the one-strip writer stores: 8 bits per sample, no compression.
+struct STTiffStripInfo {
+    uint32_t nWidth;
+    uint32_t nHeight;
+    uint16_t nSamplesPerPixel;
+    uint16_t nPlanarConfig;
+    uint16_t nPhotometric;
+};
+
+// One uncompressed strip of `size` bytes as a whole TIFF file written into the stream from its
+// start; true when libtiff took every byte.
+bool bWriteTiffStrip(CStreamHolder* stream, const STTiffStripInfo& info, const void* data,
+                     uint32_t size);
+
 class CCodecTiff final : public CDibImage {
 public:
     explicit CCodecTiff(CImageLibrary* owner) : CDibImage(owner) {}

@@ -2,11 +2,18 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
+#include "draw/bitmap_effects.h"
+#include "draw/draw_services_impl.h"
+#include "draw/draw_surface.h"
+#include "draw/gdi_alpha_marks.h"
 #include "draw/model/draw_path.h"
 #include "draw/model/draw_pen.h"
+#include "draw/model/matrix.h"
 #include "draw/model/path_paint.h"
 #include "draw/model/text_style.h"
+#include "draw/picture.h"
 
 namespace {
 
@@ -181,13 +188,78 @@ void CDrawContextBase::DrawTextRunAnchored(ITextRun*, const CTextStyle*, const C
     // Runs are made by the text-run back-ends; none exists in this build.
 }
 
-void CDrawContextBase::PaintWithShadow(int32_t, int32_t, int32_t, int32_t,
-                                       const CShadowParams* shadow, bool,
+namespace {
+
+// A counted reference given back at the end of a scope.
+struct ReleaseReference {
+    template <class T>
+    void operator()(T* object) const {
+        if (object != nullptr) object->Release();
+    }
+};
+template <class T>
+using Held = std::unique_ptr<T, ReleaseReference>;
+
+// A 32-bit bitmap context with alpha: the GDI+ one, else GDI's where GDI+ makes none.
+IDrawContext* pNewAlphaBitmapContext(CDrawServices& services, const SIZE& size) {
+    if (IDrawContext* context =
+            services.pCreateBitmapContext(&size, draw_bitmap_types::kGdiPlusArgb32, 0)) {
+        return context;
+    }
+    return services.pCreateBitmapContext(&size, draw_bitmap_types::kDib32Alpha, 0);
+}
+
+}  // namespace
+
+void CDrawContextBase::PaintWithShadow(int32_t x, int32_t y, int32_t width, int32_t height,
+                                       const CShadowParams* shadow, bool drawContent,
                                        const ContentPainter& painter) {
     // An empty painter is the caller's error, but no exception may cross this interface.
     if (!painter || !shadow) return;
-    // The offscreen 32-bit contexts come from the drawing services, and the shadow's blur and
-    // colouring from the picture's bitmap effects; without them nothing can be drawn.
+    CDrawServices services(m_pOwner);
+    const SIZE contentSize{width, height};
+    Held<IDrawContext> content(pNewAlphaBitmapContext(services, contentSize));
+    if (!content) return;
+    Held<IDrawSurface> contentSurface(content->pGetSurface());
+    if (!contentSurface) return;
+    CIntRect shadowRect;
+    POINT contentOffset{};
+    GetShadowLayout(x, y, width, height, shadow, &shadowRect, &contentOffset);
+    // Content drawn at (x, y) lands at the bitmap's origin; the shift goes again before the
+    // bitmap is read through its device context, whose transform would move the reads too.
+    content->SaveState();
+    CMatrix shift;
+    shift.SetTranslation(-static_cast<double>(x), -static_cast<double>(y));
+    content->ConcatTransform(&shift);
+    CGdiAlphaMarks marks;
+    marks.Begin(content.get());
+    painter(content.get());
+    marks.End();
+    content->RestoreState();
+
+    const CIntRect whole(0, 0, width, height);
+    CBlitParams blend;
+    blend.nFlags = CBlitParams::kBlendConstantAlpha;
+    blend.nAlpha = 255;
+    const SIZE shadowSize{shadowRect.width, shadowRect.height};
+    if (Held<IDrawContext> shade{pNewAlphaBitmapContext(services, shadowSize)}) {
+        const CIntRect placed(contentOffset.x, contentOffset.y, width, height);
+        shade->BlitSurfaceInt(contentSurface.get(), &whole, &placed, &blend);
+        Held<IDrawSurface> shadeSurface(shade->pGetSurface());
+        Held<CPicture> picture(shadeSurface ? shadeSurface->pSnapshotImage() : nullptr);
+        if (picture) {
+            if (Held<CBitmapEffects> effects{picture->pCreateBitmapEffects(nullptr, 0, nullptr)}) {
+                if (shadow->nBlur > 0) effects->bBoxBlur(shadow->nBlur, shadow->nBlur);
+                if (shadow->nOpacity < 100) effects->bMultiplyAlpha(shadow->nOpacity / 100.0);
+                effects->bSetColor(shadow->colour, false);
+            }
+            PaintImageInRect(picture.get(), &shadowRect);
+        }
+    }
+    if (drawContent) {
+        const CIntRect target(x, y, width, height);
+        BlitSurfaceInt(contentSurface.get(), &whole, &target, &blend);
+    }
 }
 
 int32_t CDrawContextBase::nDecorationThickness(double metricsHeight) {

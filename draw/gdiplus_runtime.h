@@ -1,10 +1,9 @@
 // GDI+ is started once for the process on first use and shut down at the final module stop.
 // It is reached through "gdiplus.dll", loaded at run time as on a system where it may be absent.
-// Declared here, where the drawing layer first needs it; the image library owns the runtime.
 #pragma once
 
 // Starts GDI+ once; answers the cached result afterwards (a failure too, until the next stop).
 bool bStartGdiplusOnce();
 // Shuts GDI+ down when the module started it, frees the library and forgets the cached result,
-// so that a later start tries again. Declared for the module link in vm/neighbour_services.h.
+// so that a later start tries again (final module stop).
 void StopGdiplusOnce();

@@ -1,5 +1,6 @@
 // The pictures the drawing layer makes without knowing their classes, which live in the image
-// layer. Every picture answered carries one reference for the caller; null when memory runs out.
+// layer: it registers its factory when it is loaded. Every picture answered carries one
+// reference for the caller; null when memory runs out or when no factory is registered.
 #pragma once
 
 #include <cstdint>
@@ -31,3 +32,20 @@ CPicture* pNewPictureFromBitmap(CImageLibrary* owner, HBITMAP bitmap, bool keepA
 // refused.
 CPicture* pNewPictureFromPixels(CImageLibrary* owner, const void* pixels, int32_t pixelType,
                                 const SIZE* size, int32_t stride);
+
+// What the functions above ask; the factory outlives every call.
+class IPictureFactory {
+public:
+    virtual CPicture* pNewLibraryPicture(CImageLibrary* owner) = 0;
+    virtual CPicture* pNewPictureProxy(CImageLibrary* owner) = 0;
+    virtual CPicture* pNewConfiguredPictureProxy(CImageLibrary* owner, bool preferGdiplus,
+                                                 bool allowIconFrames,
+                                                 bool acceptGdiplusMetafiles) = 0;
+    virtual CPicture* pNewPictureFromBitmap(CImageLibrary* owner, HBITMAP bitmap,
+                                            bool keepAlpha) = 0;
+
+protected:
+    ~IPictureFactory() = default;
+};
+// Called once, while the process loads the image layer.
+void RegisterPictureFactory(IPictureFactory* factory);

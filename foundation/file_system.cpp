@@ -110,7 +110,10 @@ bool bGetFileAttributes(LPCWSTR path, DWORD* attributes, DWORD* lastError, CXErr
     SetLastError(callError);
     const bool ok = found != INVALID_FILE_ATTRIBUTES;
     if (bSetSystemError(ok, error)) {
-        error->AddMessage(gModuleDef, kMsgGetAttributesFailed, found, path ? path : u"");
+        // The system's reason (not found, access denied) is part of the message.
+        const std::u16string reason = SystemReasonLine(*error);
+        error->AddMessage(gModuleDef, kMsgGetAttributesFailed, static_cast<uintptr_t>(found),
+                          path ? path : u"", reason.c_str());
         if (path) error->nSetParam(kErrorParamFileName, path);
     }
     SetLastError(callError);

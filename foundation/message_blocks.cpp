@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "foundation/module_heap.h"
+#include "foundation/module_resources.h"
 #include "foundation/vm_links.h"
 #include "platform/win32/kernel.h"
 
@@ -60,10 +61,19 @@ const unsigned char* CMessageBlock::pGetRecord(int32_t index) const {
     return m_pData + m_anOffsets[index];
 }
 
+namespace {
+// A block read from the module's resources; an empty block when it is missing.
+CMessageBlock BlockResource(int32_t id) {
+    uint32_t size = 0;
+    const void* data = pLoadResource(hGetModuleInstance(), id, RT_RCDATA, &size);
+    return CMessageBlock(static_cast<const unsigned char*>(data), data != nullptr ? size : 0);
+}
+}  // namespace
+
 const CMessageBlock& rGetModuleMessageBlock(int32_t language) {
-    static const CMessageBlock spanish(gMessageBlockData[0].pData, gMessageBlockData[0].nSize);
-    static const CMessageBlock french(gMessageBlockData[1].pData, gMessageBlockData[1].nSize);
-    static const CMessageBlock others(gMessageBlockData[2].pData, gMessageBlockData[2].nSize);
+    static const CMessageBlock spanish = BlockResource(kMessageBlockSpanish);
+    static const CMessageBlock french = BlockResource(kMessageBlockFrench);
+    static const CMessageBlock others = BlockResource(kMessageBlockOthers);
     if (language == LANG_SPANISH) return spanish;
     if (language == LANG_FRENCH) return french;
     return others;

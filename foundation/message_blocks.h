@@ -11,14 +11,11 @@
 #include "foundation/message_request.h"
 #include "platform/win32/types.h"
 
-struct STMessageBlockData {
-    const unsigned char* pData;
-    uint32_t nSize;
-};
-
-// Written by the message generator at build time: [0] language 10, [1] language 12,
-// [2] every other language.
-extern const STMessageBlockData gMessageBlockData[3];
+// The blocks are the module's RT_RCDATA resources of these ids (written by the message
+// generator at build time).
+inline constexpr int32_t kMessageBlockSpanish = 10;  // language 10
+inline constexpr int32_t kMessageBlockFrench = 12;   // language 12
+inline constexpr int32_t kMessageBlockOthers = 9;    // every other language
 
 // A block and its index of record offsets, built once on first use (thread-safe).
 class CMessageBlock {

@@ -292,6 +292,16 @@ void CXError::SetSystemError(uint32_t code) {
     if (text) LocalFree(text);
 }
 
+std::u16string SystemReasonLine(const CXError& error) {
+    LPCWSTR text = error.pGetSystemErrorText();
+    if (text == nullptr) return {};
+    std::u16string line(text);
+    line = line.substr(0, line.find_first_of(u"\r\n"));
+    while (!line.empty() && line.back() == u' ')
+        line.pop_back();
+    return line;
+}
+
 bool bSetSystemError(BOOL callResult, CXError* error) {
     if (!error) return false;
     const DWORD lastError = GetLastError();

@@ -4,6 +4,8 @@
 // through the object's own text operations. One thread at a time; the count is atomic.
 #pragma once
 
+#include <string>
+
 #include <cstdarg>
 #include <cstdint>
 
@@ -45,6 +47,11 @@ inline constexpr int32_t kErrorParamObject = 21;
 // Levels the module sets.
 inline constexpr int32_t kErrorLevelNone = 1;
 inline constexpr int32_t kErrorLevelSystem = 3;
+
+class CXError;
+
+// The first line of the error's system error text, without its line end; empty without one.
+std::u16string SystemReasonLine(const CXError& error);
 
 class CXError : public CQXUnknown {
 public:

@@ -1,6 +1,6 @@
-#include <cstdlib>
+#include "image/animation_caption.h"
 
-#include "vm/neighbour_services.h"
+#include <cstdlib>
 
 namespace {
 // The caption text shared by image animations (a heap text; null until an animation sets it).

@@ -159,5 +159,6 @@ CImageData* CDibData::pDuplicate() const {
     copy->SetHeader(std::move(header), headerBytes);
     copy->SetBits(std::move(rows), copyBytes);
     if (bHasMaskPlane()) copy->SetMaskPlane(m_nMaskOffset, m_bMaskUsesMainHeader);
+    copy->SetPremultiplied(m_bPremultiplied);
     return copy;
 }

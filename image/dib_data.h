@@ -57,6 +57,11 @@ public:
     // Takes the palette; the previous one is deleted.
     void SetPalette(HPALETTE palette);
 
+    // ---- Alpha: whether 32-bit rows hold colours premultiplied by their alpha (what the
+    // decoders and GDI's alpha bitmaps give) or straight ones (what files and pixel edits use).
+    bool bIsPremultiplied() const { return m_bPremultiplied; }
+    void SetPremultiplied(bool premultiplied) { m_bPremultiplied = premultiplied; }
+
 private:
     ~CDibData() override;
 
@@ -71,6 +76,7 @@ private:
     uint64_t m_nBitsBytes = 0;
     uint64_t m_nMaskOffset = kNoMask;
     bool m_bMaskUsesMainHeader = false;
+    bool m_bPremultiplied = false;
     CByteBlock m_maskHeader;
     uint64_t m_nMaskHeaderBytes = 0;
     uint64_t m_nMaskBitsOffset = 0;

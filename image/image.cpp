@@ -11,6 +11,7 @@
 #include "image/dib_data.h"
 #include "image/dib_geometry.h"
 #include "image/image_facade.h"
+#include "image/metadata/metadata_segment.h"
 
 CImage::CImage(CImageLibrary* owner) : m_pOwner(owner) {}
 
@@ -83,20 +84,8 @@ bool CImage::bNeedsBackground() {
     return nGetTransparencyMode() != kTransparencyNone || bIsTransparent();
 }
 
-bool CImage::bGetTag(int32_t, CVMValue*) {
-    return false;
-}
-
-LPCWSTR CImage::pGetTagList() {
-    return nullptr;
-}
-
 bool CImage::bLoadInfo(CStreamHolder* stream, int32_t kind, CXError* error) {
     return bLoadFromStream(stream, kind, error);
-}
-
-bool CImage::bSetTag(int32_t, const CVMValue*, CXError*) {
-    return false;
 }
 
 bool CImage::bSaveFromDib(void*, void*, void*, CXError* error) {
@@ -259,6 +248,8 @@ int32_t CImage::nSetEnabled(int32_t value) {
 }
 
 void CImage::CopyCloneFields(CImage& clone) const {
+    // A clone keeps the metadata; the payload bytes stay shared.
+    if (m_pSegments) clone.rEnsureMetadataSegmentList().CopyFrom(*m_pSegments);
     clone.m_nTransparentColour = m_nTransparentColour;
     clone.m_nTransparencyMode = m_nTransparencyMode;
     clone.m_nFrameCountX = m_nFrameCountX;

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 
 #include "platform/win32/gdi_types.h"
 #include "platform/win32/types.h"
@@ -17,6 +18,9 @@
 QX_DECLARE_HANDLE(HICON);
 
 class CDrawParams;
+class CExifSegment;
+class CMetadataSegment;
+class CMetadataSegmentList;
 class CDrawParamsRef;
 class CImageData;
 class CImageFacade;
@@ -130,6 +134,24 @@ public:
                      uint32_t bitsBytes, const uint8_t* maskStart, uint16_t bitCount,
                      bool ignoreMask);
 
+    // ---- Metadata segments (the COM and APPn segments of a JPEG file, EXIF among them).
+    CMetadataSegmentList* pGetMetadataSegments() const { return m_pSegments.get(); }
+    CMetadataSegmentList& rEnsureMetadataSegmentList();
+    // The list takes a reference; an APP1 segment must be a CExifSegment.
+    void AddMetadataSegment(CMetadataSegment* segment);
+    CMetadataSegment* pFindMetadataSegment(int32_t marker) const;
+    void FreeMetadataSegments();
+    // Hands the list out and puts a working copy in its place (payloads shared until edited);
+    // PopMetadataCopy drops the copy and puts the kept list back.
+    std::unique_ptr<CMetadataSegmentList> PushMetadataCopy();
+    void PopMetadataCopy(std::unique_ptr<CMetadataSegmentList> kept);
+    // The EXIF segment, made (an empty little-endian structure) when there is none.
+    CExifSegment* pEnsureExifSegment();
+    // The JPEG bytes as the EXIF thumbnail in IFD1; false (nothing changed) when the structure
+    // is unsound or cannot take it.
+    bool bSetExifThumbnail(const uint8_t* jpeg, uint32_t size);
+    bool bExifHasThumbnail() const;
+
     // ---- Fields other image classes and the facade read and write.
     CImageData* pGetData() const { return m_pData; }
     CImageLibrary* pGetOwner() const { return m_pOwner; }
@@ -188,4 +210,5 @@ private:
     int32_t m_nCornerRadiusX = -1;
     int32_t m_nCornerRadiusY = -1;
     int32_t m_nUserValue = 0;
+    std::unique_ptr<CMetadataSegmentList> m_pSegments;
 };

@@ -3,9 +3,9 @@
 #include <memory>
 #include <new>
 
+#include "svg/global_colour_substitution.h"
 #include "vm/couleur_type.h"
 #include "vm/module_lock.h"
-#include "vm/svg_colour_substitution.h"
 
 namespace {
 

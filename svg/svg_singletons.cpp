@@ -2,8 +2,6 @@
 
 #include <utility>
 
-#include "vm/neighbour_services.h"
-
 CSvgColorSubstitution* gpSvgColorSubstitution = nullptr;
 CSvgKeywordTables* gpSvgKeywordTables = nullptr;
 

@@ -16,6 +16,10 @@ public:
 
 // Plain pointers, so that no static destructor runs before the unload clean-ups that delete
 // them (a destroyed owner would be deleted again). Set with the makers' objects, deleted by
-// the functions of vm/neighbour_services.h.
+// the functions below.
 extern CSvgColorSubstitution* gpSvgColorSubstitution;
 extern CSvgKeywordTables* gpSvgKeywordTables;
+
+// Delete the colour-substitution map and the keyword tables when present (module stop, unload).
+void DeleteGlobalSvgColorSubstitution();
+void DeleteSvgKeywordTables();

@@ -2,8 +2,6 @@
 
 #include <memory>
 
-#include "vm/neighbour_services.h"
-
 namespace {
 
 // The entries are constructed when the module loads and destroyed when it unloads, at the

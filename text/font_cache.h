@@ -34,3 +34,9 @@ struct CFontCache {
 };
 
 extern CFontCache gFontCache;
+
+// The module's life cycle: made at load, entries released at the final stop (each holder
+// released, the entry zeroed), destroyed at unload.
+void ConstructFontCache();
+void ClearFontCacheEntries();
+void DestroyFontCache();

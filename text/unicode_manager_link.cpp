@@ -1,7 +1,5 @@
 #include "text/unicode_manager_link.h"
 
-#include "vm/neighbour_services.h"
-
 CUnicodeManagerLink& CUnicodeManagerLink::Instance() {
     static CUnicodeManagerLink link{nullptr, nullptr};
     return link;

@@ -10,3 +10,6 @@ struct CUnicodeManagerLink {
     // The holder, made on first use.
     static CUnicodeManagerLink& Instance();
 };
+
+// Forgets the cached "UnicodeManager" and "UnicodeRenderer" components (final module stop).
+void ForgetUnicodeComponents();

@@ -5,9 +5,12 @@ A 320 x 240 RGB picture without alpha: a sky gradient, a sun with a soft halo, t
 a lake, a house, and a little fixed-seed noise so that it compresses and resamples like a
 photograph. Run once from the repository root (Debian's python3 with python3-pil):
 
-    /usr/bin/python3 tools/make_example_photo.py [output.png]
+    /usr/bin/python3 tools/make_example_photo.py [output.png [output.jpg]]
 
-The output is committed; running again gives the same pixels.
+It also writes examples/photo.jpg: the same picture halved to 160 x 120, as a JPEG at quality
+90 with a few EXIF tags (the camera's maker and model, the date in IFD0 and the date of capture
+in the EXIF IFD), for the JPEG example. The outputs are committed; running again gives the same
+pixels.
 """
 
 import random
@@ -67,9 +70,22 @@ def add_noise(picture, amplitude=6, seed=270):
     return picture
 
 
+def save_jpeg_with_exif(picture, output):
+    exif = Image.Exif()
+    exif[271] = "Example Camera Works"
+    exif[272] = "EC-1"
+    exif[306] = "2024:05:06 07:08:09"
+    exif[0x8769] = {36867: "2024:05:06 07:08:09"}
+    picture.resize((WIDTH // 2, HEIGHT // 2), Image.BILINEAR).save(
+        output, quality=90, exif=exif.tobytes())
+
+
 def main():
     output = sys.argv[1] if len(sys.argv) > 1 else "examples/photo.png"
-    add_noise(scenery(sky_and_ground())).save(output, optimize=True)
+    jpeg = sys.argv[2] if len(sys.argv) > 2 else "examples/photo.jpg"
+    photo = add_noise(scenery(sky_and_ground()))
+    photo.save(output, optimize=True)
+    save_jpeg_with_exif(photo, jpeg)
 
 
 if __name__ == "__main__":

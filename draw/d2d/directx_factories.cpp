@@ -1,7 +1,5 @@
 #include "draw/d2d/directx_factories.h"
 
-#include "vm/neighbour_services.h"
-
 // No factory object is made yet: nothing in the module draws through Direct2D so far.
 void CDirectXFactories::ReleaseAll() {}
 

@@ -7,3 +7,6 @@ public:
     // Releases every object the singleton holds; the next use makes them again.
     static void ReleaseAll();
 };
+
+// Releases every object of the singleton (final module stop).
+void ReleaseAllDirectXFactories();

@@ -1,13 +1,17 @@
 // CDrawContextGdi: the object, its surfaces, selections, transforms, saved states and pixels.
 #include "draw/gdi/gdi_draw_context.h"
 
+#include <cstring>
+
 #include "draw/draw_surface.h"
 #include "draw/gdi/context_dc.h"
 #include "draw/gdi/gdi_brush.h"
 #include "draw/gdi/gdi_pen.h"
+#include "draw/gdi/surface_gdi_bitmap.h"
 #include "draw/model/colour_resolution.h"
 #include "draw/model/draw_pen.h"
 #include "draw/model/matrix.h"
+#include "draw/model/straight_alpha.h"
 #include "platform/win32/gdi.h"
 
 CDrawContextGdi::CDrawContextGdi(CImageLibrary* owner) : CDrawContextBase(owner) {}
@@ -42,6 +46,7 @@ bool CDrawContextGdi::bAttachSurface(IDrawSurface* surface) {
     m_pSurface = nullptr;
     m_pDcSide = nullptr;
     m_pBits = nullptr;
+    m_bPremultipliedBits = false;
 
     ISurfaceDc* side = surface->pGetDcSide();
     if (side == nullptr) {
@@ -64,6 +69,8 @@ bool CDrawContextGdi::bAttachSurface(IDrawSurface* surface) {
             m_nBitsWidth = section.dsBm.bmWidth;
             m_nBitsHeight = section.dsBm.bmHeight;
             m_nBitsStride = section.dsBm.bmWidthBytes;
+            const auto* bitmapSurface = dynamic_cast<CSurfaceGdiBitmap*>(surface);
+            m_bPremultipliedBits = bitmapSurface != nullptr && bitmapSurface->bGetAlphaFlag();
         }
         side->ReattachBitmap();
     }
@@ -229,9 +236,12 @@ bool CDrawContextGdi::bReadPixel(const POINT* point, PackedColour* out) {
     if (bCanAccessDirectly(dc.hGet())) {
         const uint32_t* pixel = pDirectPixel(point);
         if (pixel == nullptr) return false;
-        const uint32_t value = *pixel;
-        *out = PackedColour{static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8),
-                            static_cast<uint8_t>(value >> 16), 255};
+        uint8_t bytes[4];
+        std::memcpy(bytes, pixel, sizeof(bytes));
+        // A colour blended with alpha is given back straight; what GDI drew (alpha 0) and
+        // opaque pixels are read as they are.
+        if (m_bPremultipliedBits) UnpremultiplyPixels(bytes, bytes, 1);
+        *out = PackedColour{bytes[0], bytes[1], bytes[2], 255};
         return true;
     }
     const COLORREF value = GetPixel(dc.hGet(), point->x, point->y);

@@ -5,6 +5,8 @@
 // those operations draw nothing and their queries answer empty results.
 #pragma once
 
+#include "platform/win32/msimg32.h"
+
 #include <cstdint>
 
 #include "draw/draw_context_base.h"
@@ -135,8 +137,10 @@ public:
     // ---- Nine-part pictures, surfaces, lists (not drawn yet)
     void PaintNinePartImage(CPicture*, CDrawParams*, const CNinePartDesc*, const CIntRect*,
                             const CIntRect*) override {}
-    void BlitSurface(IDrawSurface*, const CDblRect*, const CDblRect*, const CBlitParams*) override {
-    }
+    // Copies (BitBlt), stretches (flag 8) or blends (flag 1, AlphaBlend) another surface's
+    // pixels through its device context.
+    void BlitSurface(IDrawSurface* source, const CDblRect* sourceRect, const CDblRect* destination,
+                     const CBlitParams* options) override;
     void GetImageFormatList(CXString*) override {}
     void GetImageExtensionList(CXString*) override {}
 
@@ -180,6 +184,11 @@ private:
     CGdiSelectionStack m_brushSelection;
     // Direct pixel access: the bits of a 32-bit bitmap of the surface, or null.
     void* m_pBits = nullptr;
+    // AlphaBlend, looked up on first use; m_bAlphaBlendLooked once it was.
+    QxAlphaBlendProc m_pfnAlphaBlend = nullptr;
+    bool m_bAlphaBlendLooked = false;
+    // The bits are an alpha bitmap's, whose colours are premultiplied where alpha was drawn.
+    bool m_bPremultipliedBits = false;
     int32_t m_nBitsWidth = 0;
     int32_t m_nBitsHeight = 0;
     int32_t m_nBitsStride = 0;

@@ -1,7 +1,6 @@
 #include "draw/gdi/msimg32_library.h"
 
 #include "platform/win32/kernel.h"
-#include "vm/neighbour_services.h"
 
 namespace {
 HMODULE ghMsimg32 = nullptr;

@@ -6,3 +6,5 @@
 
 // The library's handle, loading it on first call; null when it is not available.
 HMODULE hGetMsimg32Library();
+// Frees the library when it was loaded (final module stop).
+void FreeMsimg32Library();

@@ -27,8 +27,10 @@ qxhost::VMValue ToVMValue(const ScriptValue& value) {
         qxhost::SetTextValue(record, Utf8ToUtf16(*t));
     } else if (const auto* o = std::get_if<ScriptObject>(&value)) {
         qxhost::SetObjectValue(record, o->ref->Get());
-    } else if (std::holds_alternative<ScriptBuffer>(value)) {
-        throw ArgumentError("a buffer cannot be passed to the module yet");
+    } else if (const auto* buffer = std::get_if<ScriptBuffer>(&value)) {
+        if (!qxhost::SetBufferValue(record, buffer->bytes))
+            throw ArgumentError("no memory for a buffer of " +
+                                std::to_string(buffer->bytes.size()) + " bytes");
     }
     // A window has no VM value of its own: the module takes it only where a destination is
     // declared, through the argument array, so its position in the call stays empty.

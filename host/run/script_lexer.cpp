@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <charconv>
+#include <sstream>
 #include <system_error>
 
 namespace qxrun {
@@ -100,9 +101,45 @@ bool LexText(std::string_view line, size_t* pos, Token* token, std::string* erro
 
 }  // namespace
 
-bool LexLine(std::string_view line, std::vector<Token>* tokens, std::string* error) {
+std::string DescribeToken(const Token& token) {
+    switch (token.kind) {
+        case TokenKind::kIdentifier:
+            return "name " + token.text;
+        case TokenKind::kInteger:
+            return "number " + std::to_string(token.integer);
+        case TokenKind::kReal: {
+            std::ostringstream text;
+            text << token.real;
+            return "number " + text.str();
+        }
+        case TokenKind::kText:
+            return "text \"" + token.text + "\"";
+        case TokenKind::kPropertyId:
+            return "property #" + std::to_string(token.integer);
+        case TokenKind::kAssign:
+            return "'='";
+        case TokenKind::kOpenParen:
+            return "'('";
+        case TokenKind::kCloseParen:
+            return "')'";
+        case TokenKind::kComma:
+            return "','";
+        case TokenKind::kDot:
+            return "'.'";
+        case TokenKind::kMinus:
+            return "'-'";
+    }
+    return "a token";
+}
+
+bool LexLine(std::string_view line, std::vector<Token>* tokens, std::string* error,
+             int* errorColumn) {
     tokens->clear();
     size_t pos = 0;
+    const auto fail = [&](size_t at) {
+        if (errorColumn != nullptr) *errorColumn = static_cast<int>(at) + 1;
+        return false;
+    };
     while (pos < line.size()) {
         const unsigned char c = static_cast<unsigned char>(line[pos]);
         if (c == ' ' || c == '\t' || c == '\r') {
@@ -110,6 +147,7 @@ bool LexLine(std::string_view line, std::vector<Token>* tokens, std::string* err
             continue;
         }
         Token token{};
+        token.column = static_cast<int>(pos) + 1;
         if (c == '#') {
             const bool afterDot = !tokens->empty() && tokens->back().kind == TokenKind::kDot;
             if (!afterDot) break;  // a comment
@@ -121,13 +159,13 @@ bool LexLine(std::string_view line, std::vector<Token>* tokens, std::string* err
             if (end == pos + 1 || result.ec != std::errc() ||
                 (end < line.size() && IsIdentifierPart(static_cast<unsigned char>(line[end])))) {
                 *error = "a property id is # and hex digits";
-                return false;
+                return fail(pos);
             }
             token.kind = TokenKind::kPropertyId;
             token.integer = id;
             pos = end;
         } else if (std::isdigit(c) != 0) {
-            if (!LexNumber(line, &pos, &token, error)) return false;
+            if (!LexNumber(line, &pos, &token, error)) return fail(pos);
         } else if (IsIdentifierStart(c)) {
             size_t end = pos;
             while (end < line.size() && IsIdentifierPart(static_cast<unsigned char>(line[end])))
@@ -136,7 +174,7 @@ bool LexLine(std::string_view line, std::vector<Token>* tokens, std::string* err
             token.text = std::string(line.substr(pos, end - pos));
             pos = end;
         } else if (c == '"') {
-            if (!LexText(line, &pos, &token, error)) return false;
+            if (!LexText(line, &pos, &token, error)) return fail(pos);
         } else {
             switch (c) {
                 case '=':
@@ -159,10 +197,11 @@ bool LexLine(std::string_view line, std::vector<Token>* tokens, std::string* err
                     break;
                 default:
                     *error = std::string("unexpected character '") + static_cast<char>(c) + "'";
-                    return false;
+                    return fail(pos);
             }
             ++pos;
         }
+        token.end = static_cast<int>(pos) + 1;
         tokens->push_back(std::move(token));
     }
     return true;

@@ -8,9 +8,14 @@ namespace {
 
 class LineParser {
 public:
-    explicit LineParser(const std::vector<Token>& tokens) : tokens_(tokens) {}
+    LineParser(const std::vector<Token>& tokens, int endColumn)
+        : tokens_(tokens), endColumn_(endColumn) {}
+
+    // Where the error was found, from 1.
+    int ErrorColumn() const { return errorColumn_; }
 
     bool ParseStatement(Statement* statement, std::string* error) {
+        const size_t first = pos_;
         ExpressionPtr target = ParseExpression(error);
         if (!target) return false;
         if (Accept(TokenKind::kAssign)) {
@@ -22,18 +27,19 @@ public:
                 statement->node = PropertyWrite{std::move(property->object), property->id,
                                                 std::move(property->name), std::move(value)};
             } else {
-                *error = "only a variable or a property can be assigned";
-                return false;
+                *error = "only a variable or a property can be assigned, not " +
+                         DescribeToken(tokens_[first]);
+                return Fail(first);
             }
         } else if (auto* call = std::get_if<Call>(&target->node)) {
             statement->node = CallStatement{std::move(*call)};
         } else {
-            *error = "a statement is an assignment or a call";
-            return false;
+            *error = "expected an assignment or a call, found " + Found();
+            return Fail(pos_);
         }
         if (pos_ != tokens_.size()) {
-            *error = "unexpected token after the statement";
-            return false;
+            *error = "unexpected " + Found() + " after the statement";
+            return Fail(pos_);
         }
         return true;
     }
@@ -45,6 +51,19 @@ private:
         if (!Peek(kind)) return false;
         ++pos_;
         return true;
+    }
+
+    // The token at the cursor as a message names it.
+    std::string Found() const {
+        return AtEnd() ? "the end of the line" : DescribeToken(tokens_[pos_]);
+    }
+    bool Fail(size_t at) {
+        errorColumn_ = at < tokens_.size() ? tokens_[at].column : endColumn_;
+        return false;
+    }
+    ExpressionPtr FailAt(size_t at) {
+        Fail(at);
+        return nullptr;
     }
 
     static ExpressionPtr Make(auto node) {
@@ -66,8 +85,8 @@ private:
                 continue;
             }
             if (!Peek(TokenKind::kPropertyId)) {
-                *error = "a property is written #id or by its name after the dot";
-                return nullptr;
+                *error = "a property is written #id or by its name after the dot, found " + Found();
+                return FailAt(pos_);
             }
             const auto id = static_cast<uint32_t>(tokens_[pos_++].integer);
             expression = Make(PropertyRead{std::move(expression), id, {}});
@@ -77,8 +96,8 @@ private:
 
     ExpressionPtr ParsePrimary(std::string* error) {
         if (AtEnd()) {
-            *error = "an expression is missing";
-            return nullptr;
+            *error = "expected an expression, found the end of the line";
+            return FailAt(pos_);
         }
         const Token& token = tokens_[pos_++];
         switch (token.kind) {
@@ -91,15 +110,15 @@ private:
             case TokenKind::kIdentifier:
                 break;
             default:
-                *error = "unexpected token in an expression";
-                return nullptr;
+                *error = "expected an expression, found " + DescribeToken(token);
+                return FailAt(pos_ - 1);
         }
         if (token.text == "true" || token.text == "false")
             return Make(LiteralBoolean{token.text == "true"});
         if (token.text == "new") {
             if (!Peek(TokenKind::kIdentifier)) {
-                *error = "new needs a type name";
-                return nullptr;
+                *error = "new needs a type name, found " + Found();
+                return FailAt(pos_);
             }
             return Make(NewObject{tokens_[pos_++].text});
         }
@@ -112,15 +131,17 @@ private:
                 call.arguments.push_back(std::move(argument));
             } while (Accept(TokenKind::kComma));
             if (!Accept(TokenKind::kCloseParen)) {
-                *error = "a call's arguments end with )";
-                return nullptr;
+                *error = "expected ',' or ')' in the call of " + call.name + ", found " + Found();
+                return FailAt(pos_);
             }
         }
         return Make(std::move(call));
     }
 
     const std::vector<Token>& tokens_;
+    int endColumn_;
     size_t pos_ = 0;
+    int errorColumn_ = 0;
 };
 
 }  // namespace
@@ -128,16 +149,18 @@ private:
 bool ParseLine(const std::string& text, int line, std::vector<Statement>* out, SyntaxError* error) {
     std::vector<Token> tokens;
     std::string message;
-    if (!LexLine(text, &tokens, &message)) {
-        *error = {line, message};
+    int column = 0;
+    if (!LexLine(text, &tokens, &message, &column)) {
+        *error = {line, message, column};
         return false;
     }
     if (tokens.empty()) return true;
     Statement statement;
     statement.line = line;
-    LineParser parser(tokens);
+    // A missing part is missed right after the last token.
+    LineParser parser(tokens, tokens.back().end);
     if (!parser.ParseStatement(&statement, &message)) {
-        *error = {line, message};
+        *error = {line, message, parser.ErrorColumn()};
         return false;
     }
     out->push_back(std::move(statement));

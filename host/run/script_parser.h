@@ -75,7 +75,8 @@ struct Statement {
 
 struct SyntaxError {
     int line = 0;
-    std::string message;
+    std::string message;  // what was expected and what was found
+    int column = 0;       // where, from 1
 };
 
 // The statements of one line (none for a blank or comment line); false with *error on a

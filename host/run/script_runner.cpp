@@ -1,6 +1,7 @@
 #include "host/run/script_runner.h"
 
 #include <charconv>
+#include <chrono>
 #include <cstdio>
 #include <limits>
 #include <memory>
@@ -10,8 +11,11 @@
 #include <utility>
 #include <vector>
 
+#include "host/run/buffer_builtins.h"
 #include "host/run/call_arguments.h"
+#include "host/run/parameter_names.h"
 #include "host/run/utf_text.h"
+#include "host/run/values_by_number.h"
 #include "host/run/window_builtins.h"
 #include "host/vm/error_object_reset.h"
 #include "vm/protocol/vm_types.h"
@@ -80,9 +84,7 @@ std::optional<int> Fit(const ScriptValue& value, VMTypeWord word,
         return type == kVMDestination ? std::optional(0) : std::nullopt;
     if (type == kVMValue) {
         // Any value the VM has a value of, after the overloads that take it as it is.
-        const bool carried =
-            !std::holds_alternative<NoValue>(value) && !std::holds_alternative<ScriptBuffer>(value);
-        return carried ? std::optional(1) : std::nullopt;
+        return !std::holds_alternative<NoValue>(value) ? std::optional(1) : std::nullopt;
     }
     if (std::holds_alternative<int64_t>(value)) {
         if (IsIntegerType(type)) return 0;
@@ -138,12 +140,10 @@ std::string PropertyName(uint32_t id) {
     return buffer;
 }
 
-// Small levels in decimal, the flag-like ones (0x10001) in hex.
+// The level is the low half of the level word; the high half carries the VM's flags
+// (0x10001 is level 1 with a flag).
 std::string LevelText(int32_t level) {
-    if (level >= 0 && level < 0x100) return std::to_string(level);
-    char buffer[16];
-    std::snprintf(buffer, sizeof buffer, "0x%X", static_cast<uint32_t>(level));
-    return buffer;
+    return std::to_string(static_cast<uint32_t>(level) & 0xFFFF);
 }
 
 // The error's message lines on one line; its trace when it has no message.
@@ -166,12 +166,21 @@ int ScriptRunner::Run(std::istream& script) {
     std::vector<Statement> statements;
     SyntaxError syntax;
     if (!ParseScript(script, &statements, &syntax)) {
-        err_ << "line " << syntax.line << ": syntax error: " << syntax.message << "\n";
+        err_ << "line " << syntax.line << ", column " << syntax.column
+             << ": syntax error: " << syntax.message << "\n";
         return kScriptSyntaxError;
     }
     for (const Statement& statement : statements) {
+        const auto start = std::chrono::steady_clock::now();
         try {
             Execute(statement);
+            if (timing_) {
+                const std::chrono::duration<double, std::milli> spent =
+                    std::chrono::steady_clock::now() - start;
+                char text[32];
+                std::snprintf(text, sizeof text, "%.3f", spent.count());
+                err_ << "line " << statement.line << ": " << text << " ms\n";
+            }
         } catch (const RuntimeError& error) {
             out_.flush();
             err_ << "line " << statement.line << ": " << error.what() << "\n";
@@ -244,6 +253,11 @@ ScriptValue ScriptRunner::EvaluateCall(const Call& call) {
     }
     if (std::optional<ScriptValue> result = CallWindowBuiltin(call.name, arguments))
         return std::move(*result);
+    if (std::optional<ScriptValue> result = CallBufferBuiltin(call.name, arguments))
+        return std::move(*result);
+    if (call.name == "value_numbers" || call.name == "value_of" || call.name == "set_value_of") {
+        return CallValuesBuiltin(call.name, arguments);
+    }
 
     int32_t composante = 0;
     int32_t number = 0;
@@ -286,8 +300,14 @@ ScriptValue ScriptRunner::EvaluateCall(const Call& call) {
             bestScore = score;
         }
     }
-    if (best == nullptr)
-        throw RuntimeError(call.name + ": no overload takes " + DescribeArguments(arguments));
+    if (best == nullptr) {
+        std::string message = call.name + ": no overload takes " + DescribeArguments(arguments) +
+                              "; " + call.name + " takes:";
+        for (const qxhost::OverloadInfo& overload : function->overloads)
+            message += "\n    " +
+                       DescribeNamedOverload(call.name, composante, number, overload, *component);
+        throw RuntimeError(message);
+    }
     if (!best->HasStub())
         throw RuntimeError(call.name + ": the overload " + DescribeOverload(*best, *component) +
                            " has no stub");
@@ -431,12 +451,67 @@ uint32_t ScriptRunner::PropertyId(const ScriptValue& value, uint32_t id,
     return *found;
 }
 
+ScriptValue ScriptRunner::CallValuesBuiltin(const std::string& name,
+                                            const std::vector<ScriptValue>& arguments) {
+    const size_t wanted = name == "value_numbers" ? 1 : name == "value_of" ? 2 : 3;
+    const ScriptObject* object =
+        arguments.size() == wanted ? std::get_if<ScriptObject>(&arguments[0]) : nullptr;
+    const int64_t* number =
+        wanted > 1 && object != nullptr ? std::get_if<int64_t>(&arguments[1]) : nullptr;
+    if (object == nullptr || module_.types == nullptr || (wanted > 1 && number == nullptr))
+        throw RuntimeError(name + " takes an object" + (wanted > 1 ? ", a number" : "") +
+                           (wanted > 2 ? " and a value" : ""));
+    IVMIndexed* values = module_.types->ValuesByNumber(object->ref->Get());
+    if (values == nullptr) throw RuntimeError(object->typeName + " holds no values by number");
+    struct Release {
+        IVMIndexed* values;
+        ~Release() { values->Release(); }
+    } release{values};
+    if (wanted == 1) {
+        std::string list;
+        for (const int32_t n : ValueNumbers(values))
+            list += (list.empty() ? "" : " ") + std::to_string(n);
+        return list;
+    }
+    const auto key = static_cast<int32_t>(*number);
+    if (wanted == 3) {
+        const bool written = WriteValueByNumber(values, key, arguments[2], InstanceError());
+        CheckInstanceError();
+        return written;
+    }
+    std::optional<qxhost::ValueReading> read = ReadValueByNumber(values, key, InstanceError());
+    CheckInstanceError();
+    if (!read) throw RuntimeError(object->typeName + " has no value " + std::to_string(key));
+    qxhost::VMResult result;
+    result.type = kVMValue;
+    result.value = std::move(*read);
+    return ToScriptValue(result, name);
+}
+
 ScriptValue ScriptRunner::ReadProperty(const ScriptValue& value, uint32_t id) {
     const auto* object = std::get_if<ScriptObject>(&value);
     if (object == nullptr || module_.types == nullptr)
         throw RuntimeError(KindName(value) + " values have no properties");
     std::optional<qxhost::VMResult> result =
         module_.types->Get(object->ref->Get(), id, InstanceError());
+    bool declared = false;
+    if (const qxhost::TypeInfo* type = module_.types->Find(object->typeName))
+        for (const qxhost::PropertyInfo& p : type->properties)
+            declared = declared || p.id == id;
+    if (!result && !declared) {
+        // Not a property: one of the values the object holds by number.
+        if (IVMIndexed* values = module_.types->ValuesByNumber(object->ref->Get())) {
+            std::optional<qxhost::ValueReading> read =
+                ReadValueByNumber(values, static_cast<int32_t>(id), InstanceError());
+            values->Release();
+            CheckInstanceError();
+            if (!read) throw RuntimeError(object->typeName + " has no value " + std::to_string(id));
+            qxhost::VMResult value;
+            value.type = kVMValue;
+            value.value = std::move(*read);
+            return ToScriptValue(value, object->typeName + "." + PropertyName(id));
+        }
+    }
     if (!result)
         throw RuntimeError(object->typeName + " has no readable property " + PropertyName(id));
     struct Release {
@@ -459,6 +534,18 @@ void ScriptRunner::WriteProperty(const ScriptValue& target, uint32_t id, const S
     if (type != nullptr)
         for (const qxhost::PropertyInfo& p : type->properties)
             if (p.id == id) property = &p;
+    if (property == nullptr) {
+        if (IVMIndexed* values = module_.types->ValuesByNumber(object->ref->Get())) {
+            const bool written =
+                WriteValueByNumber(values, static_cast<int32_t>(id), value, InstanceError());
+            values->Release();
+            CheckInstanceError();
+            if (!written)
+                throw RuntimeError(object->typeName + ": value " + std::to_string(id) +
+                                   " cannot be written");
+            return;
+        }
+    }
     if (property == nullptr || !property->hasSetter)
         throw RuntimeError(object->typeName + " has no writable property " + PropertyName(id));
     const EVMType declared = TypeWordType(property->type);

@@ -1,8 +1,8 @@
 // Runs a parsed drawing script: variables, objects created through the type descriptors,
 // property reads and writes through the property stubs (by id or readable name), print, the
-// window built-ins (window_builtins.h), and calls resolved to an overload by the declared
-// parameter types and made through its stub on the session's component instance, as the VM
-// makes them.
+// window and buffer built-ins (window_builtins.h, buffer_builtins.h), and calls resolved to an
+// overload by the declared parameter types and made through its stub on the session's component
+// instance, as the VM makes them.
 #pragma once
 
 #include <cstdint>
@@ -53,6 +53,8 @@ public:
     void SetVariable(const std::string& name, ScriptValue value) {
         variables_[name] = std::move(value);
     }
+    // With timing on, each statement that ran prints "line N: T ms" on err.
+    void SetTiming(bool on) { timing_ = on; }
     // The context every call and creation of the script goes through (the owner of the
     // objects the module makes).
     const qxhost::CallContext& Context() const { return context_; }
@@ -65,6 +67,10 @@ private:
                          const qxhost::ComponentInfo& component,
                          const std::vector<ScriptValue>& arguments);
     ScriptValue ToScriptValue(qxhost::VMResult& result, const std::string& what);
+    // value_numbers(obj), value_of(obj, n), set_value_of(obj, n, value): the values an object
+    // holds by number, listed, read and written.
+    ScriptValue CallValuesBuiltin(const std::string& name,
+                                  const std::vector<ScriptValue>& arguments);
     uint32_t PropertyId(const ScriptValue& object, uint32_t id, const std::string& name) const;
     ScriptValue ReadProperty(const ScriptValue& object, uint32_t id);
     void WriteProperty(const ScriptValue& object, uint32_t id, const ScriptValue& value);
@@ -80,6 +86,7 @@ private:
     // Declared before the variables: the objects they hold go first.
     qxhost::CallContext context_;
     int32_t calls_ = 0;
+    bool timing_ = false;
     std::map<std::string, ScriptValue> variables_;
 };
 

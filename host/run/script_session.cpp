@@ -64,7 +64,7 @@ ScriptModule ScriptSession::Module() const {
 }
 
 int RunScriptSession(const std::string& modulePath, std::istream& script, std::ostream& out,
-                     std::ostream& err) {
+                     std::ostream& err, bool timing) {
     // The runner speaks English: the runtime's own default is French (12).
     qxhost::Vm().SetLanguage(kRunnerLanguage);
     qxhost::Vm().SetCurrentLanguage(kRunnerLanguage);
@@ -75,6 +75,7 @@ int RunScriptSession(const std::string& modulePath, std::istream& script, std::o
         return kScriptFailed;
     }
     ScriptRunner runner(session.Module(), out, err);
+    runner.SetTiming(timing);
     return runner.Run(script);
 }
 

@@ -44,8 +44,8 @@ private:
 };
 
 // The script's exit status (script_runner.h), or kScriptFailed when the session does not open
-// (the reason goes to `err`).
+// (the reason goes to `err`). With `timing`, each statement's duration goes to `err`.
 int RunScriptSession(const std::string& modulePath, std::istream& script, std::ostream& out,
-                     std::ostream& err);
+                     std::ostream& err, bool timing = false);
 
 }  // namespace qxrun

@@ -106,6 +106,22 @@ const STPropertyDesc* LanguageTypes::FindProperty(IVMObject* object, uint32_t pr
     return nullptr;
 }
 
+IVMIndexed* LanguageTypes::ValuesByNumber(IVMObject* object) const {
+    if (object == nullptr) return nullptr;
+    IVMTypeObject* id = object->nGetTypeId();
+    for (const Registered& entry : types_) {
+        if (entry.id.get() != id || entry.info->record == nullptr) continue;
+        const STTypeDesc& type = *entry.info->record;
+        for (uint32_t k = 0; k < type.nMemberCount; ++k) {
+            const STTypeMemberDesc& member = type.pMembers[k];
+            if ((member.nType & 0xFF) != kVMValue || member.pfnInterface == nullptr) continue;
+            return reinterpret_cast<IVMIndexed*>(
+                member.pfnInterface(static_cast<CZEPObject*>(object->pGetObject())));
+        }
+    }
+    return nullptr;
+}
+
 std::optional<VMResult> LanguageTypes::Get(IVMObject* object, uint32_t propertyId,
                                            CXError* error) const {
     const STPropertyDesc* property = FindProperty(object, propertyId);

@@ -14,6 +14,7 @@
 
 #include "host/vm/call_context.h"
 #include "host/vm/descriptor_reader.h"
+#include "vm/protocol/vm_indexed.h"
 #include "vm/protocol/vm_object.h"
 
 namespace qxhost {
@@ -83,6 +84,10 @@ public:
                  CXError* error = nullptr) const;
     bool SetReal(IVMObject* object, uint32_t propertyId, double value,
                  CXError* error = nullptr) const;
+
+    // The object's values by number: the interface of its member presented as a whole value
+    // (EVMType 31), with a reference added; null when its type has none.
+    IVMIndexed* ValuesByNumber(IVMObject* object) const;
 
 private:
     struct Registered {

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <type_traits>
 
+#include "host/vm/string_allocator.h"
+#include "host/vm/vm_host.h"
 #include "vm/protocol/vm_types.h"
 
 namespace qxhost {
@@ -420,6 +422,133 @@ struct ObjectValue {
 
 const STVMValueBehaviour ObjectValue::table = PayloadOnlyTable<ObjectValue>();
 
+// ---- Buffers (28): the payload is a buffer of the VM's string allocator, shared by count ----
+
+struct BufferValue {
+    static const STVMValueBehaviour table;
+
+    static void* Data(const STVMValueBody* body) { return LoadPayload<void*>(body); }
+    static StringBufferHeader* Header(const void* data) {
+        return reinterpret_cast<StringBufferHeader*>(static_cast<char*>(const_cast<void*>(data)) -
+                                                     sizeof(StringBufferHeader));
+    }
+    static int32_t Bytes(const STVMValueBody* body) {
+        const void* data = Data(body);
+        return data != nullptr ? Header(data)->lengthBytes : 0;
+    }
+    static void Share(const void* data) {
+        if (data != nullptr) __atomic_add_fetch(&Header(data)->referenceCount, 1, __ATOMIC_SEQ_CST);
+    }
+    static void Unshare(void* data) {
+        if (data == nullptr) return;
+        if (__atomic_sub_fetch(&Header(data)->referenceCount, 1, __ATOMIC_SEQ_CST) == 0)
+            Vm().Allocator().Free(data);
+    }
+    // Replaces the held buffer by `data`, shared.
+    static void Hold(STVMValueBody* body, const void* data) {
+        void* old = Data(body);
+        if (old == data) return;
+        Share(data);
+        StorePayload(body, const_cast<void*>(data));
+        Unshare(old);
+    }
+
+    static void Clear(STVMValueBody* body, int32_t) {
+        Unshare(Data(body));
+        InstallEmpty(body);
+    }
+    static void CopyTo(const STVMValueBody* body, STVMValueRecord* destination) {
+        SwitchForCopy(body, destination, &table);
+        void* data = Data(body);
+        destination->body.pBehaviour->Store(&destination->body, &data);
+        FinishCopy(body, destination);
+    }
+    static int32_t Size(const STVMValueBody*, int32_t* out) {
+        *out = sizeof(void*);
+        return kVMValueOk;
+    }
+    static int32_t Address(STVMValueBody* body, void** out) {
+        *out = body->abPayload;
+        return kVMValueOk;
+    }
+    // Shares the buffer into the blob at `out` (one buffer pointer).
+    static int32_t Payload(const STVMValueBody* body, void* out) {
+        void* data = Data(body);
+        void* old = nullptr;
+        std::memcpy(&old, out, sizeof old);
+        if (old == data) return kVMValueOk;
+        Share(data);
+        std::memcpy(out, &data, sizeof data);
+        Unshare(old);
+        return kVMValueOk;
+    }
+    static int32_t DataSize(const STVMValueBody* body, int32_t* out) {
+        *out = Bytes(body);
+        return kVMValueOk;
+    }
+    static int32_t DataAddress(STVMValueBody* body, void** out) {
+        *out = Data(body);
+        return kVMValueOk;
+    }
+    static int32_t CopyData(const STVMValueBody* body, void* out) {
+        if (Bytes(body) > 0) std::memcpy(out, Data(body), static_cast<size_t>(Bytes(body)));
+        return kVMValueOk;
+    }
+    static int32_t SetRaw(STVMValueBody* body, const void* data, int32_t bytes) {
+        if (bytes < 0 || (data == nullptr && bytes > 0)) return kVMValueNotAvailable;
+        void* fresh = nullptr;
+        if (bytes > 0) {
+            const int32_t result = Vm().Allocator().nAllocate(&fresh, bytes, 0);
+            if (result != 0) return result;
+            std::memcpy(fresh, data, static_cast<size_t>(bytes));
+            Header(fresh)->lengthBytes = bytes;
+        }
+        // The allocation's own reference becomes the value's.
+        void* old = Data(body);
+        StorePayload(body, fresh);
+        Unshare(old);
+        return kVMValueOk;
+    }
+    // The argument holds one buffer pointer (a blob).
+    static int32_t Store(STVMValueBody* body, const void* argument) {
+        if (argument == nullptr) return kVMValueNotAvailable;
+        void* data = nullptr;
+        std::memcpy(&data, argument, sizeof data);
+        Hold(body, data);
+        return kVMValueOk;
+    }
+};
+
+const STVMValueBehaviour BufferValue::table = {
+    BufferValue::Clear,
+    BufferValue::CopyTo,
+    BufferValue::Size,
+    BufferValue::Address,
+    BufferValue::Payload,
+    BufferValue::DataSize,
+    BufferValue::DataAddress,
+    BufferValue::CopyData,
+    BufferValue::SetRaw,
+    BufferValue::Store,
+    NoText,
+    NoUnicodeText,
+    NoLength,
+    NotNegative,
+    BufferValue::DataSize,
+    BufferValue::CopyData,
+    NoStep,
+    NoStep,
+    SetFromAnsiBySetRaw,
+    SetFromAnsiZByStore,
+    SetFromUnicodeBySetRaw,
+    SetFromUnicodeZByStore,
+    SetFromAnsiCP,
+    SetFromAnsiZCP,
+    SetFromUnicodeCP,
+    SetFromUnicodeZCP,
+    SetRawEx,
+};
+
 // Releases the record's payload and gives it the VM's table of `type`.
 void Switch(STVMValueRecord* record, const STVMValueBehaviour* table, uint16_t type) {
     ClearValueRecord(record);
@@ -471,6 +600,13 @@ void SetTextValue(STVMValueRecord* record, const std::u16string& text) {
 void SetObjectValue(STVMValueRecord* record, IVMObject* object) {
     Switch(record, &ObjectValue::table, kVMObject);
     ObjectValue::Store(&record->body, object);
+}
+
+bool SetBufferValue(STVMValueRecord* record, const std::vector<uint8_t>& bytes) {
+    Switch(record, &BufferValue::table, kVMBuffer);
+    StorePayload<void*>(&record->body, nullptr);
+    return BufferValue::SetRaw(&record->body, bytes.data(), static_cast<int32_t>(bytes.size())) ==
+           kVMValueOk;
 }
 
 void CopyValueRecord(const STVMValueRecord* source, STVMValueRecord* destination) {

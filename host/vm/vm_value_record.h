@@ -25,6 +25,9 @@ void SetBooleanValue(STVMValueRecord* record, bool value);
 void SetInt32Value(STVMValueRecord* record, int32_t value);
 void SetDoubleValue(STVMValueRecord* record, double value);
 void SetTextValue(STVMValueRecord* record, const std::u16string& text);
+// A copy of the bytes in a buffer of the VM's string allocator (type 28); false, with the
+// record holding an empty buffer, when the allocator refuses.
+bool SetBufferValue(STVMValueRecord* record, const std::vector<uint8_t>& bytes);
 // Adds a reference to the object (null stores a null object).
 void SetObjectValue(STVMValueRecord* record, IVMObject* object);
 

@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "foundation/module_def.h"
-#include "vm/external_image_libraries.h"
+#include "image/library/external_image_libraries.h"
 
 namespace {
 // TIFF and SWF stay off until a program switches them on.

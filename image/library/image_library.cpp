@@ -3,9 +3,9 @@
 #include <new>
 #include <utility>
 
-#include "draw/image_type/main_image_library.h"
 #include "draw/model/draw_params.h"
 #include "image/image.h"
+#include "image/library/main_image_library.h"
 #include "platform/win32/gdi.h"
 
 CImageLibrary::CImageLibrary() : m_pCodecs(pNewCodecFactory(this)) {

@@ -1,7 +1,7 @@
 // CImageLibrary: the module's image-library manager, where image sources (files, memory,
 // streams, VM data blocks, other modules' readers, bitmaps) become image objects and images are
 // saved again. Two exist while the image-library side is initialised, each embedded in an
-// external-library object (vm/external_image_libraries.h) that counts its users; the
+// external-library object (image/library/external_image_libraries.h) that counts its users; the
 // manager's own AddRef and Release count on that object.
 //
 // Other modules reach the manager only through its virtual operations, so their slot order is
@@ -220,6 +220,9 @@ private:
     // The type of the stream, its codec and its decoding; null after 610001 with the local
     // report nested (or silently without an error object).
     CImage* pDecodeStream(CStreamHolder* stream, int32_t kind, CXError* error);
+    // The stream decoded as `type` (0: chosen for the kind); null on failure, with only the
+    // codec's own report and no fallback.
+    CImage* pDecodeWithType(CStreamHolder* stream, int32_t type, int32_t kind, CXError* error);
     // The same with bLoadInfo; the stream's name, when it has one, is reported as 4684.
     CImage* pDecodeInfo(CStreamHolder* stream, int32_t kind, CXError* error);
     // Asks the VM's services for the runtime's image library unless one is held or the

@@ -50,6 +50,19 @@ CImage* CImageLibrary::pDecodeStream(CStreamHolder* stream, int32_t kind, CXErro
     return image;
 }
 
+CImage* CImageLibrary::pDecodeWithType(CStreamHolder* stream, int32_t type, int32_t kind,
+                                       CXError* error) {
+    if (stream == nullptr) return nullptr;
+    if (type == 0) type = m_pCodecs->nChooseType(stream, kind, nullptr);
+    if (type == 0 || !stream->bSeek(0, kSeekBegin)) return nullptr;
+    CImage* image = pCreateCodec(type);
+    if (image != nullptr && !image->bLoadFromStream(stream, kind, error)) {
+        image->Release();
+        image = nullptr;
+    }
+    return image;
+}
+
 CImage* CImageLibrary::pDecodeInfo(CStreamHolder* stream, int32_t kind, CXError* error) {
     CXError local(kModuleNumber);
     CImage* image = nullptr;

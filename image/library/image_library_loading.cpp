@@ -18,6 +18,7 @@
 #include "image/library/image_reader.h"
 #include "image/library/memory_stream_copy.h"
 #include "platform/win32/files.h"
+#include "platform/win32/resources.h"
 
 namespace {
 
@@ -46,6 +47,14 @@ void ReportOpenFailure(CStreamHolder& holder, CXError* error) {
         return;
     }
     error->SetError(gModuleDef, kErrorImageNotLoaded);
+}
+
+// A file that cannot be read: 610001 with the reason nested, whose first line (the system's
+// reason with the path) joins the message.
+void ReportFileNotRead(CXError* error, CXError& reason) {
+    if (error == nullptr) return;
+    error->SetError(gModuleDef, kErrorImageNotLoaded);
+    error->AddNestedError(reason, false, false);
 }
 
 // Message 4684 with the path, and the path as the error's file name.
@@ -94,7 +103,11 @@ bool CImageLibrary::bOpenFileStream(LPCWSTR path, CStreamHolder** holder, CXErro
     }
     DWORD attributes = INVALID_FILE_ATTRIBUTES;
     DWORD lastError = 0;
-    if (!bGetFileAttributes(path, &attributes, &lastError, error)) return false;
+    CXError reason(kModuleNumber);
+    if (!bGetFileAttributes(path, &attributes, &lastError, &reason)) {
+        ReportFileNotRead(error, reason);
+        return false;
+    }
     if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
         if (error != nullptr) error->SetError(gModuleDef, kErrorImageNotLoaded);
         return false;
@@ -103,7 +116,16 @@ bool CImageLibrary::bOpenFileStream(LPCWSTR path, CStreamHolder** holder, CXErro
     if (!file) return false;
     // Existing files only: a load never leaves a file behind.
     if (!bOpenForReading(*file, path)) {
-        ReportOpenFailure(*file, error);
+        CXError* streamError = file->pGetError();
+        if (streamError != nullptr && streamError->bIsError()) {
+            CXError opened(kModuleNumber, *streamError, false);
+            const std::u16string why = SystemReasonLine(opened);
+            opened.InsertMessage(gModuleDef, kMsgGetAttributesFailed,
+                                 static_cast<uintptr_t>(attributes), path, why.c_str());
+            ReportFileNotRead(error, opened);
+        } else {
+            ReportOpenFailure(*file, error);
+        }
         return false;
     }
     *holder = file.release();
@@ -173,16 +195,34 @@ CImage* CImageLibrary::pLoadFromDataBlock(IDataContainer* container, LPCWSTR nam
 
 CImage* CImageLibrary::pLoadFromResource(HMODULE module, LPCWSTR name, LPCWSTR type,
                                          CXError* error) {
-    // Modules carry no resources on this platform: every lookup fails as a missing one does.
-    if (error != nullptr) {
-        const std::u16string moduleText = HexText(reinterpret_cast<uintptr_t>(module));
-        const std::u16string nameText = ResourceText(name);
-        const std::u16string typeText = ResourceText(type);
-        error->SetLevel(2);
-        error->AddTraceMessage(gModuleDef, kMsgResourceNotLoaded, moduleText.c_str(),
-                               nameText.c_str(), typeText.c_str());
+    HRSRC resource = FindResourceW(module, name, type);
+    HGLOBAL loaded = resource != nullptr ? LoadResource(module, resource) : nullptr;
+    void* bytes = loaded != nullptr ? LockResource(loaded) : nullptr;
+    const DWORD size = bytes != nullptr ? SizeofResource(module, resource) : 0;
+    if (size == 0) {
+        if (error != nullptr) {
+            const std::u16string moduleText = HexText(reinterpret_cast<uintptr_t>(module));
+            const std::u16string nameText = ResourceText(name);
+            const std::u16string typeText = ResourceText(type);
+            error->SetLevel(2);
+            error->AddTraceMessage(gModuleDef, kMsgResourceNotLoaded, moduleText.c_str(),
+                                   nameText.c_str(), typeText.c_str());
+        }
+        return nullptr;
     }
-    return nullptr;
+    CStreamHolder holder;
+    CXMemoryStream* memory = pHoldNew<CXMemoryStream>(holder);
+    if (memory == nullptr) return nullptr;
+    // Read in place: the resource's bytes stay the system's.
+    memory->bAttach(bytes, size);
+    if (!bOpenForReading(holder, nullptr)) {
+        ReportOpenFailure(holder, error);
+        return nullptr;
+    }
+    // A bitmap resource is a packed DIB, which detection by content never names.
+    const int32_t imageType =
+        type == RT_BITMAP ? kImageTypeBmp : nDetectType(&holder, kSourcePackedDib, nullptr);
+    return pDecodeWithType(&holder, imageType, kSourcePackedDib, error);
 }
 
 CImage* CImageLibrary::pLoadInfoFromNamedMemory(LPCWSTR name, const void* data, uint32_t size,

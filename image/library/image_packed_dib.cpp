@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "draw/model/straight_alpha.h"
 #include "image/dib_data.h"
 #include "image/dib_geometry.h"
 #include "image/image.h"
@@ -41,23 +42,6 @@ private:
     HBITMAP m_hBitmap;
 };
 
-// PNG (8) and WEBP (18) images with alpha hold the premultiplied pixels their decoder made.
-bool bHoldsPremultipliedPixels(IImageFacade* image, const BITMAPINFOHEADER& header) {
-    const int32_t type = image->nGetTypeId();
-    return (type == 8 || type == 18) && header.biBitCount == 32 && image->bHasAlphaChannel();
-}
-
-void UnpremultiplyRows(uint8_t* pixels, uint64_t bytes) {
-    for (uint64_t at = 0; at + 4 <= bytes; at += 4) {
-        uint8_t* pixel = pixels + at;
-        const uint32_t alpha = pixel[3];
-        for (int channel = 0; channel < 3; ++channel) {
-            const uint32_t straight = alpha == 0 ? 0 : (pixel[channel] * 255u + alpha / 2) / alpha;
-            pixel[channel] = static_cast<uint8_t>(std::min<uint32_t>(straight, 255));
-        }
-    }
-}
-
 }  // namespace
 
 HGLOBAL hPackedDibFromImage(IImageFacade* image) {
@@ -88,8 +72,11 @@ HGLOBAL hPackedDibFromImage(IImageFacade* image) {
     if (table != nullptr)
         std::memcpy(out + header.biSize, table, std::min(storedTable, tableBytes));
     std::memcpy(out + header.biSize + tableBytes, bits, imageBytes);
-    if (bHoldsPremultipliedPixels(image, header))
-        UnpremultiplyRows(out + header.biSize + tableBytes, imageBytes);
+    // Files hold straight colours.
+    if (dib->bIsPremultiplied() && header.biBitCount == 32) {
+        uint8_t* pixels = out + header.biSize + tableBytes;
+        UnpremultiplyPixels(pixels, pixels, imageBytes / 4);
+    }
     if (bIsUncompressed(header))
         reinterpret_cast<BITMAPINFOHEADER*>(out)->biSizeImage = static_cast<DWORD>(imageBytes);
     return block.hRelease();

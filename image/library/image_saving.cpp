@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "codecs/jpeg/jpeg_writer.h"
 #include "draw/codec_save_options.h"
 #include "foundation/container_stream.h"
 #include "foundation/mem_block.h"
@@ -28,18 +29,36 @@ constexpr int32_t kPngTypeId = 8;
 constexpr int32_t kBmpKindFourBits = 4;
 constexpr int32_t kBmpKindEightBits = 8;
 
-// The codecs a writer exists for. JPEG, GIF and icons have none in this build and answer
-// like an unknown codec: false, nothing written.
+// The codecs a writer exists for. GIF and icons have none in this build and answer like an
+// unknown codec: false, nothing written.
 bool bIsBmpCodec(int32_t codec) {
     return codec == kSaveCodecBmp || codec == kSaveCodecBmpStream;
 }
 
+bool bIsJpegCodec(int32_t codec) {
+    return codec == kSaveCodecJpegQuality || codec == kSaveCodecJpeg;
+}
+
 bool bHasStreamWriter(int32_t codec) {
-    return bIsBmpCodec(codec) || codec == kSaveCodecPng;
+    return bIsBmpCodec(codec) || codec == kSaveCodecPng || bIsJpegCodec(codec);
 }
 
 bool bHasFileWriter(int32_t codec) {
-    return codec == kSaveCodecBmp || codec == kSaveCodecPng;
+    return codec == kSaveCodecBmp || codec == kSaveCodecPng || bIsJpegCodec(codec);
+}
+
+// Codec 2's word is the quality; codec 101's a caller's record (none: the defaults).
+bool bWriteDibAsJpegCodec(CImageLibrary* library, HGLOBAL dib, CStreamHolder* stream, int32_t codec,
+                          intptr_t options, CXError* error) {
+    if (codec == kSaveCodecJpegQuality) {
+        STJpegSaveOptions record{};
+        record.nQuality = static_cast<int32_t>(options);
+        return bWriteDibAsJpeg(dib, stream, &record, library, error);
+    }
+    const STJpegSaveOptions defaults{};
+    const auto* record =
+        options != 0 ? reinterpret_cast<const STJpegSaveOptions*>(options) : &defaults;
+    return bWriteDibAsJpeg(dib, stream, record, library, error);
 }
 
 // The caller's PNG record (or the defaults) with an alpha mode outside 0..1 taken as 0.
@@ -194,9 +213,11 @@ HBITMAP hRenderDrawable(IImageFacade* drawable, COLORREF background) {
 
 // ---- Packed DIBs
 
-bool bSaveDibToStream(CImageLibrary*, HGLOBAL dib, CStreamHolder* stream, int32_t codec,
+bool bSaveDibToStream(CImageLibrary* library, HGLOBAL dib, CStreamHolder* stream, int32_t codec,
                       intptr_t options, CXError* error) {
     if (dib == nullptr || stream == nullptr || !bHasStreamWriter(codec)) return false;
+    if (bIsJpegCodec(codec))
+        return bWriteDibAsJpegCodec(library, dib, stream, codec, options, error);
     if (bIsBmpCodec(codec)) {
         const auto kind = static_cast<int32_t>(options);
         const uint16_t bits = nDibBitCount(dib);

@@ -2,8 +2,9 @@
 // through a codec id (ESaveCodec) and its option word, to files, streams, byte blocks and VM
 // data blocks. The manager's slots forward here.
 //
-// Built codecs: 1 BMP, 10 BMP into a stream, 8 PNG. JPEG (2, 101) and GIF (3, 100) have no
-// writer in this build: they answer false and write nothing, like an unknown codec.
+// Built codecs: 1 BMP, 10 BMP into a stream, 8 PNG, 2 JPEG with a quality, 101 JPEG with an
+// options record. GIF (3, 100) has no writer in this build: it answers false and writes
+// nothing, like an unknown codec.
 //
 // Files are written to a temporary file in the target's folder and renamed over the target on
 // success, so a failed save leaves an existing file as it was and leaves no temporary file.
@@ -28,11 +29,12 @@ inline constexpr COLORREF kSaveWhite = 0xFFFFFF;
 inline constexpr COLORREF kSaveKeyColour = 0xFF00FF;
 
 // A packed DIB (global block) to a file: 1 the BMP file writer with the options as BMP kind;
-// 8 the PNG writer (options: STPngSaveOptions* or 0). A file that cannot be created copies the
-// stream's error into `error` at level 2.
+// 8 the PNG writer (options: STPngSaveOptions* or 0); 2 and 101 the JPEG writer (the quality,
+// or STJpegSaveOptions*), with `library` making EXIF thumbnails. A file that cannot be created
+// copies the stream's error into `error` at level 2.
 bool bSaveDibToFile(CImageLibrary* library, HGLOBAL dib, LPCWSTR path, int32_t codec,
                     intptr_t options, CXError* error);
-// The same on an open stream, written from its position: 1 and 10 BMP, 8 PNG.
+// The same on an open stream, written from its position: 1 and 10 BMP, 8 PNG, 2 and 101 JPEG.
 bool bSaveDibToStream(CImageLibrary* library, HGLOBAL dib, CStreamHolder* stream, int32_t codec,
                       intptr_t options, CXError* error);
 

@@ -6,6 +6,7 @@
 #include <new>
 #include <utility>
 
+#include "draw/model/straight_alpha.h"
 #include "foundation/module_def.h"
 #include "foundation/xerror.h"
 #include "image/byte_block.h"
@@ -58,18 +59,6 @@ PixelTypeInfo TypeInfo(int32_t type) {
     }
 }
 
-void UnpremultiplyRow(const uint8_t* source, uint8_t* target, int32_t width) {
-    for (int32_t x = 0; x < width; ++x, source += 4, target += 4) {
-        const uint32_t alpha = source[3];
-        for (int channel = 0; channel < 3; ++channel) {
-            target[channel] = alpha == 0 ? 0
-                                         : static_cast<uint8_t>(std::min<uint32_t>(
-                                               255, (source[channel] * 255u + alpha / 2) / alpha));
-        }
-        target[3] = static_cast<uint8_t>(alpha);
-    }
-}
-
 void CopyRow(int32_t type, const uint8_t* source, uint8_t* target, int32_t width,
              int64_t rowBytes) {
     switch (type) {
@@ -88,7 +77,7 @@ void CopyRow(int32_t type, const uint8_t* source, uint8_t* target, int32_t width
             }
             return;
         case kPixelBgraPremultiplied:
-            UnpremultiplyRow(source, target, width);
+            UnpremultiplyPixels(source, target, static_cast<uint64_t>(width));
             return;
         default:
             std::memcpy(target, source, static_cast<size_t>(rowBytes));
@@ -187,6 +176,8 @@ CDibImage* pNewDibImageFromBitmap(CImageLibrary* owner, HBITMAP bitmap, bool kee
                                 &info, DIB_RGB_COLORS);
     ReleaseDC(nullptr, screen);
     if (lines != height) return nullptr;
+    // 32-bit device bitmaps hold what AlphaBlend makes: premultiplied colours.
+    data->SetPremultiplied(keepAlpha);
     return image.release();
 }
 

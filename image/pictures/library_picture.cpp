@@ -11,15 +11,17 @@
 #include "foundation/stream_holder.h"
 #include "foundation/xerror.h"
 #include "foundation/xstring.h"
+#include "image/alpha_pixels.h"
 #include "image/codec_factory.h"
 #include "image/dib_image.h"
 #include "image/image_facade.h"
 #include "image/image_pixel_view.h"
+#include "image/library/external_image_libraries.h"
 #include "image/library/image_library.h"
 #include "image/pictures/dib_pixels.h"
 #include "image/pictures/library_pixel_lock.h"
 #include "platform/win32/files.h"
-#include "vm/external_image_libraries.h"
+#include "platform/win32/resources.h"
 
 namespace {
 
@@ -104,6 +106,17 @@ bool CLibraryPicture::bLoadFromFile(LPCWSTR name, int32_t, CXError* error) {
         return false;
     }
     return bLoadFromStream(&file, kSourceFile, error);
+}
+
+bool CLibraryPicture::bLoadFromResource(HINSTANCE module, LPCWSTR id, LPCWSTR type,
+                                        CXError* error) {
+    ReleaseFacade();
+    m_bFromBitmap = 0;
+    CImageLibrary* library = pLoadingLibrary();
+    if (library == nullptr) return false;
+    const auto number = static_cast<WORD>(reinterpret_cast<uintptr_t>(id));
+    m_pFacade = library->pLoadFromResourceItf(module, MAKEINTRESOURCEW(number), type, error);
+    return bTakeLoadedFacade(library);
 }
 
 CImageLibrary* CLibraryPicture::pLoadingLibrary() const {
@@ -335,9 +348,18 @@ IPixelLock* CLibraryPicture::pLockPixels(int32_t rowOrder, int32_t access) {
     }
     const bool topFirst = view.nHeight < 0;
     const int32_t height = topFirst ? -view.nHeight : view.nHeight;
-    return new (std::nothrow)
-        CLibraryPixelLock(this, pGetDibImage(), view.pBits, view.nStride, view.nWidth, height,
-                          view.nBitsPerPixel, bRowsNeedFlip(rowOrder, topFirst), (access & 1) != 0);
+    CDibImage* image = pGetDibImage();
+    // Whoever locks the pixels reads and edits straight colours: premultiplied rows are made
+    // straight once, here, and drawing premultiplies them again.
+    if (image != nullptr) {
+        StraightenDibData(image->pGetDibData());
+        image->DropDeviceBitmap();
+    }
+    // The fourth byte is alpha only for images that have it (a 32-bit BMP's is reserved).
+    const bool alpha = view.nBitsPerPixel == 32 && (image == nullptr || image->bHasAlphaChannel());
+    return new (std::nothrow) CLibraryPixelLock(
+        this, image, view.pBits, view.nStride, view.nWidth, height, view.nBitsPerPixel, alpha,
+        bRowsNeedFlip(rowOrder, topFirst), (access & 1) != 0);
 }
 
 CBitmapEffects* CLibraryPicture::pCreateBitmapEffects(const int32_t*, int32_t, void*) {

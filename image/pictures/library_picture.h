@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "draw/picture.h"
 
@@ -31,6 +32,8 @@ public:
     bool bSaveToStream(CStreamHolder* stream, const CImageDrawParams* options,
                        CXError* error) override;
     bool bLoadFromStream(CStreamHolder* stream, int32_t kind, CXError* error) override;
+    // The resource of that integer id (its low 16 bits) and type, through the library.
+    bool bLoadFromResource(HINSTANCE module, LPCWSTR id, LPCWSTR type, CXError* error) override;
     int32_t nGetWidth() override;
     int32_t nGetHeight() override;
     IImageFacade* pGetImageFacade() override { return m_pFacade; }
@@ -94,13 +97,18 @@ private:
     bool bTakeLoadedFacade(CImageLibrary* library);
     // The image behind the facade when it is a raster image, else null.
     CDibImage* pGetDibImage() const;
-    // Copies the picture part into `destination` on the device context, stretched, blended
+    // Copies the picture part into each destination on the device context, stretched, blended
     // by the pixels' alpha (32-bit images with alpha) and the opacity; nothing without raster
     // pixels.
-    void PaintOnDc(HDC dc, const CIntRect& destination, const CIntRect& part, uint8_t opacity);
+    void PaintOnDc(HDC dc, std::span<const CIntRect> destinations, const CIntRect& part,
+                   uint8_t opacity);
     // The same on the device context of the context's surface, clipped to `clip` when given.
-    void PaintOnContext(IDrawContext* context, const CIntRect& destination, const CIntRect& part,
-                        const CIntRect* clip, uint8_t opacity);
+    void PaintOnContext(IDrawContext* context, std::span<const CIntRect> destinations,
+                        const CIntRect& part, const CIntRect* clip, uint8_t opacity);
+    // Tiles the picture part over `box` (display mode 4), clipped to `clip`: tiles of the
+    // part's size in target units, aligned by the mode word, at most the tile limits.
+    void PaintTiles(IDrawContext* context, const CDrawParams& params, const CDblRect& box,
+                    const CIntRect& part, const CIntRect& clip);
 
     IImageFacade* m_pFacade = nullptr;
     int32_t m_bFromBitmap = 0;

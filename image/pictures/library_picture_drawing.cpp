@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <span>
+#include <vector>
 
 #include "draw/draw_context.h"
 #include "draw/draw_surface.h"
@@ -106,22 +108,14 @@ bool bDrawByImageMode(IImageFacade* facade, CDibImage* image, IDrawContext* cont
     return true;
 }
 
-// The PNG (8) and WEBP (18) decoders premultiply the pixels of images with alpha; raw pixels,
-// device bitmaps and the other decoders keep straight alpha.
-bool bHoldsPremultipliedPixels(IImageFacade* facade) {
-    if (facade == nullptr) return false;
-    const int32_t type = facade->nGetTypeId();
-    return type == 8 || type == 18;
-}
-
 }  // namespace
 
-void CLibraryPicture::PaintOnDc(HDC dc, const CIntRect& destination, const CIntRect& part,
-                                uint8_t opacity) {
+void CLibraryPicture::PaintOnDc(HDC dc, std::span<const CIntRect> destinations,
+                                const CIntRect& part, uint8_t opacity) {
     CDibImage* image = pGetDibImage();
     const CDibData* data = image != nullptr ? image->pGetDibData() : nullptr;
     if (data == nullptr || data->pGetHeader() == nullptr || data->pGetBits() == nullptr) return;
-    if (destination.bIsEmpty() || part.bIsEmpty() || opacity == 0) return;
+    if (destinations.empty() || part.bIsEmpty() || opacity == 0) return;
     const BITMAPINFO* info = data->pGetHeader();
     const BITMAPINFOHEADER& header = info->bmiHeader;
     if (header.biCompression != BI_RGB && header.biCompression != BI_BITFIELDS) return;
@@ -142,23 +136,27 @@ void CLibraryPicture::PaintOnDc(HDC dc, const CIntRect& destination, const CIntR
 
     if (!perPixelAlpha && opacity == 255) {
         const int previousMode = SetStretchBltMode(dc, COLORONCOLOR);
-        StretchDIBits(dc, destination.x, destination.y, destination.width, destination.height,
-                      part.x, sourceY, part.width, part.height, data->pGetBits(), info,
-                      DIB_RGB_COLORS, SRCCOPY);
+        for (const CIntRect& destination : destinations) {
+            if (destination.bIsEmpty()) continue;
+            StretchDIBits(dc, destination.x, destination.y, destination.width, destination.height,
+                          part.x, sourceY, part.width, part.height, data->pGetBits(), info,
+                          DIB_RGB_COLORS, SRCCOPY);
+        }
         if (previousMode != 0) SetStretchBltMode(dc, previousMode);
         return;
     }
 
-    // Blending goes through a top-down 32-bit copy of the part: AlphaBlend takes premultiplied
-    // pixels, and a constant opacity applies to pixels of any depth.
+    // Blending goes through one top-down 32-bit copy of the part for every destination:
+    // AlphaBlend takes premultiplied pixels, and a constant opacity applies to pixels of any
+    // depth.
     CMemoryDc source;
     if (!source.bCreate(dc, part.width, part.height, 32, CMemoryDc::kTopDown32) ||
         source.pBits == nullptr) {
         return;
     }
     if (perPixelAlpha) {
-        // Each kind of pixels is premultiplied once: decoded pixels already are.
-        const bool premultiplied = bHoldsPremultipliedPixels(m_pFacade);
+        // Pixels are premultiplied once: decoded and snapped pixels already are.
+        const bool premultiplied = data->bIsPremultiplied();
         auto* out = static_cast<uint8_t*>(source.pBits);
         for (int32_t row = 0; row < part.height; ++row) {
             const int32_t y = part.y + row;
@@ -184,11 +182,14 @@ void CLibraryPicture::PaintOnDc(HDC dc, const CIntRect& destination, const CIntR
     }
     const BLENDFUNCTION blend{AC_SRC_OVER, 0, opacity,
                               static_cast<BYTE>(perPixelAlpha ? AC_SRC_ALPHA : 0)};
-    AlphaBlend(dc, destination.x, destination.y, destination.width, destination.height, source.hDc,
-               0, 0, part.width, part.height, blend);
+    for (const CIntRect& destination : destinations) {
+        if (destination.bIsEmpty()) continue;
+        AlphaBlend(dc, destination.x, destination.y, destination.width, destination.height,
+                   source.hDc, 0, 0, part.width, part.height, blend);
+    }
 }
 
-void CLibraryPicture::PaintOnContext(IDrawContext* context, const CIntRect& destination,
+void CLibraryPicture::PaintOnContext(IDrawContext* context, std::span<const CIntRect> destinations,
                                      const CIntRect& part, const CIntRect* clip, uint8_t opacity) {
     CSurfaceDcScope dc(context);
     if (dc.hGet() == nullptr) return;
@@ -196,7 +197,60 @@ void CLibraryPicture::PaintOnContext(IDrawContext* context, const CIntRect& dest
         IntersectClipRect(dc.hGet(), clip->x, clip->y, clip->x + clip->width,
                           clip->y + clip->height);
     }
-    PaintOnDc(dc.hGet(), destination, part, opacity);
+    PaintOnDc(dc.hGet(), destinations, part, opacity);
+}
+
+void CLibraryPicture::PaintTiles(IDrawContext* context, const CDrawParams& params,
+                                 const CDblRect& box, const CIntRect& part, const CIntRect& clip) {
+    const uint32_t flags = params.nGetDisplayFlags();
+    const double scale = dGetScale();
+    const double unit = (flags & CDrawParams::kIgnoreScale) || scale == 0.0 ? 1.0 : 1.0 / scale;
+    const double tileWidth = part.width * unit;
+    const double tileHeight = part.height * unit;
+    if (!(tileWidth >= 1.0 && tileHeight >= 1.0) || box.width <= 0 || box.height <= 0) return;
+    const int64_t limitColumns = params.nGetTileColumns();
+    const int64_t limitRows = params.nGetTileRows();
+    const auto count = [](double length, double tile, int64_t limit) {
+        const auto tiles = static_cast<int64_t>(std::ceil(length / tile));
+        return limit > 0 ? std::min(tiles, limit) : tiles;
+    };
+    const int64_t columns = count(box.width, tileWidth, limitColumns);
+    const int64_t rows = count(box.height, tileHeight, limitRows);
+    // The alignment flags place the block of whole tiles; that shifts the phase of the grid.
+    double startX = box.x;
+    double startY = box.y;
+    const double freeWidth = box.width - static_cast<double>(columns) * tileWidth;
+    const double freeHeight = box.height - static_cast<double>(rows) * tileHeight;
+    if (flags & CDrawParams::kCentreHorizontally) {
+        startX += freeWidth / 2;
+    } else if (flags & CDrawParams::kAlignRight) {
+        startX += freeWidth;
+    }
+    if (flags & CDrawParams::kCentreVertically) {
+        startY += freeHeight / 2;
+    } else if (flags & CDrawParams::kAlignBottom) {
+        startY += freeHeight;
+    }
+    if (startX > box.x) startX -= std::ceil((startX - box.x) / tileWidth) * tileWidth;
+    if (startY > box.y) startY -= std::ceil((startY - box.y) / tileHeight) * tileHeight;
+    const double right = box.x + box.width;
+    const double bottom = box.y + box.height;
+    const auto edge = [](double v) {
+        return static_cast<int32_t>(std::clamp(std::trunc(v), -2147483648.0, 2147483647.0));
+    };
+    std::vector<CIntRect> tiles;
+    for (int64_t column = 0; limitColumns <= 0 || column < limitColumns; ++column) {
+        const double x = startX + static_cast<double>(column) * tileWidth;
+        if (x >= right) break;
+        for (int64_t row = 0; limitRows <= 0 || row < limitRows; ++row) {
+            const double y = startY + static_cast<double>(row) * tileHeight;
+            if (y >= bottom) break;
+            const int32_t left = edge(x);
+            const int32_t top = edge(y);
+            tiles.emplace_back(left, top, edge(x + tileWidth) - left, edge(y + tileHeight) - top);
+        }
+    }
+    PaintOnContext(context, tiles, part, &clip, params.nGetEffectiveOpacity());
 }
 
 int32_t CLibraryPicture::Draw(IDrawContext* context, CDrawParams* params, const CDblRect* target,
@@ -222,14 +276,19 @@ int32_t CLibraryPicture::Draw(IDrawContext* context, CDrawParams* params, const 
                          part, clip)) {
         return 1;
     }
-    const SIZE natural{drawn.width, drawn.height};
-    CDblRect placed;
-    GetPlacementRect(&placed, params, &box, &drawn, &natural);
     // What lies outside the target (and the clip) is not drawn.
     CDblRect limit = box;
     if (clip != nullptr) box.Intersect(&limit, *clip);
     const CIntRect limitInt = Truncated(limit);
-    PaintOnContext(context, Truncated(placed), drawn, &limitInt, params->nGetEffectiveOpacity());
+    if ((params->nGetDisplayFlags() & CDrawParams::kModeMask) == CDrawParams::kModeTiled) {
+        PaintTiles(context, *params, box, drawn, limitInt);
+        return 1;
+    }
+    const SIZE natural{drawn.width, drawn.height};
+    CDblRect placed;
+    GetPlacementRect(&placed, params, &box, &drawn, &natural);
+    const CIntRect placedInt = Truncated(placed);
+    PaintOnContext(context, {&placedInt, 1}, drawn, &limitInt, params->nGetEffectiveOpacity());
     return 1;
 }
 
@@ -239,9 +298,9 @@ void CLibraryPicture::DrawInRect(IDrawContext* context, const CDblRect* rect, in
     GetPlacement(nullptr, &whole, nullptr);
     const CIntRect target = rect != nullptr ? Truncated(*rect) : whole;
     if (stretch) {
-        PaintOnContext(context, target, whole, nullptr, 255);
+        PaintOnContext(context, {&target, 1}, whole, nullptr, 255);
         return;
     }
     const CIntRect destination(target.x, target.y, whole.width, whole.height);
-    PaintOnContext(context, destination, whole, rect != nullptr ? &target : nullptr, 255);
+    PaintOnContext(context, {&destination, 1}, whole, rect != nullptr ? &target : nullptr, 255);
 }

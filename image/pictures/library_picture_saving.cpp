@@ -1,16 +1,18 @@
 // The saves of the codec-backed picture: the image's own pixels as BMP or PNG through the image
 // library's savers.
-#include "draw/functions/codec_save_params.h"
-#include "draw/functions/save_options.h"
 #include "draw/model/image_draw_params.h"
 #include "foundation/replacing_file.h"
 #include "image/image_facade.h"
 #include "image/library/global_dib_block.h"
 #include "image/library/image_packed_dib.h"
 #include "image/library/image_saving.h"
+#include "image/pictures/codec_save_params.h"
 #include "image/pictures/library_picture.h"
+#include "image/pictures/save_options.h"
 
 namespace {
+
+constexpr int32_t kJpegTypeId = 2;
 
 // The display and clip rectangles of an image set to the whole image for the scope.
 class CWholeImageRects {
@@ -52,6 +54,20 @@ bool CLibraryPicture::bSaveToStream(CStreamHolder* stream, const CImageDrawParam
     int32_t codec = 0;
     STCodecParams storage;
     const intptr_t params = pCodecParamsFromSaveOptions(&chosen, &codec, &storage);
+    if (codec == kSaveCodecJpeg) {
+        // The image's own segments go with its pixels; palette pictures other than a JPEG's
+        // grey levels are written in colour.
+        storage.jpeg.pSegmentSource = m_pFacade->pGetImage();
+        CGlobalDibBlock dib(hPackedDibFromImage(m_pFacade));
+        if (dib.hGet() != nullptr) {
+            if (nDibBitCount(dib.hGet()) <= 8 && m_pFacade->nGetTypeId() != kJpegTypeId) {
+                CGlobalDibBlock colour(hPackedDibAt24Bits(dib.hGet()));
+                return colour.hGet() != nullptr &&
+                       bSaveDibToStream(pGetOwner(), colour.hGet(), stream, codec, params, error);
+            }
+            return bSaveDibToStream(pGetOwner(), dib.hGet(), stream, codec, params, error);
+        }
+    }
     if (codec == kSaveCodecBmp || codec == kSaveCodecPng) {
         CGlobalDibBlock dib(hPackedDibFromImage(m_pFacade));
         if (dib.hGet() != nullptr) {

@@ -4,8 +4,8 @@
 
 CLibraryPixelLock::CLibraryPixelLock(CPicture* owner, CDibImage* image, uint8_t* bits,
                                      int32_t stride, int32_t width, int32_t height,
-                                     int32_t bitsPerPixel, bool flip, bool write)
-    : CPixelLockBase(owner, bits, stride, width, height, bitsPerPixel, bitsPerPixel == 32, flip),
+                                     int32_t bitsPerPixel, bool alpha, bool flip, bool write)
+    : CPixelLockBase(owner, bits, stride, width, height, bitsPerPixel, alpha, flip),
       m_pImage(image),
       m_bWrite(write) {}
 

@@ -10,7 +10,8 @@ class CDibImage;
 class CLibraryPixelLock final : public CPixelLockBase {
 public:
     CLibraryPixelLock(CPicture* owner, CDibImage* image, uint8_t* bits, int32_t stride,
-                      int32_t width, int32_t height, int32_t bitsPerPixel, bool flip, bool write);
+                      int32_t width, int32_t height, int32_t bitsPerPixel, bool alpha, bool flip,
+                      bool write);
 
     uint8_t* pGetBits() override;
 

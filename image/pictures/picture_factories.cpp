@@ -5,42 +5,47 @@
 #include "image/pictures/library_picture.h"
 #include "image/pictures/picture_proxy.h"
 
-CPicture* pNewLibraryPicture(CImageLibrary* owner) {
-    CPicture* picture = new (std::nothrow) CLibraryPicture(owner);
-    if (picture != nullptr) picture->AddRef();
-    return picture;
-}
+namespace {
 
-CPicture* pNewPictureProxy(CImageLibrary* owner) {
-    CPicture* picture = new (std::nothrow) CPictureProxy(owner);
-    if (picture != nullptr) picture->AddRef();
-    return picture;
-}
-
-CPicture* pNewConfiguredPictureProxy(CImageLibrary* owner, bool preferGdiplus, bool allowIconFrames,
-                                     bool acceptGdiplusMetafiles) {
-    CPictureProxy* proxy = new (std::nothrow) CPictureProxy(owner);
-    if (proxy == nullptr) return nullptr;
-    proxy->AddRef();
-    proxy->SetOptions(preferGdiplus, allowIconFrames, acceptGdiplusMetafiles);
-    return proxy;
-}
-
-CPicture* pNewPictureFromBitmap(CImageLibrary* owner, HBITMAP bitmap, bool keepAlpha) {
-    CLibraryPicture* picture = new (std::nothrow) CLibraryPicture(owner);
-    if (picture == nullptr) return nullptr;
-    picture->AddRef();
-    picture->AttachBitmap(bitmap, keepAlpha);
-    return picture;
-}
-
-CPicture* pNewPictureFromPixels(CImageLibrary* owner, const void* pixels, int32_t pixelType,
-                                const SIZE* size, int32_t stride) {
-    CPicture* picture = pNewLibraryPicture(owner);
-    if (picture == nullptr) return nullptr;
-    if (!picture->bSetPixels(pixels, pixelType, size, stride, 0, nullptr)) {
-        picture->Release();
-        return nullptr;
+class CLibraryPictureFactory final : public IPictureFactory {
+public:
+    CPicture* pNewLibraryPicture(CImageLibrary* owner) override {
+        CPicture* picture = new (std::nothrow) CLibraryPicture(owner);
+        if (picture != nullptr) picture->AddRef();
+        return picture;
     }
-    return picture;
-}
+
+    CPicture* pNewPictureProxy(CImageLibrary* owner) override {
+        CPicture* picture = new (std::nothrow) CPictureProxy(owner);
+        if (picture != nullptr) picture->AddRef();
+        return picture;
+    }
+
+    CPicture* pNewConfiguredPictureProxy(CImageLibrary* owner, bool preferGdiplus,
+                                         bool allowIconFrames,
+                                         bool acceptGdiplusMetafiles) override {
+        CPictureProxy* proxy = new (std::nothrow) CPictureProxy(owner);
+        if (proxy == nullptr) return nullptr;
+        proxy->AddRef();
+        proxy->SetOptions(preferGdiplus, allowIconFrames, acceptGdiplusMetafiles);
+        return proxy;
+    }
+
+    CPicture* pNewPictureFromBitmap(CImageLibrary* owner, HBITMAP bitmap, bool keepAlpha) override {
+        CLibraryPicture* picture = new (std::nothrow) CLibraryPicture(owner);
+        if (picture == nullptr) return nullptr;
+        picture->AddRef();
+        picture->AttachBitmap(bitmap, keepAlpha);
+        return picture;
+    }
+};
+
+constinit CLibraryPictureFactory gLibraryPictureFactory;
+
+}  // namespace
+
+// Named for the linker (qx_image's link options keep this unit in every binary that links the
+// image layer, so its factory is there whenever its pictures can be).
+extern "C" const bool gbLibraryPictureFactoryRegistered;
+extern "C" const bool gbLibraryPictureFactoryRegistered =
+    (RegisterPictureFactory(&gLibraryPictureFactory), true);

@@ -149,8 +149,12 @@ bool Blit(DcObject& dest, const raster::Box& destBox, bool mirrorX, bool mirrorY
     if (source->height < 0) mirrorY = !mirrorY;
     if (srcW == 0 || srcH == 0) return true;
     const bool stretch = srcW != destW || srcH != destH;
-    const bool halftone =
-        stretch && dest.state.stretchMode == HALFTONE && (srcW > destW || srcH > destH);
+    // Shrinking drops source pixels; these modes fold them in instead: HALFTONE averages the
+    // block a destination pixel covers, BLACKONWHITE ANDs it (black wins), WHITEONBLACK ORs it.
+    const bool shrinking = stretch && (srcW > destW || srcH > destH);
+    const int stretchMode = dest.state.stretchMode;
+    const bool halftone = shrinking && stretchMode == HALFTONE;
+    const bool folded = shrinking && (stretchMode == BLACKONWHITE || stretchMode == WHITEONBLACK);
 
     // Source coordinate for a destination column or row (nearest pixel centre).
     auto sourceAt = [](int offset, int destSize, int srcStart, int srcSize, bool mirror) {
@@ -183,7 +187,7 @@ bool Blit(DcObject& dest, const raster::Box& destBox, bool mirrorX, bool mirrorY
                 const int sx = sourceAt(x - destX, destW, srcX, srcW, mirrorX);
                 if (sx < 0 || sx >= src.Width()) continue;
                 uint32_t s;
-                if (halftone) {
+                if (halftone || folded) {
                     // The block of source pixels this destination pixel covers.
                     const int i = mirrorX ? destW - 1 - (x - destX) : x - destX;
                     const int j = mirrorY ? destH - 1 - (y - destY) : y - destY;
@@ -197,7 +201,18 @@ bool Blit(DcObject& dest, const raster::Box& destBox, bool mirrorX, bool mirrorY
                     by0 = std::max(by0, 0);
                     bx1 = std::min(std::max(bx1, bx0 + 1), src.Width());
                     by1 = std::min(std::max(by1, by0 + 1), src.Height());
-                    s = convert.Average(bx0, by0, bx1, by1);
+                    if (halftone) {
+                        s = convert.Average(bx0, by0, bx1, by1);
+                    } else {
+                        const bool isAnd = stretchMode == BLACKONWHITE;
+                        s = isAnd ? ~uint32_t{0} : 0;
+                        for (int by = by0; by < by1; ++by) {
+                            for (int bx = bx0; bx < bx1; ++bx) {
+                                const uint32_t v = convert.Convert(src.Get(bx, by));
+                                s = isAnd ? s & v : s | v;
+                            }
+                        }
+                    }
                 } else {
                     s = convert.Convert(src.Get(sx, sy));
                 }

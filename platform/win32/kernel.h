@@ -70,6 +70,13 @@ QX_PLATFORM_API HMODULE WINAPI GetModuleHandleW(LPCWSTR moduleName);
 QX_PLATFORM_API FARPROC WINAPI GetProcAddress(HMODULE module, LPCSTR procName);
 QX_PLATFORM_API BOOL WINAPI FreeLibrary(HMODULE module);
 QX_PLATFORM_API DWORD WINAPI GetModuleFileNameW(HMODULE module, LPWSTR fileName, DWORD size);
+#define GET_MODULE_HANDLE_EX_FLAG_PIN 0x00000001
+#define GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT 0x00000002
+#define GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS 0x00000004
+// With FROM_ADDRESS, `moduleName` is an address inside the module wanted (a module finds its
+// own handle so). Only that form with UNCHANGED_REFCOUNT is served here; other flags fail with
+// ERROR_INVALID_FLAGS.
+QX_PLATFORM_API BOOL WINAPI GetModuleHandleExW(DWORD flags, LPCWSTR moduleName, HMODULE* module);
 
 // ---- Local memory ----
 #define LMEM_FIXED 0x0000

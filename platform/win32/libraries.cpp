@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/win32/kernel.h"
+#include "platform/win32/module_registry.h"
 #include "platform/win32/standin_libraries.h"
 
 namespace {
@@ -26,12 +27,15 @@ struct Module {
     std::string key;   // stand-in: folded name; shared object: the loader's file path
     std::string path;  // what GetModuleFileNameW answers (empty: look it up)
     QxStandInResolver resolver = nullptr;
-    void* dl = nullptr;   // loader handle while the shared object is open
-    long references = 0;  // LoadLibraryW minus FreeLibrary
-    bool pinned = false;  // in the process whatever the count (stand-ins, main program,
-                          // shared objects found already loaded by GetModuleHandleW)
+    void* dl = nullptr;     // loader handle while the shared object is open
+    long references = 0;    // LoadLibraryW minus FreeLibrary
+    bool pinned = false;    // in the process whatever the count (stand-ins, main program,
+                            // shared objects found already loaded by GetModuleHandleW)
+    bool resident = false;  // found by an address inside it: the loader holds it, not us
 
-    bool Usable() const { return kind != ModuleKind::SharedObject || pinned || references > 0; }
+    bool Usable() const {
+        return kind != ModuleKind::SharedObject || pinned || resident || references > 0;
+    }
 };
 
 struct Registry {
@@ -318,6 +322,51 @@ HMODULE WINAPI GetModuleHandleW(LPCWSTR moduleName) {
     }
     if (!keptHandle) dlclose(opened.dl);
     return AsHandle(module);
+}
+
+BOOL WINAPI GetModuleHandleExW(DWORD flags, LPCWSTR moduleName, HMODULE* module) {
+    if (module == nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    *module = nullptr;
+    constexpr DWORD kServed =
+        GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT;
+    if (flags != kServed) {
+        SetLastError(ERROR_INVALID_FLAGS);
+        return FALSE;
+    }
+    Dl_info info{};
+    link_map* map = nullptr;
+    if (dladdr1(moduleName, &info, reinterpret_cast<void**>(&map), RTLD_DL_LINKMAP) == 0 ||
+        map == nullptr) {
+        SetLastError(ERROR_MOD_NOT_FOUND);
+        return FALSE;
+    }
+    Registry& registry = TheRegistry();
+    void* mainDl = MainProgramHandle();
+    std::lock_guard lock(registry.mutex);
+    // The main program's entry in the loader's list has an empty name.
+    if (map->l_name == nullptr || map->l_name[0] == '\0') {
+        *module = AsHandle(MainProgram(registry, mainDl));
+        return TRUE;
+    }
+    Module* found = registry.Find(ModuleKind::SharedObject, map->l_name);
+    if (found == nullptr) {
+        found = registry.Add(ModuleKind::SharedObject, map->l_name);
+        found->path = map->l_name;
+    }
+    found->resident = true;
+    *module = AsHandle(found);
+    return TRUE;
+}
+
+HMODULE QxResolveModule(HMODULE handle) {
+    Registry& registry = TheRegistry();
+    void* mainDl = MainProgramHandle();
+    std::lock_guard lock(registry.mutex);
+    if (handle == nullptr) return AsHandle(MainProgram(registry, mainDl));
+    return AsHandle(registry.Validate(handle));
 }
 
 FARPROC WINAPI GetProcAddress(HMODULE handle, LPCSTR procName) {

@@ -14,6 +14,7 @@
 #include "image/codec_factory.h"
 #include "image/image_types.h"
 #include "png_reference.h"
+#include "tests/corpus.h"
 
 namespace {
 
@@ -84,9 +85,7 @@ int64_t nDifferences(const STRendered& decoded, const STRendered& reference) {
 
 class BmpSuite : public testing::Test {
 protected:
-    void SetUp() override {
-        if (!fs::is_directory(kSuite)) GTEST_SKIP() << "BMP suite not found at " << kSuite;
-    }
+    void SetUp() override { QX_REQUIRE_CORPUS(kSuite); }
 };
 
 TEST_F(BmpSuite, GoodFilesMatchTheirReferences) {

@@ -300,6 +300,63 @@ TEST(DrawContextBase, ShadowWithAnEmptyPainterDrawsNothing) {
     EXPECT_EQ(canvas.nCount(0, 0, 20, 20, kWhite), 400);
 }
 
+TEST(DrawContextBase, ShadowDrawsTheContentOverItsColouredShadow) {
+    // Red content {10, 10, 10, 10}; a sharp blue shadow 3 right and 4 down.
+    const ContentPainter redSquare = [](IDrawContext* on) {
+        const ColourValue red{kRed};
+        const CDrawBrush brush(&red);
+        const CIntRect square(10, 10, 10, 10);
+        on->DrawRectFilled(&brush, nullptr, &square);
+    };
+    struct Case {
+        const char* name;
+        int32_t opacity;
+        bool content;
+        COLORREF shadowColour;  // where only the shadow lies
+        COLORREF inside;        // where content and shadow overlap
+    };
+    const Case cases[] = {
+        {"opaque shadow and content", 100, true, kBlue, kRed},
+        {"shadow only", 100, false, kBlue, kBlue},
+        // Half the alpha: the shadow blends half blue into the white.
+        {"half-transparent shadow", 50, true, RGB(128, 128, 255), kRed},
+    };
+    for (const Case& c : cases) {
+        GdiCanvas canvas(40, 40);
+        const CShadowParams shadow{3, 4, ColourValue{kBlue}, c.opacity, 0};
+        canvas.context->PaintWithShadow(10, 10, 10, 10, &shadow, c.content, redSquare);
+        EXPECT_EQ(canvas.Pixel(15, 15), c.inside) << c.name;
+        for (const POINT p : {POINT{21, 22}, POINT{13, 20}, POINT{22, 23}, POINT{20, 14}}) {
+            const COLORREF pixel = canvas.Pixel(p.x, p.y);
+            EXPECT_NEAR(GetRValue(pixel), GetRValue(c.shadowColour), 1) << c.name << " " << p.x;
+            EXPECT_NEAR(GetGValue(pixel), GetGValue(c.shadowColour), 1) << c.name << " " << p.x;
+            EXPECT_EQ(GetBValue(pixel), GetBValue(c.shadowColour)) << c.name << " " << p.x;
+        }
+        // Outside both, and above and left of the shifted shadow.
+        for (const POINT p : {POINT{23, 24}, POINT{12, 22}, POINT{21, 12}, POINT{9, 9}})
+            EXPECT_EQ(canvas.Pixel(p.x, p.y), kWhite) << c.name << " " << p.x << "," << p.y;
+    }
+}
+
+TEST(DrawContextBase, ABlurredShadowSpreadsBeyondTheContent) {
+    GdiCanvas canvas(40, 40);
+    const CShadowParams shadow{0, 0, ColourValue{kBlack}, 100, 4};
+    canvas.context->PaintWithShadow(15, 15, 10, 10, &shadow, true, [](IDrawContext* on) {
+        const ColourValue red{kRed};
+        const CDrawBrush brush(&red);
+        const CIntRect square(15, 15, 10, 10);
+        on->DrawRectFilled(&brush, nullptr, &square);
+    });
+    EXPECT_EQ(canvas.Pixel(20, 20), kRed);
+    // Just outside the content the blur leaves a grey that fades further out.
+    const COLORREF near = canvas.Pixel(13, 20);
+    const COLORREF far = canvas.Pixel(11, 20);
+    EXPECT_LT(GetRValue(near), 255);
+    EXPECT_EQ(GetRValue(near), GetBValue(near));
+    EXPECT_GT(GetRValue(far), GetRValue(near));
+    EXPECT_EQ(canvas.Pixel(5, 5), kWhite);
+}
+
 TEST(DrawContextBase, TextLayoutsNeedTheLayoutEngine) {
     GdiCanvas canvas(20, 20);
     const double maxSize[2] = {10, 10};

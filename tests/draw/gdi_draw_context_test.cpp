@@ -723,3 +723,54 @@ TEST(GdiDrawContextSurface, LeavingACallersDcUnwindsItsLevelsAndSelections) {
 }
 
 }  // namespace
+
+TEST(GdiContextBlit, SurfacesAreCopiedStretchedOrBlended) {
+    // A 4 x 4 source: red on its left half, blue on its right; the target is white.
+    struct Case {
+        const char* name;
+        int32_t flags;
+        uint8_t alpha;
+        CDblRect destination;
+        POINT probe;
+        COLORREF expected;
+    };
+    const Case cases[] = {
+        {"copy at the destination's corner, unstretched", 0, 255, {10, 10, 8, 8}, {13, 10}, kBlue},
+        {"copy leaves what lies beyond the source", 0, 255, {10, 10, 8, 8}, {15, 15}, kWhite},
+        {"stretched to the destination",
+         CBlitParams::kStretch,
+         255,
+         {10, 10, 8, 8},
+         {15, 15},
+         kBlue},
+        {"stretched, left half", CBlitParams::kStretch, 255, {10, 10, 8, 8}, {12, 17}, kRed},
+        // A constant alpha below 255 blends the source with that opacity.
+        {"blended at half",
+         CBlitParams::kBlendConstantAlpha,
+         128,
+         {10, 10, 4, 4},
+         {11, 11},
+         RGB(255, 127, 127)},
+    };
+    for (const Case& c : cases) {
+        GdiCanvas source(4, 4);
+        const RECT left{0, 0, 2, 4};
+        const RECT right{2, 0, 4, 4};
+        HBRUSH red = CreateSolidBrush(kRed);
+        HBRUSH blue = CreateSolidBrush(kBlue);
+        FillRect(source.hDc(), &left, red);
+        FillRect(source.hDc(), &right, blue);
+        DeleteObject(red);
+        DeleteObject(blue);
+        GdiCanvas target(20, 20);
+        CBlitParams options;
+        options.nFlags = c.flags;
+        options.nAlpha = c.alpha;
+        const CDblRect from{0, 0, 4, 4};
+        target.context->BlitSurface(source.surface, &from, &c.destination, &options);
+        const COLORREF pixel = target.Pixel(c.probe.x, c.probe.y);
+        EXPECT_NEAR(GetRValue(pixel), GetRValue(c.expected), 1) << c.name;
+        EXPECT_NEAR(GetGValue(pixel), GetGValue(c.expected), 1) << c.name;
+        EXPECT_NEAR(GetBValue(pixel), GetBValue(c.expected), 1) << c.name;
+    }
+}

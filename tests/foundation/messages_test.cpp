@@ -8,6 +8,7 @@
 #include "foundation/message_blocks.h"
 #include "foundation/message_texts.h"
 #include "foundation/module_def.h"
+#include "foundation/module_resources.h"
 #include "foundation/vm_links.h"
 #include "foundation/xstring.h"
 
@@ -136,8 +137,9 @@ TEST_F(MessageTest, LanguagesPickTheirBlocks) {
 TEST_F(MessageTest, EveryBlockHoldsEveryTableMessage) {
     for (int32_t language : {LANG_SPANISH, LANG_FRENCH, LANG_ENGLISH}) {
         const CMessageBlock& block = rGetModuleMessageBlock(language);
-        // The table's messages, the loaders' 4684 and 1095, and "not available" (60001).
-        EXPECT_EQ(block.nGetRecordCount(), 1 + kErrorDefCount + 3);
+        // The table's messages, the loaders' 4684 and 1095, the file-attribute failure (28130)
+        // and "not available" (60001).
+        EXPECT_EQ(block.nGetRecordCount(), 1 + kErrorDefCount + 4);
         STMessageRequest notAvailable;
         notAvailable.Init(60001, language);
         EXPECT_TRUE(bFindModuleMessage(&notAvailable)) << language;
@@ -148,6 +150,21 @@ TEST_F(MessageTest, EveryBlockHoldsEveryTableMessage) {
             EXPECT_EQ(request.nOutputForm, 1);
         }
     }
+}
+
+TEST_F(MessageTest, BlocksAreTheModulesOwnResources) {
+    const struct {
+        int32_t language;
+        int32_t id;
+    } blocks[] = {{LANG_SPANISH, 10}, {LANG_FRENCH, 12}, {LANG_ENGLISH, 9}, {0x07, 9}};
+    for (const auto& b : blocks) {
+        uint32_t size = 0;
+        const void* resource = pLoadResource(hGetModuleInstance(), b.id, RT_RCDATA, &size);
+        ASSERT_NE(resource, nullptr) << b.id;
+        EXPECT_GT(size, 7u);
+        EXPECT_EQ(rGetModuleMessageBlock(b.language).pGetData(), resource) << b.language;
+    }
+    EXPECT_EQ(pLoadResource(hGetModuleInstance(), 11, RT_RCDATA, nullptr), nullptr);
 }
 
 // ---- Blocks --------------------------------------------------------------------------------

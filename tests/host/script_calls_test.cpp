@@ -56,7 +56,7 @@ TEST(ScriptCalls, AFailedCallPrintsTheModulesErrorAndStops) {
         "print(\"after\")\n");
     EXPECT_EQ(result.status, qxrun::kScriptFailed);
     EXPECT_EQ(result.out, "before\n");
-    EXPECT_EQ(result.err.rfind("line 3: error 610002 (level 0x10001): ", 0), 0u) << result.err;
+    EXPECT_EQ(result.err.rfind("line 3: error 610002 (level 1): ", 0), 0u) << result.err;
     EXPECT_EQ(result.err.find("no message"), std::string::npos) << result.err;
     EXPECT_EQ(result.err.back(), '\n');
 

@@ -130,8 +130,9 @@ TEST(ScriptRunnerParser, SyntaxErrorsStopBeforeAnythingRuns) {
         const RunResult result = RunDetached(c.script);
         EXPECT_EQ(result.status, qxrun::kScriptSyntaxError) << c.script;
         EXPECT_EQ(result.out, "") << c.script;
-        EXPECT_EQ(result.err.rfind("line " + std::to_string(c.line) + ": syntax error", 0), 0u)
+        EXPECT_EQ(result.err.rfind("line " + std::to_string(c.line) + ", column ", 0), 0u)
             << c.script << " -> " << result.err;
+        EXPECT_NE(result.err.find(": syntax error: "), std::string::npos) << result.err;
     }
 }
 
@@ -216,9 +217,11 @@ TEST(ScriptRunnerModule, FailuresNameTheLine) {
     };
     const Case cases[] = {
         {"x = 1\nline(1, 2, 3, 4.5)\n", 1,
-         "line 2: line: no overload takes (integer, integer, integer, real)"},
-        {"f61_10(1, 2, 3)\n", 1, "line 1: f61_10: no overload takes (integer, integer, integer)"},
-        {"f61_10(1, \"x\")\n", 1, "line 1: f61_10: no overload takes (integer, text)"},
+         "line 2: line: no overload takes (integer, integer, integer, real); line takes:"},
+        {"f61_10(1, 2, 3)\n", 1,
+         "line 1: f61_10: no overload takes (integer, integer, integer); f61_10 takes:"},
+        {"f61_10(1, \"x\")\n", 1,
+         "line 1: f61_10: no overload takes (integer, text); f61_10 takes:"},
         {"f61_53()\n", 1, "line 1: f61_53: component 61 has no function 53"},
         {"f7_1()\n", 1, "line 1: f7_1: the module has no component 7"},
         {"x = new Nothing\n", 1, "line 1: unknown type Nothing"},
@@ -231,8 +234,28 @@ TEST(ScriptRunnerModule, FailuresNameTheLine) {
     for (const Case& c : cases) {
         const RunResult result = RunWithModule(c.script);
         EXPECT_EQ(result.status, c.status) << c.script;
-        EXPECT_EQ(result.err, std::string(c.message) + "\n") << c.script;
+        // The first line; a call that no overload takes lists the overloads after it.
+        EXPECT_EQ(result.err.substr(0, result.err.find('\n') + 1), std::string(c.message) + "\n")
+            << c.script;
     }
+}
+
+TEST(ScriptRunnerModule, ACallNoOverloadTakesListsTheOverloads) {
+    const RunResult result = RunWithModule("line(1, 2)\n");
+    EXPECT_EQ(result.status, qxrun::kScriptFailed);
+    // One line per overload of function 10, each with its parameters by name and type.
+    size_t listed = 0;
+    for (size_t at = result.err.find("\n    line("); at != std::string::npos;
+         at = result.err.find("\n    line(", at + 1))
+        ++listed;
+    EXPECT_EQ(listed, 10u) << result.err;
+    EXPECT_NE(result.err.find("\n    line(x1: int32, y1: int32, x2: int32, y2: int32)\n"),
+              std::string::npos)
+        << result.err;
+    EXPECT_NE(result.err.find("\n    line(destination: destination(Image), x1: int32, y1: int32, "
+                              "x2: int32, y2: int32, colour: Couleur, width: int32)\n"),
+              std::string::npos)
+        << result.err;
 }
 
 }  // namespace

@@ -324,12 +324,14 @@ TEST(ShapeScripts, WindowBuiltinsCheckTheirArguments) {
          "line 2: window_pixel: (60, 0) is outside the 60 x 40 window\n"},
         {"print(window_pixel(1, 2, 3))\n", "line 1: window_pixel takes (window, x, y)\n"},
         // A window is a destination, not a colour.
-        {"w = new_window(60, 40)\npen(w)\n", "line 2: pen: no overload takes (window)\n"},
+        {"w = new_window(60, 40)\npen(w)\n",
+         "line 2: pen: no overload takes (window); pen takes:\n"},
     };
     for (const Case& c : cases) {
         const RunResult result = RunScript(c.script);
         EXPECT_EQ(result.status, qxrun::kScriptFailed) << c.script;
-        EXPECT_EQ(result.err, c.err) << c.script;
+        // The first line (a call that no overload takes lists the overloads after it).
+        EXPECT_EQ(result.err.substr(0, result.err.find('\n') + 1), c.err) << c.script;
     }
     const RunResult printed =
         RunScript("w = new_window(60, 40)\nprint(w, window_pixel(w, 59, 39))\n");

@@ -10,6 +10,8 @@
 
 #include "draw/codec_save_options.h"
 #include "draw/model/draw_params.h"
+#include "draw/picture.h"
+#include "draw/picture_factories.h"
 #include "foundation/mem_block.h"
 #include "foundation/memory_stream.h"
 #include "foundation/stream_holder.h"
@@ -22,6 +24,10 @@
 #include "library_test_support.h"
 #include "platform/win32/files.h"
 #include "platform/win32/gdi.h"
+#include "platform/win32/kernel.h"
+#include "platform/win32/resources.h"
+#include "platform/win32/standin_libraries.h"
+#include "tests/corpus.h"
 
 namespace {
 
@@ -74,7 +80,7 @@ protected:
 };
 
 TEST_F(ImageLibraryLoading, BmpSuiteFilesDecodeToTheirReferences) {
-    if (!fs::is_directory(kSuite)) GTEST_SKIP() << "BMP suite not found at " << kSuite;
+    QX_REQUIRE_CORPUS(kSuite);
     const std::map<std::string, std::string> files = {
         {"g/pal1.bmp", "pal1"},        {"g/pal4rle.bmp", "pal4"},        {"g/pal8.bmp", "pal8"},
         {"g/pal8topdown.bmp", "pal8"}, {"g/rgb16-565.bmp", "rgb16-565"}, {"g/rgb24.bmp", "rgb24"},
@@ -94,7 +100,7 @@ TEST_F(ImageLibraryLoading, BmpSuiteFilesDecodeToTheirReferences) {
 }
 
 TEST_F(ImageLibraryLoading, BadBmpFilesFailWithTheCodecReportAndThePath) {
-    if (!fs::is_directory(kSuite)) GTEST_SKIP() << "BMP suite not found at " << kSuite;
+    QX_REQUIRE_CORPUS(kSuite);
     for (const char* file : {"b/badbitcount.bmp", "b/badheadersize.bmp", "b/badplanes.bmp",
                              "b/badwidth.bmp", "b/reallybig.bmp"}) {
         SCOPED_TRACE(file);
@@ -251,17 +257,88 @@ TEST_F(ImageLibraryLoading, DataBlocksDecodeByContent) {
     }
 }
 
-TEST_F(ImageLibraryLoading, ResourcesAreReportedMissing) {
+void* ResolveNothing(const char*) {
+    return nullptr;
+}
+
+// A stand-in library carrying images: a bitmap resource (a packed DIB), a PNG by name and by
+// integer id, and a BMP file where only packed DIBs are recognised.
+HMODULE ImageResourceLibrary() {
+    static const HMODULE module = [] {
+        QxRegisterStandInLibrary(u"QxImageResources.dll", &ResolveNothing);
+        HMODULE library = GetModuleHandleW(u"QxImageResources.dll");
+        const Bytes bmp = EncodeBmp24(kWidth, kHeight, kPixels);
+        const Bytes png = EncodeRgbPng(kWidth, kHeight, kPixels);
+        const size_t fileHeader = 14;
+        QxAddModuleResource(library, RT_BITMAP, MAKEINTRESOURCEW(101), 0, bmp.data() + fileHeader,
+                            static_cast<DWORD>(bmp.size() - fileHeader));
+        QxAddModuleResource(library, u"PNG", u"LOGO", 0, png.data(), DWORD(png.size()));
+        QxAddModuleResource(library, RT_RCDATA, MAKEINTRESOURCEW(7), 0, png.data(),
+                            DWORD(png.size()));
+        QxAddModuleResource(library, RT_RCDATA, MAKEINTRESOURCEW(8), 0, bmp.data(),
+                            DWORD(bmp.size()));
+        QxAddModuleResource(library, RT_RCDATA, MAKEINTRESOURCEW(9), 0, "", 0);
+        return library;
+    }();
+    return module;
+}
+
+TEST_F(ImageLibraryLoading, ResourcesLoadByIntegerIdAndByName) {
+    HMODULE module = ImageResourceLibrary();
+    struct Case {
+        LPCWSTR name;
+        LPCWSTR type;
+        int32_t imageType;
+    };
+    const Case cases[] = {
+        {MAKEINTRESOURCEW(101), RT_BITMAP, kImageTypeBmp},
+        {u"logo", u"PNG", kImageTypePng},
+        {MAKEINTRESOURCEW(7), RT_RCDATA, kImageTypePng},
+        {u"#7", u"#10", kImageTypePng},
+    };
+    for (const Case& c : cases) {
+        CXError error(kModuleNumber);
+        FacadePtr image(m_library.pLoadFromResourceItf(module, c.name, c.type, &error));
+        ASSERT_TRUE(image) << c.imageType;
+        EXPECT_FALSE(error.bIsError());
+        EXPECT_EQ(image->pGetImage()->nGetTypeId(), c.imageType);
+        ExpectPixels(image.get(), kWidth, kHeight, kPixels);
+    }
+    // A picture loads a resource by its integer id.
+    std::unique_ptr<CPicture, PictureRelease> picture(pNewLibraryPicture(&m_library));
+    ASSERT_TRUE(picture);
+    ASSERT_TRUE(picture->bLoadFromResource(module, MAKEINTRESOURCEW(7), RT_RCDATA, nullptr));
+    ExpectPixels(picture->pGetImageFacade(), kWidth, kHeight, kPixels);
+}
+
+TEST_F(ImageLibraryLoading, MissingResourcesAreReportedWithTheirNames) {
+    HMODULE module = ImageResourceLibrary();
+    struct Case {
+        LPCWSTR name;
+        LPCWSTR type;
+        const char16_t* named;
+    };
+    const Case cases[] = {
+        {MAKEINTRESOURCEW(102), RT_BITMAP, u"#102"},
+        {u"NOSUCH", u"PNG", u"NOSUCH"},
+        {MAKEINTRESOURCEW(9), RT_RCDATA, u"#9"},  // empty
+    };
+    for (const Case& c : cases) {
+        CXError error(kModuleNumber);
+        EXPECT_EQ(m_library.pLoadFromResourceItf(module, c.name, c.type, &error), nullptr);
+        EXPECT_EQ(error.nGetLevel(), 2);
+        ASSERT_NE(error.pGetTrace(), nullptr);
+        const std::u16string trace = error.pGetTrace();
+        EXPECT_NE(trace.find(c.named), std::u16string::npos)
+            << std::string(trace.begin(), trace.end());
+    }
+    EXPECT_EQ(m_library.pLoadFromResource(module, u"LOGO", u"JPEG", nullptr), nullptr);
+    // A BMP file as a resource of another type is not a packed DIB: not recognised, and not
+    // reported as a decoding failure.
     CXError error(kModuleNumber);
-    EXPECT_EQ(m_library.pLoadFromResourceItf(nullptr, reinterpret_cast<LPCWSTR>(uintptr_t{101}),
-                                             reinterpret_cast<LPCWSTR>(uintptr_t{2}), &error),
+    EXPECT_EQ(m_library.pLoadFromResourceItf(module, MAKEINTRESOURCEW(8), RT_RCDATA, &error),
               nullptr);
-    EXPECT_EQ(error.nGetLevel(), 2);
-    ASSERT_NE(error.pGetTrace(), nullptr);
-    // The trace line names the resource: "#101" of type "#2".
-    const std::u16string trace = error.pGetTrace();
-    EXPECT_NE(trace.find(u"#101"), std::u16string::npos) << std::string(trace.begin(), trace.end());
-    EXPECT_EQ(m_library.pLoadFromResource(nullptr, u"LOGO", u"PNG", nullptr), nullptr);
+    EXPECT_NE(error.nGetErrorNumber(), kErrorImageNotLoaded);
 }
 
 TEST_F(ImageLibraryLoading, InformationLoadsReadTheDescription) {

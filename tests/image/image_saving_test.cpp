@@ -259,17 +259,12 @@ TEST(LibrarySavers, SixteenBitDibsAreWrittenAtTwentyFourBits) {
 TEST(LibrarySavers, CodecsWithoutAWriterWriteNothing) {
     CTestDib dib(Dib(24));
     BitmapPtr bitmap(SectionOf(Dib(24)));
-    const STJpegSaveOptions jpeg{};
     const int32_t gifRecord[2] = {256, 0xFF00FF};
     const struct {
         int32_t codec;
         intptr_t options;
-    } cases[] = {{kSaveCodecJpegQuality, 75},
-                 {kSaveCodecJpeg, Word(&jpeg)},
-                 {kSaveCodecGif, 256},
-                 {kSaveCodecGifTransparent, Word(gifRecord)},
-                 {0, 0},
-                 {99, 0}};
+    } cases[] = {
+        {kSaveCodecGif, 256}, {kSaveCodecGifTransparent, Word(gifRecord)}, {0, 0}, {99, 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.codec);
         CScratchFolder folder;

@@ -5,18 +5,18 @@
 
 #include <filesystem>
 
-#include "draw/image_type/main_image_library.h"
 #include "draw/model/draw_params.h"
 #include "draw/picture.h"
 #include "draw/picture_factories.h"
 #include "foundation/xerror.h"
 #include "image/dib_image.h"
 #include "image/image_facade.h"
+#include "image/library/external_image_libraries.h"
 #include "image/library/image_library.h"
+#include "image/library/main_image_library.h"
 #include "image/pictures/library_picture.h"
 #include "library_test_support.h"
-#include "vm/external_image_libraries.h"
-#include "vm/image_library_exports.h"
+#include "module/image_library_exports.h"
 
 namespace {
 

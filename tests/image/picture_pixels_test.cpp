@@ -80,8 +80,9 @@ TEST(PicturePixels, PixelTypesBecomeTheirDepths) {
     const Case cases[] = {
         {1, {1, 2, 3, 4, 5, 6, 0, 0}, -1, 24, false, {1, 2, 3}},
         {1, {1, 2, 3, 4, 5, 6}, 6, 24, false, {1, 2, 3}},
-        {2, {1, 2, 3, 9, 4, 5, 6, 9}, -1, 32, true, {1, 2, 3, 255}},
-        {3, {1, 2, 3, 9, 4, 5, 6, 9}, -1, 32, true, {3, 2, 1, 255}},
+        // The fourth byte of these is no alpha: the lock says so.
+        {2, {1, 2, 3, 9, 4, 5, 6, 9}, -1, 32, false, {1, 2, 3, 255}},
+        {3, {1, 2, 3, 9, 4, 5, 6, 9}, -1, 32, false, {3, 2, 1, 255}},
         // Premultiplied 50 at alpha 128 is straight 100.
         {6, {50, 50, 50, 128, 0, 0, 0, 0}, -1, 32, true, {100, 100, 100, 128}},
         {4, {7, 8, 0, 0}, -1, 8, false, {7}},

@@ -3,10 +3,10 @@
 // and the root's rendered save.
 #include <gtest/gtest.h>
 
-#include "draw/functions/save_options.h"
 #include "draw/model/colour.h"
 #include "draw/model/image_draw_params.h"
 #include "foundation/mem_block.h"
+#include "image/pictures/save_options.h"
 #include "saving_test_support.h"
 
 namespace {
@@ -103,11 +103,10 @@ TEST(PictureSaving, BmpAndPngOfTheOwnPixels) {
 
 TEST(PictureSaving, FormatsWithoutAWriterWriteNothing) {
     PicturePtr picture = MakePicture(0);
-    for (int32_t format : {kSaveFormatNone, kSaveFormatJpeg, kSaveFormatGif, kSaveFormatIco,
-                           kSaveFormatTiff, kSaveFormatWebp}) {
+    for (int32_t format :
+         {kSaveFormatNone, kSaveFormatGif, kSaveFormatIco, kSaveFormatTiff, kSaveFormatWebp}) {
         SCOPED_TRACE(format);
-        const CImageDrawParams options =
-            Options(format, false, format == kSaveFormatJpeg ? 80 : -1);
+        const CImageDrawParams options = Options(format, false, -1);
         CMemoryOut out;
         EXPECT_FALSE(picture->bSaveToStream(out.pGet(), &options, nullptr));
         EXPECT_TRUE(out.Written().empty());

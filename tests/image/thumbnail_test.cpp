@@ -263,7 +263,7 @@ TEST_F(Thumbnails, OtherFormatsUseTheRequestedCodec) {
         uint8_t first;  // the first byte written
     };
     for (const Case& c :
-         {Case{1, true, 'B'}, Case{8, true, 0x89}, Case{2, false, 0}, Case{77, false, 0}}) {
+         {Case{1, true, 'B'}, Case{8, true, 0x89}, Case{2, true, 0xFF}, Case{77, false, 0}}) {
         SCOPED_TRACE(c.codec);
         SIZE size = {kWidth, kHeight};
         CXMemoryStream* stream = nullptr;
@@ -280,6 +280,11 @@ TEST_F(Thumbnails, OtherFormatsUseTheRequestedCodec) {
         EXPECT_EQ(bytes[0], c.first);
         FacadePtr decoded = Decode(stream);
         ASSERT_TRUE(decoded);
+        // JPEG is lossy: its thumbnail is checked for its size.
+        if (c.codec == 2) {
+            EXPECT_EQ(RenderFacade(decoded.get()).pixels.size(), kPixels.size());
+            continue;
+        }
         EXPECT_EQ(RenderFacade(decoded.get()).pixels, kPixels);
     }
 }

@@ -107,6 +107,39 @@ TEST(GdiBlits, HalftoneShrinkingAveragesTheSource) {
     EXPECT_EQ(dest.Raw(0, 0), 0x00FFFFFFu);
 }
 
+TEST(GdiBlits, ShrinkingFoldsTheDroppedPixelsByTheStretchMode) {
+    // Rows of 2 pixels shrunk to 1: a black and a white pixel, and two greys.
+    struct Case {
+        int mode;
+        uint32_t blackWhite;
+        uint32_t greys;
+    };
+    const Case cases[] = {
+        {BLACKONWHITE, 0x00000000u, 0x00102030u},  // AND: black wins
+        {WHITEONBLACK, 0x00FFFFFFu, 0x00F0F0F0u},  // OR: white wins
+        {COLORONCOLOR, 0x00FFFFFFu, 0x00F0F0F0u},  // the pixel nearest the centre
+    };
+    for (const Case& c : cases) {
+        DibCanvas source(2, 2);
+        source.SetRaw(0, 0, 0x00000000);
+        source.SetRaw(1, 0, 0x00FFFFFF);
+        source.SetRaw(0, 1, 0x00102030);
+        source.SetRaw(1, 1, 0x00F0F0F0);
+        DibCanvas dest(1, 2);
+        SetStretchBltMode(dest.Dc(), c.mode);
+        ASSERT_TRUE(StretchBlt(dest.Dc(), 0, 0, 1, 2, source.Dc(), 0, 0, 2, 2, SRCCOPY));
+        EXPECT_EQ(dest.Raw(0, 0), c.blackWhite) << c.mode;
+        EXPECT_EQ(dest.Raw(0, 1), c.greys) << c.mode;
+    }
+    // Enlarging drops nothing: every mode copies the nearest pixel.
+    DibCanvas source(1, 1);
+    source.SetRaw(0, 0, 0x00123456);
+    DibCanvas dest(2, 2);
+    SetStretchBltMode(dest.Dc(), BLACKONWHITE);
+    ASSERT_TRUE(StretchBlt(dest.Dc(), 0, 0, 2, 2, source.Dc(), 0, 0, 1, 1, SRCCOPY));
+    EXPECT_EQ(dest.Raw(1, 1), 0x00123456u);
+}
+
 TEST(GdiBlits, BlitsStayInsideTheClipAndTheSource) {
     DibCanvas source(2, 2);
     source.Fill(0x00000001);

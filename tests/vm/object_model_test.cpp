@@ -6,13 +6,13 @@
 #include <memory>
 #include <vector>
 
+#include "component/drawing_composante.h"
 #include "foundation/vm_links.h"
 #include "host/vm/cadre.h"
 #include "host/vm/language_types.h"
 #include "host/vm/object_manager.h"
 #include "vm/coin_type.h"
 #include "vm/couleur_type.h"
-#include "vm/drawing_composante.h"
 #include "vm/protocol/vm_context.h"
 #include "vm/type_pools.h"
 #include "vm/vm_value.h"

@@ -2,6 +2,7 @@
 // conversions through the VM stand-in's conversion exports.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -15,6 +16,7 @@
 #include "foundation/xstring.h"
 #include "foundation/xstring_a.h"
 #include "host/vm/vm_host.h"
+#include "vm/data_source_value.h"
 #include "vm/protocol/conversions.h"
 #include "vm/vm_conversion_service.h"
 #include "vm/vm_value.h"
@@ -334,7 +336,7 @@ TEST_F(VMValueNumbers, IncrementsAndDecrements) {
         {2, 7, false, 6, 0},
         {3, 65535, true, 0, 1},
         {4, 0, false, 0xFFFFFFFF, 1},
-        {5, -1, true, 0, 0},  // the new high word's top bit is clear
+        {5, -1, true, 0, 0},                          // the new high word's top bit is clear
         {5, 0x7FFFFFFFFFFFFFFF, true, INT64_MIN, 1},  // the new high word's top bit is set
         {6, 127, true, -128, 1},
         {6, -128, false, 127, 1},
@@ -992,6 +994,67 @@ TEST_F(VMValueConversions, TextGetters) {
     CVMValue object;
     object.SetType(30);
     EXPECT_EQ(object.nGetUnicodeString(wide), qx::vm::kConversionUnsupported);
+}
+
+}  // namespace
+
+namespace {
+
+class CFixedBytes final : public IXDataSourceObject {
+public:
+    int32_t AddRef() override { return ++refs; }
+    int32_t Release() override { return --refs; }
+    bool bFillData(CXBlob& out) override { return out.nAssign("\x89PNG", 4) == 0; }
+    int32_t refs = 0;
+};
+
+std::string BufferText(const CVMValue& value) {
+    CXBlob blob;
+    if (value.nGetBuffer(blob) != 0) return "<not a buffer>";
+    return std::string(reinterpret_cast<const char*>(blob.pGetData()), size_t(blob.nGetSize()));
+}
+
+struct HeapValueFree {
+    void operator()(CVMValue* value) const { FreeHeapVMValue(value); }
+};
+using HeapValue = std::unique_ptr<CVMValue, HeapValueFree>;
+
+TEST_F(VMValueTest, DataSourcesLoadIntoBufferValuesAndStayAsTheyWere) {
+    const std::string path = testing::TempDir() + "/data_source_value.bin";
+    {
+        std::FILE* file = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(file, nullptr);
+        std::fwrite("file bytes", 1, 10, file);
+        std::fclose(file);
+    }
+    const std::u16string widePath(path.begin(), path.end());
+    CXDataSource fromFile;
+    fromFile.SetFileName(widePath.c_str());
+    HeapValue value(pLoadDataSourceAsVMValue(&fromFile, nullptr));
+    ASSERT_TRUE(value);
+    EXPECT_EQ(value->eGetType(), kVMBuffer);
+    EXPECT_EQ(BufferText(*value), "file bytes");
+    // The record given keeps its name and holds nothing: the copy did the loading.
+    EXPECT_EQ(std::u16string(fromFile.pGetFileName()), widePath);
+    EXPECT_EQ(fromFile.nGetFlags() & CXDataSource::kHasData, 0u);
+
+    // A missing file falls through to the source object, which the copy holds for the load.
+    CFixedBytes object;
+    CXDataSource withObject;
+    withObject.SetFileName(u"/nonexistent/qx.png");
+    withObject.SetSource(&object);
+    value.reset(pLoadDataSourceAsVMValue(&withObject, nullptr));
+    ASSERT_TRUE(value);
+    EXPECT_EQ(BufferText(*value), std::string("\x89PNG", 4));
+    EXPECT_EQ(object.refs, 1) << "only the given record's reference is left";
+    EXPECT_EQ(withObject.pGetSource(), &object);
+
+    CXDataSource nothing;
+    nothing.SetFileName(u"/nonexistent/qx.png");
+    EXPECT_EQ(pLoadDataSourceAsVMValue(&nothing, nullptr), nullptr);
+    EXPECT_EQ(pLoadDataSourceAsVMValue(nullptr, nullptr), nullptr);
+    value.reset();
+    std::remove(path.c_str());
 }
 
 }  // namespace

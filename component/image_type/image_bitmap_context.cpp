@@ -1,0 +1,15 @@
+#include "component/image_type/image_bitmap_context.h"
+
+#include "draw/draw_services_impl.h"
+#include "image/library/main_image_library.h"
+
+IDrawContext* pNewImageBitmapContext(int32_t width, int32_t height, bool opaque) {
+    CDrawServices services(pMainImageLibrary());
+    const SIZE size{width, height};
+    if (opaque) return services.pCreateBitmapContext(&size, draw_bitmap_types::kDib24, 0);
+    if (IDrawContext* context =
+            services.pCreateBitmapContext(&size, draw_bitmap_types::kGdiPlusArgb32, 0)) {
+        return context;
+    }
+    return services.pCreateBitmapContext(&size, draw_bitmap_types::kDib32Alpha, 0);
+}

@@ -1,0 +1,59 @@
+#include "module/module_singletons.h"
+
+#include "foundation/module_def.h"
+#include "foundation/vm_links.h"
+#include "svg/svg_singletons.h"
+#include "vm/module_lock.h"
+#include "vm/protocol/vm_services.h"
+
+namespace {
+
+// The runtime's component objects share the proxy protocol: slot 6 releases them.
+IComposanteProxy* gpFactoryPIC = nullptr;
+IComposanteProxy* gpPDFUtils = nullptr;
+
+struct STComposanteObjectRequest {
+    int32_t nCode;
+    int32_t nKind;
+    int32_t nA;
+    int32_t nB;
+    LPCWSTR pszName;
+};
+
+constexpr STComposanteObjectRequest kFactoryPICRequest{1, 78, 0, 1, u"FactoryPIC"};
+constexpr STComposanteObjectRequest kPDFUtilsRequest{2, 37, 1, 1, u"PDFUtils"};
+
+IComposanteProxy* pGetComposanteObject(IComposanteProxy*& held,
+                                       const STComposanteObjectRequest& request) {
+    CModuleLock lock;
+    if (held == nullptr && gpVMServices != nullptr) {
+        held = static_cast<IComposanteProxy*>(
+            gpVMServices->pCreateComposanteObject(request.nCode, request.nKind, request.nA,
+                                                  request.nB, request.pszName, kModuleNumber, 0));
+    }
+    return held;
+}
+
+void ReleaseComposanteObject(IComposanteProxy*& held) {
+    IComposanteProxy* const object = held;
+    held = nullptr;
+    if (object != nullptr) object->Release();
+}
+
+}  // namespace
+
+IComposanteProxy* pGetFactoryPIC() {
+    return pGetComposanteObject(gpFactoryPIC, kFactoryPICRequest);
+}
+
+IComposanteProxy* pGetPDFUtils() {
+    return pGetComposanteObject(gpPDFUtils, kPDFUtilsRequest);
+}
+
+void ReleaseModuleSingletons() {
+    CModuleLock lock;
+    DeleteGlobalSvgColorSubstitution();
+    DeleteSvgKeywordTables();
+    ReleaseComposanteObject(gpFactoryPIC);
+    ReleaseComposanteObject(gpPDFUtils);
+}
