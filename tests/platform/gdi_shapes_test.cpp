@@ -74,35 +74,43 @@ TEST(GdiShapes, LineToLeavesOutTheLastPixel) {
     }
 }
 
-// Solid fills of 32-bit bitmaps go through pixman, those of 24-bit ones pixel by pixel: the
-// same random shapes, drawn on both in either row order, must give the same colours.
+// Unclipped shapes without a pen are filled run by run (32-bit ones through pixman); a clip,
+// even one holding the whole bitmap, takes them through regions and, on 24 bits, pixel by
+// pixel. The same random shapes must give the same colours, in either row order and with a
+// raster mode that reads the old pixels.
 TEST(GdiShapes, FastSolidFillsMatchThePixelByPixelOnes) {
     std::mt19937 random(24);
     for (const bool topDown : {true, false}) {
-        DibCanvas fast(37, 23, 32, topDown);
-        DibCanvas plain(37, 23, 24, topDown);
-        for (DibCanvas* c : {&fast, &plain}) {
-            SelectObject(c->Dc(), GetStockObject(NULL_PEN));
-            SelectObject(c->Dc(), GetStockObject(DC_BRUSH));
-        }
-        for (int i = 0; i < 60; ++i) {
-            const int x0 = static_cast<int>(random() % 45) - 4,
-                      y0 = static_cast<int>(random() % 30) - 4;
-            const int x1 = static_cast<int>(random() % 45) - 4,
-                      y1 = static_cast<int>(random() % 30) - 4;
-            const COLORREF colour = random() & 0xFFFFFF;
+        for (const int rop2 : {R2_COPYPEN, R2_XORPEN}) {
+            DibCanvas fast(37, 23, 32, topDown);
+            DibCanvas plain(37, 23, 24, topDown);
+            HRGN everything = CreateRectRgn(-10, -10, 100, 100);
+            SelectClipRgn(plain.Dc(), everything);
+            DeleteObject(everything);
             for (DibCanvas* c : {&fast, &plain}) {
-                SetDCBrushColor(c->Dc(), colour);
-                if (i % 2 == 0)
-                    Rectangle(c->Dc(), x0, y0, x1, y1);
-                else
-                    Ellipse(c->Dc(), x0, y0, x1, y1);
+                SelectObject(c->Dc(), GetStockObject(NULL_PEN));
+                SelectObject(c->Dc(), GetStockObject(DC_BRUSH));
+                SetROP2(c->Dc(), rop2);
             }
-        }
-        for (int y = 0; y < fast.Height(); ++y) {
-            for (int x = 0; x < fast.Width(); ++x) {
-                ASSERT_EQ(GetPixel(fast.Dc(), x, y), GetPixel(plain.Dc(), x, y))
-                    << x << ", " << y << " topDown " << topDown;
+            for (int i = 0; i < 60; ++i) {
+                const int x0 = static_cast<int>(random() % 45) - 4;
+                const int y0 = static_cast<int>(random() % 30) - 4;
+                const int x1 = static_cast<int>(random() % 45) - 4;
+                const int y1 = static_cast<int>(random() % 30) - 4;
+                const COLORREF colour = random() & 0xFFFFFF;
+                for (DibCanvas* c : {&fast, &plain}) {
+                    SetDCBrushColor(c->Dc(), colour);
+                    if (i % 2 == 0)
+                        Rectangle(c->Dc(), x0, y0, x1, y1);
+                    else
+                        Ellipse(c->Dc(), x0, y0, x1, y1);
+                }
+            }
+            for (int y = 0; y < fast.Height(); ++y) {
+                for (int x = 0; x < fast.Width(); ++x) {
+                    ASSERT_EQ(GetPixel(fast.Dc(), x, y), GetPixel(plain.Dc(), x, y))
+                        << x << ", " << y << " topDown " << topDown << " rop2 " << rop2;
+                }
             }
         }
     }
