@@ -39,9 +39,6 @@ void CDrawingComposante::SetFont(IZEPImage*, LPCWSTR, int32_t, int32_t, int32_t)
 void CDrawingComposante::SetFontFromValue(IZEPImage*, const void*) {
     NotAvailable(this, u"font from a font value");
 }
-void CDrawingComposante::PaintGradientRectangle(const STGradientRequest&) {
-    NotAvailable(this, u"gradient");
-}
 bool CDrawingComposante::bShiftImageHsl(IZEPImage*, int32_t, int32_t, int32_t) {
     return NotAvailable(this, u"shift hue, saturation and lightness", false);
 }
