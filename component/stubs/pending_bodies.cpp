@@ -39,30 +39,6 @@ void CDrawingComposante::SetFont(IZEPImage*, LPCWSTR, int32_t, int32_t, int32_t)
 void CDrawingComposante::SetFontFromValue(IZEPImage*, const void*) {
     NotAvailable(this, u"font from a font value");
 }
-bool CDrawingComposante::bShiftImageHsl(IZEPImage*, int32_t, int32_t, int32_t) {
-    return NotAvailable(this, u"shift hue, saturation and lightness", false);
-}
-bool CDrawingComposante::bShiftImageHslInto(IZEPImage*, int32_t, int32_t, int32_t, IZEPImage*) {
-    return NotAvailable(this, u"shift hue, saturation and lightness", false);
-}
-bool CDrawingComposante::bShiftImageHue(IZEPImage*, int32_t) {
-    return NotAvailable(this, u"shift hue", false);
-}
-bool CDrawingComposante::bShiftImageHueInto(IZEPImage*, int32_t, IZEPImage*) {
-    return NotAvailable(this, u"shift hue", false);
-}
-bool CDrawingComposante::bShiftImageSaturation(IZEPImage*, int32_t) {
-    return NotAvailable(this, u"shift saturation", false);
-}
-bool CDrawingComposante::bShiftImageSaturationInto(IZEPImage*, int32_t, IZEPImage*) {
-    return NotAvailable(this, u"shift saturation", false);
-}
-bool CDrawingComposante::bShiftImageLightness(IZEPImage*, int32_t) {
-    return NotAvailable(this, u"shift lightness", false);
-}
-bool CDrawingComposante::bShiftImageLightnessInto(IZEPImage*, int32_t, IZEPImage*) {
-    return NotAvailable(this, u"shift lightness", false);
-}
 IVMObject* CDrawingComposante::pCaptureScreen(int32_t, int32_t, int32_t, int32_t) {
     return NotAvailable<IVMObject*>(this, u"screen capture", nullptr);
 }
