@@ -24,9 +24,6 @@ void SaveNotAvailable(CDrawingComposante* instance, CVMValue* result, LPCWSTR wh
 
 }  // namespace
 
-void CDrawingComposante::FillArea(IZEPImage*, int32_t, int32_t, uint32_t, uint32_t) {
-    NotAvailable(this, u"flood fill");
-}
 void CDrawingComposante::PaintText(IZEPImage*, int32_t, int32_t, LPCWSTR, uint32_t, bool) {
     NotAvailable(this, u"text");
 }
