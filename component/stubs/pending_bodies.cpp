@@ -36,12 +36,6 @@ void CDrawingComposante::SetFont(IZEPImage*, LPCWSTR, int32_t, int32_t, int32_t)
 void CDrawingComposante::SetFontFromValue(IZEPImage*, const void*) {
     NotAvailable(this, u"font from a font value");
 }
-IVMObject* CDrawingComposante::pCaptureScreen(int32_t, int32_t, int32_t, int32_t) {
-    return NotAvailable<IVMObject*>(this, u"screen capture", nullptr);
-}
-IVMObject* CDrawingComposante::pCaptureWindow(void*, int32_t) {
-    return NotAvailable<IVMObject*>(this, u"window capture", nullptr);
-}
 void CDrawingComposante::SaveIcone(CVMValue* result, void*, LPCWSTR) {
     SaveNotAvailable(this, result, u"save an icon");
 }
