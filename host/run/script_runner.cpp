@@ -79,9 +79,10 @@ bool IsIntegerType(EVMType type) {
 std::optional<int> Fit(const ScriptValue& value, VMTypeWord word,
                        const qxhost::ComponentInfo& component) {
     const EVMType type = TypeWordType(word);
-    // An image control is a destination of any declared type, and nothing else.
+    // An image control is a destination of any declared type, or a window value, and nothing
+    // else.
     if (std::holds_alternative<ScriptWindow>(value))
-        return type == kVMDestination ? std::optional(0) : std::nullopt;
+        return type == kVMDestination || type == kVMWindow ? std::optional(0) : std::nullopt;
     if (type == kVMValue) {
         // Any value the VM has a value of, after the overloads that take it as it is.
         return !std::holds_alternative<NoValue>(value) ? std::optional(1) : std::nullopt;

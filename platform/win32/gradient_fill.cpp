@@ -35,8 +35,11 @@ uint32_t Value(const qx::raster::PixelSurface& surface, const Channels& c) {
     return surface.FromColour(RGB(Byte(c.r), Byte(c.g), Byte(c.b)));
 }
 
+// keepAlpha: the colour goes in, the destination's alpha stays (triangles whose corners all
+// have alpha 0).
 template <typename Shade>
-void PaintShaded(DcObject& dc, const qx::raster::Region& area, Shade shade) {
+void PaintShaded(DcObject& dc, const qx::raster::Region& area, Shade shade,
+                 bool keepAlpha = false) {
     const qx::raster::PixelSurface surface = dc.Surface();
     qx::raster::Region clipped(area);
     clipped.Intersect(VisibleRegion(dc));
@@ -45,7 +48,10 @@ void PaintShaded(DcObject& dc, const qx::raster::Region& area, Shade shade) {
             for (int x = b.x1; x < b.x2; ++x) {
                 const int sx = x + dc.origin.x, sy = y + dc.origin.y;
                 if (sx < 0 || sy < 0 || sx >= surface.Width() || sy >= surface.Height()) continue;
-                surface.Set(sx, sy, Value(surface, shade(x, y)));
+                uint32_t value = Value(surface, shade(x, y));
+                if (keepAlpha && surface.BitsPerPixel() == 32)
+                    value = (surface.Get(sx, sy) & 0xFF000000u) | (value & 0x00FFFFFFu);
+                surface.Set(sx, sy, value);
             }
         }
     }
@@ -89,19 +95,24 @@ QX_PLATFORM_API BOOL WINAPI GradientFill(HDC handle, PTRIVERTEX vertices, ULONG 
             const qx::raster::Region area =
                 qx::raster::RasterizeFill({qx::raster::Figure{{p[0], p[1], p[2]}, true}},
                                           qx::raster::FillRule::Winding, DrawLimit(*dc));
-            PaintShaded(*dc, area, [&](int x, int y) {
-                // Barycentric weights at the pixel's centre.
-                const double px = x + 0.5, py = y + 0.5;
-                const double w0 =
-                    ((p[1].y - p[2].y) * (px - p[2].x) + (p[2].x - p[1].x) * (py - p[2].y)) / det;
-                const double w1 =
-                    ((p[2].y - p[0].y) * (px - p[2].x) + (p[0].x - p[2].x) * (py - p[2].y)) / det;
-                const double w2 = 1 - w0 - w1;
-                return Channels{w0 * c[0].r + w1 * c[1].r + w2 * c[2].r,
-                                w0 * c[0].g + w1 * c[1].g + w2 * c[2].g,
-                                w0 * c[0].b + w1 * c[1].b + w2 * c[2].b,
-                                w0 * c[0].a + w1 * c[1].a + w2 * c[2].a};
-            });
+            PaintShaded(
+                *dc, area,
+                [&](int x, int y) {
+                    // Barycentric weights at the pixel's centre.
+                    const double px = x + 0.5, py = y + 0.5;
+                    const double w0 =
+                        ((p[1].y - p[2].y) * (px - p[2].x) + (p[2].x - p[1].x) * (py - p[2].y)) /
+                        det;
+                    const double w1 =
+                        ((p[2].y - p[0].y) * (px - p[2].x) + (p[0].x - p[2].x) * (py - p[2].y)) /
+                        det;
+                    const double w2 = 1 - w0 - w1;
+                    return Channels{w0 * c[0].r + w1 * c[1].r + w2 * c[2].r,
+                                    w0 * c[0].g + w1 * c[1].g + w2 * c[2].g,
+                                    w0 * c[0].b + w1 * c[1].b + w2 * c[2].b,
+                                    w0 * c[0].a + w1 * c[1].a + w2 * c[2].a};
+                },
+                c[0].a == 0 && c[1].a == 0 && c[2].a == 0);
         }
         return TRUE;
     }
