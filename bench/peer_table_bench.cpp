@@ -78,7 +78,7 @@ std::vector<uint8_t> PngOf(int32_t width, int32_t height) {
 std::vector<uint8_t> BmpOf(int32_t width, int32_t height) {
     CGlobalPackedDib dib(PhotoPixels(width, height), width, height, 24);
     CWriteStream out;
-    bWritePackedDibToBmpStream(dib.hGet(), out.pGet(), 0);
+    bWritePackedDibToBmpStream(dib.hGet(), out.pGet(), 0, nullptr);
     return out.Bytes();
 }
 
