@@ -3,6 +3,7 @@
 // 32-bit surfaces.
 #include <cmath>
 #include <mutex>
+#include <vector>
 
 #include "platform/raster/shape_raster.h"
 #include "platform/win32/gdi_dc.h"
@@ -52,6 +53,46 @@ void PaintShaded(DcObject& dc, const qx::raster::Region& area, Shade shade,
                 if (keepAlpha && surface.BitsPerPixel() == 32)
                     value = (surface.Get(sx, sy) & 0xFF000000u) | (value & 0x00FFFFFFu);
                 surface.Set(sx, sy, value);
+            }
+        }
+    }
+}
+
+// A rectangle shades along one axis only: the values of the ramp are worked out once and
+// copied into every line.
+void PaintRamp(DcObject& dc, const qx::raster::Box& box, bool horizontal, const Channels& first,
+               const Channels& last) {
+    const qx::raster::PixelSurface surface = dc.Surface();
+    const int length = horizontal ? box.Width() : box.Height();
+    std::vector<uint32_t> ramp(static_cast<size_t>(length));
+    for (int k = 0; k < length; ++k) {
+        const double t = static_cast<double>(k) / length;
+        ramp[static_cast<size_t>(k)] = Value(
+            surface, Channels{first.r + (last.r - first.r) * t, first.g + (last.g - first.g) * t,
+                              first.b + (last.b - first.b) * t, first.a + (last.a - first.a) * t});
+    }
+    qx::raster::Region clipped{qx::raster::Region(box)};
+    clipped.Intersect(VisibleRegion(dc));
+    const bool direct = surface.BitsPerPixel() == 32;
+    for (const pixman_box32_t& b : clipped.Boxes()) {
+        const int x0 = std::max(b.x1, -dc.origin.x);
+        const int x1 = std::min(b.x2, surface.Width() - dc.origin.x);
+        for (int y = b.y1; y < b.y2; ++y) {
+            const int sy = y + dc.origin.y;
+            if (sy < 0 || sy >= surface.Height() || x0 >= x1) continue;
+            if (direct) {
+                auto* row = reinterpret_cast<uint32_t*>(surface.Row(sy)) + dc.origin.x;
+                if (horizontal) {
+                    std::copy(&ramp[static_cast<size_t>(x0 - box.left)],
+                              &ramp[static_cast<size_t>(x1 - box.left)], row + x0);
+                } else {
+                    std::fill(row + x0, row + x1, ramp[static_cast<size_t>(y - box.top)]);
+                }
+                continue;
+            }
+            for (int x = x0; x < x1; ++x) {
+                surface.Set(x + dc.origin.x, sy,
+                            ramp[static_cast<size_t>(horizontal ? x - box.left : y - box.top)]);
             }
         }
     }
@@ -136,12 +177,7 @@ QX_PLATFORM_API BOOL WINAPI GradientFill(HDC handle, PTRIVERTEX vertices, ULONG 
         const qx::raster::Box box{std::min(pa.x, pb.x), std::min(pa.y, pb.y), std::max(pa.x, pb.x),
                                   std::max(pa.y, pb.y)};
         if (box.Empty()) continue;
-        const double span = horizontal ? box.Width() : box.Height();
-        PaintShaded(*dc, qx::raster::Region(box), [&](int x, int y) {
-            const double t = ((horizontal ? x - box.left : y - box.top)) / span;
-            return Channels{first.r + (last.r - first.r) * t, first.g + (last.g - first.g) * t,
-                            first.b + (last.b - first.b) * t, first.a + (last.a - first.a) * t};
-        });
+        PaintRamp(*dc, box, horizontal, first, last);
     }
     return TRUE;
 }
