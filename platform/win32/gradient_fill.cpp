@@ -36,23 +36,40 @@ uint32_t Value(const qx::raster::PixelSurface& surface, const Channels& c) {
     return surface.FromColour(RGB(Byte(c.r), Byte(c.g), Byte(c.b)));
 }
 
-// keepAlpha: the colour goes in, the destination's alpha stays (triangles whose corners all
-// have alpha 0).
-template <typename Shade>
-void PaintShaded(DcObject& dc, const qx::raster::Region& area, Shade shade,
-                 bool keepAlpha = false) {
+// Channels that change linearly over the device plane: at (x, y), base + x * dx + y * dy.
+struct PlaneShade {
+    Channels base, dx, dy;
+};
+
+Channels Add(const Channels& a, const Channels& b, double scale) {
+    return Channels{a.r + b.r * scale, a.g + b.g * scale, a.b + b.b * scale, a.a + b.a * scale};
+}
+
+// The area shaded from the plane at pixel centres. keepAlpha: the colour goes in, the
+// destination's alpha stays (triangles whose corners all have alpha 0).
+void PaintShaded(DcObject& dc, const qx::raster::Region& area, const PlaneShade& shade,
+                 bool keepAlpha) {
     const qx::raster::PixelSurface surface = dc.Surface();
     qx::raster::Region clipped(area);
     clipped.Intersect(VisibleRegion(dc));
+    const bool direct = surface.BitsPerPixel() == 32;
     for (const pixman_box32_t& b : clipped.Boxes()) {
+        const int x0 = std::max(b.x1, -dc.origin.x);
+        const int x1 = std::min(b.x2, surface.Width() - dc.origin.x);
         for (int y = b.y1; y < b.y2; ++y) {
-            for (int x = b.x1; x < b.x2; ++x) {
-                const int sx = x + dc.origin.x, sy = y + dc.origin.y;
-                if (sx < 0 || sy < 0 || sx >= surface.Width() || sy >= surface.Height()) continue;
-                uint32_t value = Value(surface, shade(x, y));
-                if (keepAlpha && surface.BitsPerPixel() == 32)
-                    value = (surface.Get(sx, sy) & 0xFF000000u) | (value & 0x00FFFFFFu);
-                surface.Set(sx, sy, value);
+            const int sy = y + dc.origin.y;
+            if (sy < 0 || sy >= surface.Height() || x0 >= x1) continue;
+            Channels c = Add(Add(shade.base, shade.dx, x0 + 0.5), shade.dy, y + 0.5);
+            auto* row =
+                direct ? reinterpret_cast<uint32_t*>(surface.Row(sy)) + dc.origin.x : nullptr;
+            for (int x = x0; x < x1; ++x, c = Add(c, shade.dx, 1)) {
+                uint32_t value = Value(surface, c);
+                if (row == nullptr) {
+                    surface.Set(x + dc.origin.x, sy, value);
+                    continue;
+                }
+                if (keepAlpha) value = (row[x] & 0xFF000000u) | (value & 0x00FFFFFFu);
+                row[x] = value;
             }
         }
     }
@@ -136,24 +153,19 @@ QX_PLATFORM_API BOOL WINAPI GradientFill(HDC handle, PTRIVERTEX vertices, ULONG 
             const qx::raster::Region area =
                 qx::raster::RasterizeFill({qx::raster::Figure{{p[0], p[1], p[2]}, true}},
                                           qx::raster::FillRule::Winding, DrawLimit(*dc));
-            PaintShaded(
-                *dc, area,
-                [&](int x, int y) {
-                    // Barycentric weights at the pixel's centre.
-                    const double px = x + 0.5, py = y + 0.5;
-                    const double w0 =
-                        ((p[1].y - p[2].y) * (px - p[2].x) + (p[2].x - p[1].x) * (py - p[2].y)) /
-                        det;
-                    const double w1 =
-                        ((p[2].y - p[0].y) * (px - p[2].x) + (p[0].x - p[2].x) * (py - p[2].y)) /
-                        det;
-                    const double w2 = 1 - w0 - w1;
-                    return Channels{w0 * c[0].r + w1 * c[1].r + w2 * c[2].r,
-                                    w0 * c[0].g + w1 * c[1].g + w2 * c[2].g,
-                                    w0 * c[0].b + w1 * c[1].b + w2 * c[2].b,
-                                    w0 * c[0].a + w1 * c[1].a + w2 * c[2].a};
-                },
-                c[0].a == 0 && c[1].a == 0 && c[2].a == 0);
+            // Barycentric weights change linearly in x and y: so do the channels.
+            const double w0x = (p[1].y - p[2].y) / det, w0y = (p[2].x - p[1].x) / det;
+            const double w1x = (p[2].y - p[0].y) / det, w1y = (p[0].x - p[2].x) / det;
+            const auto along = [&](double wa, double wb) {
+                return Channels{wa * (c[0].r - c[2].r) + wb * (c[1].r - c[2].r),
+                                wa * (c[0].g - c[2].g) + wb * (c[1].g - c[2].g),
+                                wa * (c[0].b - c[2].b) + wb * (c[1].b - c[2].b),
+                                wa * (c[0].a - c[2].a) + wb * (c[1].a - c[2].a)};
+            };
+            PlaneShade shade{{}, along(w0x, w1x), along(w0y, w1y)};
+            // At the third corner both weights are 0: its colour.
+            shade.base = Add(Add(c[2], shade.dx, -p[2].x), shade.dy, -p[2].y);
+            PaintShaded(*dc, area, shade, c[0].a == 0 && c[1].a == 0 && c[2].a == 0);
         }
         return TRUE;
     }
