@@ -13,6 +13,7 @@
 #include "image/drawing/gdi_scopes.h"
 #include "image/image_types.h"
 #include "platform/win32/files.h"
+#include "platform/win32/user_icons.h"
 
 namespace {
 
@@ -30,9 +31,11 @@ struct CCodecIco::STEntry {
     uint64_t nColourOffset = 0;  // colour rows, from the start of the bytes
     uint64_t nMaskOffset = kNoMask;
     CCodecPng* pPng = nullptr;  // one reference
+    HICON hIcon = nullptr;
 
     ~STEntry() {
         if (pPng) pPng->Release();
+        if (hIcon) DestroyIcon(hIcon);
     }
 };
 
@@ -223,6 +226,24 @@ bool CCodecIco::bShowEntry(STEntry& entry) {
         }
     }
     return true;
+}
+
+HICON CCodecIco::hGetIcon() {
+    for (const auto& entry : m_entries) {
+        if (entry->pPng) continue;
+        if (entry->hIcon == nullptr && entry->bytes.size() >= sizeof(BITMAPINFOHEADER)) {
+            BITMAPINFOHEADER header;
+            std::memcpy(&header, entry->bytes.data(), sizeof(header));
+            const auto size = static_cast<DWORD>(entry->bytes.size());
+            entry->hIcon =
+                CreateIconFromResourceEx(entry->bytes.data(), size, TRUE, 0x00030000,
+                                         header.biWidth, header.biHeight / 2, LR_DEFAULTCOLOR);
+            if (entry->hIcon == nullptr && header.biBitCount != 16)
+                entry->hIcon = CreateIconFromResource(entry->bytes.data(), size, TRUE, 0x00030000);
+        }
+        return entry->hIcon;
+    }
+    return nullptr;
 }
 
 CImage* CCodecIco::pClone() {

@@ -26,6 +26,8 @@ public:
     int32_t nGetCurrentPage() override { return m_nCurrentEntry; }
     // Shows the first showable entry at or after `index`.
     bool bSelectPage(int32_t index) override;
+    // The icon of the first entry that is not PNG, made once; null when there is none.
+    HICON hGetIcon() override;
     // A clone shares the shown block; it has no pages.
     CImage* pClone() override;
 

@@ -9,6 +9,9 @@
 #include "codec_test_support.h"
 #include "codecs/ico_codec.h"
 #include "jpeg_test_files.h"
+#include "platform/win32/gdi.h"
+#include "platform/win32/user.h"
+#include "platform/win32/user_icons.h"
 
 namespace {
 
@@ -231,6 +234,59 @@ TEST(IcoDecoder, CursorsAndDirectories) {
     ImagePtr truncated = Load(png, &ok);
     EXPECT_TRUE(ok);
     EXPECT_EQ(truncated->nGetPageCount(), 2);
+}
+
+}  // namespace
+
+namespace {
+
+// B, G, R of pixel (x, y), y = 0 the top row, of a bitmap read back as 32 bits.
+std::vector<uint32_t> Pixels(HBITMAP bitmap, int32_t width, int32_t height) {
+    std::vector<uint32_t> pixels(static_cast<size_t>(width * height));
+    BITMAPINFO info{};
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    HDC dc = GetDC(nullptr);
+    const int rows = GetDIBits(dc, bitmap, 0, height, pixels.data(), &info, DIB_RGB_COLORS);
+    ReleaseDC(nullptr, dc);
+    if (rows != height) pixels.clear();
+    return pixels;
+}
+
+TEST(IcoDecoder, IconHandleHoldsColourAndMask) {
+    bool ok = false;
+    ImagePtr icon = Load(Directory(1, {FourBitResource(16, 16), FourBitResource(8, 8)}), &ok);
+    ASSERT_TRUE(ok);
+    HICON handle = icon->hGetIcon();
+    ASSERT_NE(handle, nullptr);
+    EXPECT_EQ(icon->hGetIcon(), handle);  // made once
+    ICONINFO info{};
+    ASSERT_TRUE(GetIconInfo(handle, &info));
+    EXPECT_TRUE(info.fIcon);
+    const std::vector<uint32_t> colour = Pixels(info.hbmColor, 16, 16);
+    const std::vector<uint32_t> mask = Pixels(info.hbmMask, 16, 16);
+    ASSERT_EQ(colour.size(), 256u);
+    ASSERT_EQ(mask.size(), 256u);
+    // Pixel (3, 2): index 5; the mask is white on the diagonal only.
+    EXPECT_EQ(colour[2 * 16 + 3] & 0xFFFFFF, 0x50AF05u);
+    EXPECT_EQ(mask[4 * 16 + 4] & 0xFFFFFF, 0xFFFFFFu);
+    EXPECT_EQ(mask[4 * 16 + 5] & 0xFFFFFF, 0u);
+    DeleteObject(info.hbmColor);
+    DeleteObject(info.hbmMask);
+
+    ImagePtr pngOnly = Load(Fixture("pillow_png.ico"), &ok);
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(pngOnly->hGetIcon(), nullptr);
+
+    // Resources that do not fit their sizes, and PNG resources, make no icon.
+    std::vector<uint8_t> resource = FourBitResource(16, 16);
+    EXPECT_EQ(CreateIconFromResource(resource.data(), 100, TRUE, 0x00030000), nullptr);
+    std::vector<uint8_t> png = Fixture("pillow_png.ico");
+    EXPECT_EQ(CreateIconFromResource(png.data() + 38, 400, TRUE, 0x00030000), nullptr);
+    HICON own = CreateIconFromResourceEx(resource.data(), static_cast<DWORD>(resource.size()), TRUE,
+                                         0x00030000, 16, 16, LR_DEFAULTCOLOR);
+    ASSERT_NE(own, nullptr);
+    EXPECT_TRUE(DestroyIcon(own));
+    EXPECT_FALSE(DestroyIcon(own));
 }
 
 }  // namespace
