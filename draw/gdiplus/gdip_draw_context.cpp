@@ -10,6 +10,7 @@
 #include "draw/gdiplus/gdip_graphics.h"
 #include "draw/gdiplus/gdip_handles.h"
 #include "draw/gdiplus/gdiplus_session.h"
+#include "draw/gdiplus/surface_gdiplus_bitmap.h"
 #include "draw/gdiplus_runtime.h"
 #include "draw/model/colour_resolution.h"
 #include "draw/model/draw_brush.h"
@@ -184,11 +185,13 @@ bool CDrawContextGdiPlus::bGetTransform(CMatrix* out) {
 
 void CDrawContextGdiPlus::SetViewOrigin(const POINT* origin) {
     if (origin == nullptr) return;
+    // The graphics takes the device context's mapping when it is made: made now, it does not
+    // take the origin the fall-back is about to set.
+    CGraphicsHolder* holder = pGetGraphics();
     if (!bIsBitmapTarget()) {
         pGetFallback()->SetViewOrigin(origin);
         CaptureDcMapping();
     }
-    CGraphicsHolder* holder = pGetGraphics();
     if (holder == nullptr) return;
     // The GDI fall-back shows the point at the top-left corner; the world transform moves
     // content the same way.
@@ -360,7 +363,53 @@ void CDrawContextGdiPlus::DrawTextRun(ITextRun* run, const CTextStyle* style,
 
 void CDrawContextGdiPlus::BlitSurface(IDrawSurface* source, const CDblRect* sourceRect,
                                       const CDblRect* destination, const CBlitParams* options) {
-    pGetFallback()->BlitSurface(source, sourceRect, destination, options);
+    ISurfaceGdiPlus* sourceSide = source != nullptr ? source->pGetGdiPlusSide() : nullptr;
+    const bool blend =
+        options != nullptr && (options->nFlags & CBlitParams::kBlendConstantAlpha) != 0;
+    if (sourceSide == nullptr || !sourceSide->bIsBitmapTarget() || !blend)
+        return pGetFallback()->BlitSurface(source, sourceRect, destination, options);
+    auto* bitmapSurface = dynamic_cast<CSurfaceGdiPlusBitmap*>(source);
+    GpBitmap* bitmap = bitmapSurface != nullptr ? bitmapSurface->pGetGdiplusBitmap() : nullptr;
+    CGraphicsHolder* holder = pGetGraphics();
+    if (bitmap == nullptr || holder == nullptr || sourceRect == nullptr || destination == nullptr)
+        return;
+    GpImageAttributes* attributes = nullptr;
+    if (options->nAlpha != 255 && GdipCreateImageAttributes(&attributes) == Ok) {
+        ColorMatrix opacity{};
+        for (int i = 0; i < 5; ++i)
+            opacity.m[i][i] = 1.0f;
+        opacity.m[3][3] = options->nAlpha / 255.0f;
+        GdipSetImageAttributesColorMatrix(attributes, ColorAdjustTypeDefault, TRUE, &opacity,
+                                          nullptr, ColorMatrixFlagsDefault);
+    }
+    const CDblRect& r = *sourceRect;
+    const CDblRect& d = *destination;
+    auto draw = [&](double width, double height) {
+        bKeepStatus(*holder,
+                    GdipDrawImageRectRect(pGraphicsOf(*holder), reinterpret_cast<GpImage*>(bitmap),
+                                          static_cast<REAL>(d.x), static_cast<REAL>(d.y),
+                                          static_cast<REAL>(width), static_cast<REAL>(height),
+                                          static_cast<REAL>(r.x), static_cast<REAL>(r.y),
+                                          static_cast<REAL>(r.width), static_cast<REAL>(r.height),
+                                          UnitPixel, attributes, nullptr, nullptr));
+    };
+    if ((options->nFlags & CBlitParams::kStretch) != 0 ||
+        (r.width == d.width && r.height == d.height)) {
+        draw(d.width, d.height);
+        SyncFallbackDc(false);
+    } else {
+        // At natural size, clipped to the destination.
+        SaveState();
+        CGdipPathHandle clip;
+        if (clip.hGet()) {
+            GdipAddPathRectangle(clip.hGet(), static_cast<REAL>(d.x), static_cast<REAL>(d.y),
+                                 static_cast<REAL>(d.width), static_cast<REAL>(d.height));
+            SetClipPath(clip.hGet(), 0);
+        }
+        draw(r.width, r.height);
+        RestoreState();
+    }
+    if (attributes) GdipDisposeImageAttributes(attributes);
 }
 
 void CDrawContextGdiPlus::GetImageFormatList(CXString* out) {
