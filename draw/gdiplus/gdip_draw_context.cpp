@@ -412,6 +412,30 @@ void CDrawContextGdiPlus::BlitSurface(IDrawSurface* source, const CDblRect* sour
     if (attributes) GdipDisposeImageAttributes(attributes);
 }
 
+void CDrawContextGdiPlus::PaintImageInRect(CPicture* picture, const CIntRect* rect) {
+    pGetFallback()->PaintImageInRect(picture, rect);
+}
+
+void CDrawContextGdiPlus::PaintImageInRectEx(CPicture* picture, const CDblRect* rect) {
+    pGetFallback()->PaintImageInRectEx(picture, rect);
+}
+
+void CDrawContextGdiPlus::PaintImageClipped(CPicture* picture, CDrawParams* params,
+                                            const CIntRect* source, const CDblRect* destination,
+                                            const CDblRect* clip) {
+    pGetFallback()->PaintImageClipped(picture, params, source, destination, clip);
+}
+
+void CDrawContextGdiPlus::PaintImagePart(CPicture* picture, CDrawParams* params,
+                                         const CIntRect* source, const CDblRect* destination) {
+    pGetFallback()->PaintImagePart(picture, params, source, destination);
+}
+
+void CDrawContextGdiPlus::PaintImage(CPicture* picture, CDrawParams* params,
+                                     const CDblRect* destination) {
+    pGetFallback()->PaintImage(picture, params, destination);
+}
+
 void CDrawContextGdiPlus::GetImageFormatList(CXString* out) {
     pGetFallback()->GetImageFormatList(out);
 }

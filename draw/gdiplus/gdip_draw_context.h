@@ -133,6 +133,15 @@ public:
     void SetGdiTextRuns(int32_t value) override { m_nGdiTextRuns = static_cast<uint8_t>(value); }
     CHtmlRenderHost* pCreateHtmlRenderer() override { return nullptr; }
 
+    // ---- Pictures: drawn by the GDI fall-back on the same surface until they draw on GDI+
+    void PaintImageInRect(CPicture* picture, const CIntRect* rect) override;
+    void PaintImageInRectEx(CPicture* picture, const CDblRect* rect) override;
+    void PaintImageClipped(CPicture* picture, CDrawParams* params, const CIntRect* source,
+                           const CDblRect* destination, const CDblRect* clip) override;
+    void PaintImagePart(CPicture* picture, CDrawParams* params, const CIntRect* source,
+                        const CDblRect* destination) override;
+    void PaintImage(CPicture* picture, CDrawParams* params, const CDblRect* destination) override;
+
     // ---- Nine-part pictures, surfaces, lists
     void PaintNinePartImage(CPicture*, CDrawParams*, const CNinePartDesc*, const CIntRect*,
                             const CIntRect*) override {}
