@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "draw/draw_context_base.h"
 #include "foundation/xstack.h"
@@ -169,6 +170,8 @@ private:
     friend class CGdipDrawScope;
 
     bool bIsBitmapTarget() const;
+    // The GDI+ file version is at least 5.1.3102.2758; read once per context.
+    bool bGdiPlusVersionOk();
     // Does GDI+ draw this gradient rectangle or sector?
     bool bUseGdiPlusForGradient(const CGradientDesc* gradient);
     bool bHasRotationOrShear();
@@ -186,7 +189,9 @@ private:
     ISurfaceGdiPlus* m_pSide = nullptr;
     IDrawSurface* m_pSurface = nullptr;      // referenced
     CDrawContextGdi* m_pFallback = nullptr;  // referenced
+    std::u16string m_versionText;            // GDI+'s file version, once read
     bool m_bGdiplusStarted;
+    int32_t m_nVersionOk = -1;  // -1 not known yet
     CXStack m_savedStates{sizeof(GraphicsState)};
     bool m_bFallbackSwitch = false;
     uint8_t m_nGdiTextRuns = 0;

@@ -13,6 +13,7 @@
 #include "draw/gdiplus/gdip_gradient_brush.h"
 #include "draw/gdiplus/gdip_handles.h"
 #include "draw/gdiplus/gdiplus_session.h"
+#include "draw/gdiplus/gdiplus_version.h"
 #include "draw/model/colour_resolution.h"
 #include "draw/model/draw_brush.h"
 #include "draw/model/draw_pen.h"
@@ -86,6 +87,14 @@ CBounds BoundsFrom(const POINT& first) {
 
 }  // namespace
 
+bool CDrawContextGdiPlus::bGdiPlusVersionOk() {
+    if (m_nVersionOk < 0) {
+        if (m_versionText.empty()) m_versionText = ReadGdiPlusVersionText();
+        m_nVersionOk = bGdiPlusVersionTextOk(m_versionText.c_str()) ? 1 : 0;
+    }
+    return m_nVersionOk == 1;
+}
+
 bool CDrawContextGdiPlus::bUseGdiPlusForGradient(const CGradientDesc* gradient) {
     if (!bGdiPlusAllowedInSession() || gradient == nullptr) return false;
     if (bHasRotationOrShear()) return true;
@@ -144,10 +153,12 @@ void CDrawContextGdiPlus::FillTriangleGradient(const POINT* corners, const Colou
     if (bColourNearlyEquals(&colours[1], c[0]) && bColourNearlyEquals(&colours[2], c[0])) {
         CDrawBrush brush(&colours[0]);
         brush.nAlpha = alpha;
-        if (alpha != 255) return DrawPolygonFilled(&brush, nullptr, corners, 3);
+        if (alpha != 255 && bGdiPlusVersionOk())
+            return DrawPolygonFilled(&brush, nullptr, corners, 3);
         return pGetFallback()->DrawPolygonFilled(&brush, nullptr, corners, 3);
     }
-    if (alpha == 255) return pGetFallback()->FillTriangleGradient(corners, colours, alpha);
+    if (alpha == 255 || !bGdiPlusVersionOk())
+        return pGetFallback()->FillTriangleGradient(corners, colours, alpha);
     CGdipDrawScope scope(this, nullptr, false);
     const std::vector<GpPoint> points = CopyPoints(corners, 3);
     GpPathGradient* gradient = nullptr;

@@ -13,11 +13,13 @@
 #include "draw/gdiplus/gdip_draw_context.h"
 #include "draw/gdiplus/gdip_preset_blend.h"
 #include "draw/gdiplus/gdiplus_session.h"
+#include "draw/gdiplus/gdiplus_version.h"
 #include "draw/model/draw_path.h"
 #include "draw/model/matrix.h"
 #include "draw/model/path_paint.h"
 #include "platform/win32/os_version.h"
 #include "platform/win32/session.h"
+#include "platform/win32/version_info.h"
 #include "tests/draw/gdi_canvas.h"
 
 namespace {
@@ -183,6 +185,42 @@ TEST(GdiPlusContext, SessionRuleLeavesAlphaToGdiForServicesOnOlderSystems) {
     EXPECT_TRUE(bGdiPlusAllowedInSession());
     QxSetOsVersion(10, 0, 19041);
     ForgetGdiPlusSessionAnswer();
+}
+
+TEST(GdiPlusVersion, TextsAtLeastTheNeededVersionPass) {
+    const struct {
+        const char16_t* text;
+        bool ok;
+    } cases[] = {
+        {u"5.1.3102.2758", true},
+        {u"5.1.3102.2180 (xpsp.080413-2111)", false},
+        {u"5.1", false},
+        {u"", false},
+        {nullptr, false},
+        {u"10.0.19041.1", true},
+        {u"5.2", true},
+        {u"99999999999.0", true},
+        {u"5.1.3102.2758 (build)", true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(bGdiPlusVersionTextOk(c.text), c.ok);
+}
+
+TEST(GdiPlusVersion, AnOldVersionLeavesAlphaTrianglesToGdi) {
+    const POINT corners[] = {{0, 0}, {19, 0}, {0, 19}};
+    const ColourValue colours[] = {ColourValue{kRed}, ColourValue{kBlue},
+                                   ColourValue{RGB(0, 255, 0)}};
+    const struct {
+        const char16_t* version;
+        bool drawn;  // the GDI fall-back draws no triangle gradients
+    } cases[] = {{u"10.0.19041.1", true}, {u"5.1.3102.2180 (xpsp)", false}};
+    for (const auto& c : cases) {
+        ASSERT_TRUE(QxSetStandInFileVersion(u"gdiplus.dll", c.version));
+        ContextRef context = ArgbContext(20, 20);
+        context->FillTriangleGradient(corners, colours, 128);
+        EXPECT_EQ(Read(context.get(), 4, 4).nAlpha != 0, c.drawn);
+    }
+    QxSetStandInFileVersion(u"gdiplus.dll", nullptr);
 }
 
 TEST(GdiPlusContext, RoundRectanglesWithLargeCorners) {
