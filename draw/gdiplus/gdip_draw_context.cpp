@@ -18,6 +18,7 @@
 #include "draw/model/draw_pen.h"
 #include "draw/model/matrix.h"
 #include "draw/model/path_list.h"
+#include "foundation/xstring.h"
 #include "platform/gdiplus/gdiplus_flat.h"
 #include "platform/win32/gdi.h"
 
@@ -319,6 +320,8 @@ COLORREF CDrawContextGdiPlus::nResolveColour(const ColourValue* colour) {
 }
 
 double CDrawContextGdiPlus::dGetPixelsPerMillimetre(bool horizontal) {
+    // A GDI+ bitmap is no device with a size.
+    if (bIsBitmapTarget()) return 0.0;
     return pGetFallback()->dGetPixelsPerMillimetre(horizontal);
 }
 
@@ -441,5 +444,8 @@ void CDrawContextGdiPlus::GetImageFormatList(CXString* out) {
 }
 
 void CDrawContextGdiPlus::GetImageExtensionList(CXString* out) {
+    if (out == nullptr) return;
     pGetFallback()->GetImageExtensionList(out);
+    // SVG documents are drawn as pictures on GDI+ contexts.
+    out->nAppendString(CXString(u".svg\t"));
 }

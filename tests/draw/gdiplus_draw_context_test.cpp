@@ -17,6 +17,7 @@
 #include "draw/model/draw_path.h"
 #include "draw/model/matrix.h"
 #include "draw/model/path_paint.h"
+#include "foundation/xstring.h"
 #include "platform/win32/os_version.h"
 #include "platform/win32/session.h"
 #include "platform/win32/version_info.h"
@@ -157,6 +158,15 @@ TEST(GdiPlusContext, FallbackRuleByPenAndSurface) {
     const COLORREF blended = dc.canvas.Pixel(10, 9);
     EXPECT_EQ(GetRValue(blended), 255);
     EXPECT_NEAR(GetGValue(blended), 127, 2);
+}
+
+TEST(GdiPlusContext, BitmapsHaveNoDeviceSizeAndTheExtensionsListSvg) {
+    ContextRef context = ArgbContext(4, 4);
+    EXPECT_EQ(context->dGetPixelsPerMillimetre(true), 0.0);
+    EXPECT_EQ(context->dGetPixelsPerMillimetre(false), 0.0);
+    CXString extensions;
+    context->GetImageExtensionList(&extensions);
+    EXPECT_EQ(std::u16string(extensions.pGetText()).find(u".svg\t") != std::u16string::npos, true);
 }
 
 TEST(GdiPlusContext, SessionRuleLeavesAlphaToGdiForServicesOnOlderSystems) {
