@@ -222,13 +222,13 @@ TEST(GdiPlusVersion, AnOldVersionLeavesAlphaTrianglesToGdi) {
                                    ColourValue{RGB(0, 255, 0)}};
     const struct {
         const char16_t* version;
-        bool drawn;  // the GDI fall-back draws no triangle gradients
-    } cases[] = {{u"10.0.19041.1", true}, {u"5.1.3102.2180 (xpsp)", false}};
+        int alpha;  // GDI+ blends at the given alpha; GDI's triangle gradient is opaque
+    } cases[] = {{u"10.0.19041.1", 128}, {u"5.1.3102.2180 (xpsp)", 255}};
     for (const auto& c : cases) {
         ASSERT_TRUE(QxSetStandInFileVersion(u"gdiplus.dll", c.version));
         ContextRef context = ArgbContext(20, 20);
         context->FillTriangleGradient(corners, colours, 128);
-        EXPECT_EQ(Read(context.get(), 4, 4).nAlpha != 0, c.drawn);
+        EXPECT_EQ(Read(context.get(), 4, 4).nAlpha, c.alpha);
     }
     QxSetStandInFileVersion(u"gdiplus.dll", nullptr);
 }
