@@ -4,6 +4,7 @@
 #include <limits>
 #include <utility>
 
+#include "draw/border/border_services.h"
 #include "draw/draw_context.h"
 #include "draw/draw_surface.h"
 #include "draw/gdi/gdi_draw_context.h"
@@ -293,7 +294,7 @@ CDrawFont* CDrawServices::pCreateGdiFont() {
 }
 
 IBorderServices* CDrawServices::pCreateBorderServices() {
-    return nullptr;
+    return pNewBorderServices();
 }
 
 CTiledView* CDrawServices::pCreateTiledView() {

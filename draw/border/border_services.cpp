@@ -1,0 +1,41 @@
+#include "draw/border/border_services.h"
+
+#include <atomic>
+
+#include "draw/border/round_border.h"
+
+namespace {
+
+class CBorderServices final : public IBorderServices {
+public:
+    int32_t AddRef() override { return ++m_nRefCount; }
+    int32_t Release() override {
+        const int32_t count = --m_nRefCount;
+        if (count == 0) delete this;
+        return count;
+    }
+    int32_t nGetVersion() override { return kVersion; }
+    IRoundBorder* pCreateBorder() override { return new CRoundBorder(); }
+    // The renderer is not built yet: drawing, clipping and filling leave the context alone.
+    void DrawBorder(IDrawContext*, const RECT*, IRoundBorder*, IBorderUnits*) override {}
+    bool bHasVisibleSide(IRoundBorder* border) override {
+        return border != nullptr && border->bHasVisibleSide();
+    }
+    void ClipToBorder(IDrawContext*, IRoundBorder*, const RECT*, IBorderUnits*) override {}
+    void FillInsideBorder(IDrawContext*, IRoundBorder*, const RECT*, IBorderUnits*,
+                          bool) override {}
+    void ScaleBorder(IRoundBorder* border, double factor) override {
+        ::ScaleBorder(border, factor);
+    }
+    void DrawBorderD(IDrawContext*, const CDblRect*, IRoundBorder*, IBorderUnits*) override {}
+    void ClipToBorderD(IDrawContext*, IRoundBorder*, const CDblRect*, IBorderUnits*) override {}
+
+private:
+    ~CBorderServices() = default;
+
+    std::atomic<int32_t> m_nRefCount{1};
+};
+
+}  // namespace
+
+IBorderServices* pNewBorderServices() { return new CBorderServices(); }
