@@ -22,8 +22,8 @@ public:
         return border != nullptr && border->bHasVisibleSide();
     }
     void ClipToBorder(IDrawContext*, IRoundBorder*, const RECT*, IBorderUnits*) override {}
-    void FillInsideBorder(IDrawContext*, IRoundBorder*, const RECT*, IBorderUnits*,
-                          bool) override {}
+    void FillInsideBorder(IDrawContext*, IRoundBorder*, const RECT*, IBorderUnits*, bool) override {
+    }
     void ScaleBorder(IRoundBorder* border, double factor) override {
         ::ScaleBorder(border, factor);
     }
@@ -38,4 +38,6 @@ private:
 
 }  // namespace
 
-IBorderServices* pNewBorderServices() { return new CBorderServices(); }
+IBorderServices* pNewBorderServices() {
+    return new CBorderServices();
+}

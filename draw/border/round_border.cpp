@@ -40,8 +40,12 @@ private:
     const BYTE* m_pAt;
 };
 
-void WriteDouble(CXSerialBuffer& buffer, double value) { buffer.Write(&value, sizeof(value)); }
-void WriteByte(CXSerialBuffer& buffer, uint8_t value) { buffer.Write(&value, 1); }
+void WriteDouble(CXSerialBuffer& buffer, double value) {
+    buffer.Write(&value, sizeof(value));
+}
+void WriteByte(CXSerialBuffer& buffer, uint8_t value) {
+    buffer.Write(&value, 1);
+}
 
 uint32_t nFieldsEnd(uint32_t version) {
     if (version >= 4) return kVersion4End;
@@ -53,7 +57,9 @@ uint32_t nFieldsEnd(uint32_t version) {
 
 }  // namespace
 
-int32_t CRoundBorder::AddRef() { return ++m_nRefCount; }
+int32_t CRoundBorder::AddRef() {
+    return ++m_nRefCount;
+}
 
 int32_t CRoundBorder::Release() {
     const int32_t count = --m_nRefCount;
@@ -61,39 +67,72 @@ int32_t CRoundBorder::Release() {
     return count;
 }
 
-int32_t CRoundBorder::nGetKind() const { return kKind; }
+int32_t CRoundBorder::nGetKind() const {
+    return kKind;
+}
 
-const STBorderSide* CRoundBorder::pGetTopSide() const { return &m_sides[kTop]; }
-STBorderSide* CRoundBorder::pGetTopSide() { return &m_sides[kTop]; }
-const STBorderSide* CRoundBorder::pGetLeftSide() const { return &m_sides[kLeft]; }
-STBorderSide* CRoundBorder::pGetLeftSide() { return &m_sides[kLeft]; }
-const STBorderSide* CRoundBorder::pGetBottomSide() const { return &m_sides[kBottom]; }
-STBorderSide* CRoundBorder::pGetBottomSide() { return &m_sides[kBottom]; }
-const STBorderSide* CRoundBorder::pGetRightSide() const { return &m_sides[kRight]; }
-STBorderSide* CRoundBorder::pGetRightSide() { return &m_sides[kRight]; }
-const STBorderCorner* CRoundBorder::pGetTopLeftCorner() const { return &m_corners[kTopLeft]; }
-STBorderCorner* CRoundBorder::pGetTopLeftCorner() { return &m_corners[kTopLeft]; }
-const STBorderCorner* CRoundBorder::pGetTopRightCorner() const { return &m_corners[kTopRight]; }
-STBorderCorner* CRoundBorder::pGetTopRightCorner() { return &m_corners[kTopRight]; }
+const STBorderSide* CRoundBorder::pGetTopSide() const {
+    return &m_sides[kTop];
+}
+STBorderSide* CRoundBorder::pGetTopSide() {
+    return &m_sides[kTop];
+}
+const STBorderSide* CRoundBorder::pGetLeftSide() const {
+    return &m_sides[kLeft];
+}
+STBorderSide* CRoundBorder::pGetLeftSide() {
+    return &m_sides[kLeft];
+}
+const STBorderSide* CRoundBorder::pGetBottomSide() const {
+    return &m_sides[kBottom];
+}
+STBorderSide* CRoundBorder::pGetBottomSide() {
+    return &m_sides[kBottom];
+}
+const STBorderSide* CRoundBorder::pGetRightSide() const {
+    return &m_sides[kRight];
+}
+STBorderSide* CRoundBorder::pGetRightSide() {
+    return &m_sides[kRight];
+}
+const STBorderCorner* CRoundBorder::pGetTopLeftCorner() const {
+    return &m_corners[kTopLeft];
+}
+STBorderCorner* CRoundBorder::pGetTopLeftCorner() {
+    return &m_corners[kTopLeft];
+}
+const STBorderCorner* CRoundBorder::pGetTopRightCorner() const {
+    return &m_corners[kTopRight];
+}
+STBorderCorner* CRoundBorder::pGetTopRightCorner() {
+    return &m_corners[kTopRight];
+}
 const STBorderCorner* CRoundBorder::pGetBottomLeftCorner() const {
     return &m_corners[kBottomLeft];
 }
-STBorderCorner* CRoundBorder::pGetBottomLeftCorner() { return &m_corners[kBottomLeft]; }
+STBorderCorner* CRoundBorder::pGetBottomLeftCorner() {
+    return &m_corners[kBottomLeft];
+}
 const STBorderCorner* CRoundBorder::pGetBottomRightCorner() const {
     return &m_corners[kBottomRight];
 }
-STBorderCorner* CRoundBorder::pGetBottomRightCorner() { return &m_corners[kBottomRight]; }
+STBorderCorner* CRoundBorder::pGetBottomRightCorner() {
+    return &m_corners[kBottomRight];
+}
 
 void CRoundBorder::SetAllWidths(double thickness) {
-    for (STBorderSide& side : m_sides) side.dThickness = thickness;
+    for (STBorderSide& side : m_sides)
+        side.dThickness = thickness;
 }
 
 void CRoundBorder::SetAllColours(ColourValue colour) {
-    for (STBorderSide& side : m_sides) side.colour = colour;
+    for (STBorderSide& side : m_sides)
+        side.colour = colour;
 }
 
 void CRoundBorder::SetAllVisible(int32_t visible) {
-    for (STBorderSide& side : m_sides) side.bVisible = visible;
+    for (STBorderSide& side : m_sides)
+        side.bVisible = visible;
 }
 
 void CRoundBorder::SetAllCorners(int32_t kind, double horizontalRadius, double verticalRadius) {
@@ -169,13 +208,18 @@ bool CRoundBorder::bSameStyles() const {
 
 bool CRoundBorder::bIsUniform() const {
     bool anyVisible = false;
-    for (const STBorderSide& side : m_sides) anyVisible = anyVisible || side.bVisible != 0;
+    for (const STBorderSide& side : m_sides)
+        anyVisible = anyVisible || side.bVisible != 0;
     const bool allOrNone = bAllSidesVisible() || !anyVisible;
     return bSameSideColours() && bSameWidths() && allOrNone && bSameStyles();
 }
 
-const STBorderBackground* CRoundBorder::pGetBackground() const { return &m_background; }
-STBorderBackground* CRoundBorder::pGetBackground() { return &m_background; }
+const STBorderBackground* CRoundBorder::pGetBackground() const {
+    return &m_background;
+}
+STBorderBackground* CRoundBorder::pGetBackground() {
+    return &m_background;
+}
 
 const STBorderCorner* CRoundBorder::pGetCorner(int32_t code) const {
     return const_cast<CRoundBorder*>(this)->pGetCorner(code);
@@ -183,10 +227,14 @@ const STBorderCorner* CRoundBorder::pGetCorner(int32_t code) const {
 
 STBorderCorner* CRoundBorder::pGetCorner(int32_t code) {
     switch (code) {
-        case border_positions::kTopLeft: return &m_corners[kTopLeft];
-        case border_positions::kTopRight: return &m_corners[kTopRight];
-        case border_positions::kBottomLeft: return &m_corners[kBottomLeft];
-        default: return &m_corners[kBottomRight];
+        case border_positions::kTopLeft:
+            return &m_corners[kTopLeft];
+        case border_positions::kTopRight:
+            return &m_corners[kTopRight];
+        case border_positions::kBottomLeft:
+            return &m_corners[kBottomLeft];
+        default:
+            return &m_corners[kBottomRight];
     }
 }
 
@@ -196,10 +244,14 @@ const STBorderSide* CRoundBorder::pGetSide(int32_t code) const {
 
 STBorderSide* CRoundBorder::pGetSide(int32_t code) {
     switch (code) {
-        case border_positions::kTop: return &m_sides[kTop];
-        case border_positions::kLeft: return &m_sides[kLeft];
-        case border_positions::kBottom: return &m_sides[kBottom];
-        default: return &m_sides[kRight];
+        case border_positions::kTop:
+            return &m_sides[kTop];
+        case border_positions::kLeft:
+            return &m_sides[kLeft];
+        case border_positions::kBottom:
+            return &m_sides[kBottom];
+        default:
+            return &m_sides[kRight];
     }
 }
 
@@ -216,7 +268,9 @@ void CRoundBorder::CopyFrom(const IRoundBorder* other) {
     m_background = *other->pGetBackground();
 }
 
-bool CRoundBorder::bSaveToBlock(CMemBlock* block) const { return bSaveRecord(block, false); }
+bool CRoundBorder::bSaveToBlock(CMemBlock* block) const {
+    return bSaveRecord(block, false);
+}
 
 bool CRoundBorder::bSaveToBlockWithFlags(CMemBlock* block) const {
     return bSaveRecord(block, true);
@@ -238,7 +292,9 @@ bool CRoundBorder::bLoadFromBlock(const CMemBlock* block) {
     return bRead(buffer);
 }
 
-bool CRoundBorder::bWrite(CXSerialBuffer& buffer) const { return bWriteRecord(buffer, false); }
+bool CRoundBorder::bWrite(CXSerialBuffer& buffer) const {
+    return bWriteRecord(buffer, false);
+}
 
 bool CRoundBorder::bWriteWithFlags(CXSerialBuffer& buffer) const {
     return bWriteRecord(buffer, true);
@@ -247,24 +303,33 @@ bool CRoundBorder::bWriteWithFlags(CXSerialBuffer& buffer) const {
 bool CRoundBorder::bWriteRecord(CXSerialBuffer& buffer, bool withFlags) const {
     const uint32_t placeholder = buffer.nBeginSizedBlock();
     buffer.WriteDword(kVersion);
-    for (const STBorderSide& side : m_sides) buffer.WriteDword(static_cast<uint32_t>(side.nStyle));
-    for (const STBorderSide& side : m_sides) WriteDouble(buffer, side.dThickness);
-    for (const STBorderSide& side : m_sides) buffer.WriteDword(side.colour.nValue);
-    for (const STBorderSide& side : m_sides) buffer.WriteDword(static_cast<uint32_t>(side.bVisible));
+    for (const STBorderSide& side : m_sides)
+        buffer.WriteDword(static_cast<uint32_t>(side.nStyle));
+    for (const STBorderSide& side : m_sides)
+        WriteDouble(buffer, side.dThickness);
+    for (const STBorderSide& side : m_sides)
+        buffer.WriteDword(side.colour.nValue);
+    for (const STBorderSide& side : m_sides)
+        buffer.WriteDword(static_cast<uint32_t>(side.bVisible));
     for (const STBorderCorner& corner : m_corners) {
         buffer.WriteDword(static_cast<uint32_t>(corner.nKind));
     }
-    for (const STBorderCorner& corner : m_corners) WriteDouble(buffer, corner.dVerticalRadius);
-    for (const STBorderCorner& corner : m_corners) WriteDouble(buffer, corner.dHorizontalRadius);
+    for (const STBorderCorner& corner : m_corners)
+        WriteDouble(buffer, corner.dVerticalRadius);
+    for (const STBorderCorner& corner : m_corners)
+        WriteDouble(buffer, corner.dHorizontalRadius);
     buffer.WriteDword(m_background.colour.nValue);
     buffer.WriteDword(static_cast<uint32_t>(m_background.nKind));
     buffer.WriteDword(static_cast<uint32_t>(m_background.nHatch));
     WriteByte(buffer, m_background.nOpacity);
-    for (const STBorderSide& side : m_sides) WriteByte(buffer, side.nOpacity);
+    for (const STBorderSide& side : m_sides)
+        WriteByte(buffer, side.nOpacity);
     WriteByte(buffer, withFlags ? 1 : 0);
     if (withFlags) {
-        for (const STBorderSide& side : m_sides) WriteByte(buffer, side.bSet);
-        for (const STBorderCorner& corner : m_corners) WriteByte(buffer, corner.bSet);
+        for (const STBorderSide& side : m_sides)
+            WriteByte(buffer, side.bSet);
+        for (const STBorderCorner& corner : m_corners)
+            WriteByte(buffer, corner.bSet);
         WriteByte(buffer, m_background.bSet);
     }
     buffer.EndSizedBlock(placeholder);
@@ -292,13 +357,20 @@ bool CRoundBorder::bRead(CXSerialBuffer& buffer) {
     std::copy(std::begin(m_corners), std::end(m_corners), corners);
     STBorderBackground background = m_background;
     if (version >= 1) {
-        for (STBorderSide& side : sides) side.nStyle = cursor.Take<int32_t>();
-        for (STBorderSide& side : sides) side.dThickness = cursor.Take<double>();
-        for (STBorderSide& side : sides) side.colour = cursor.Take<uint32_t>();
-        for (STBorderSide& side : sides) side.bVisible = cursor.Take<uint32_t>() != 0 ? 1 : 0;
-        for (STBorderCorner& corner : corners) corner.nKind = cursor.Take<int32_t>();
-        for (STBorderCorner& corner : corners) corner.dVerticalRadius = cursor.Take<double>();
-        for (STBorderCorner& corner : corners) corner.dHorizontalRadius = cursor.Take<double>();
+        for (STBorderSide& side : sides)
+            side.nStyle = cursor.Take<int32_t>();
+        for (STBorderSide& side : sides)
+            side.dThickness = cursor.Take<double>();
+        for (STBorderSide& side : sides)
+            side.colour = cursor.Take<uint32_t>();
+        for (STBorderSide& side : sides)
+            side.bVisible = cursor.Take<uint32_t>() != 0 ? 1 : 0;
+        for (STBorderCorner& corner : corners)
+            corner.nKind = cursor.Take<int32_t>();
+        for (STBorderCorner& corner : corners)
+            corner.dVerticalRadius = cursor.Take<double>();
+        for (STBorderCorner& corner : corners)
+            corner.dHorizontalRadius = cursor.Take<double>();
     }
     for (STBorderSide& side : sides) {
         if (side.nStyle == 0) {
@@ -313,15 +385,20 @@ bool CRoundBorder::bRead(CXSerialBuffer& buffer) {
     }
     if (version >= 3) {
         background.nOpacity = cursor.Take<uint8_t>();
-        for (STBorderSide& side : sides) side.nOpacity = cursor.Take<uint8_t>();
+        for (STBorderSide& side : sides)
+            side.nOpacity = cursor.Take<uint8_t>();
     }
-    for (STBorderSide& side : sides) side.bSet = 0;
-    for (STBorderCorner& corner : corners) corner.bSet = 0;
+    for (STBorderSide& side : sides)
+        side.bSet = 0;
+    for (STBorderCorner& corner : corners)
+        corner.bSet = 0;
     background.bSet = 0;
     if (version >= 4 && cursor.Take<uint8_t>() != 0) {
         if (size < kVersion4End + kSetFlagsBytes) return false;
-        for (STBorderSide& side : sides) side.bSet = cursor.Take<uint8_t>();
-        for (STBorderCorner& corner : corners) corner.bSet = cursor.Take<uint8_t>();
+        for (STBorderSide& side : sides)
+            side.bSet = cursor.Take<uint8_t>();
+        for (STBorderCorner& corner : corners)
+            corner.bSet = cursor.Take<uint8_t>();
         background.bSet = cursor.Take<uint8_t>();
     }
 
@@ -348,12 +425,15 @@ bool CRoundBorder::bHasVisibleSide() const {
 }
 
 void CRoundBorder::SetAllOpacities(uint8_t opacity) {
-    for (STBorderSide& side : m_sides) side.nOpacity = opacity;
+    for (STBorderSide& side : m_sides)
+        side.nOpacity = opacity;
 }
 
 void CRoundBorder::ClearSetFlags() {
-    for (STBorderSide& side : m_sides) side.bSet = 0;
-    for (STBorderCorner& corner : m_corners) corner.bSet = 0;
+    for (STBorderSide& side : m_sides)
+        side.bSet = 0;
+    for (STBorderCorner& corner : m_corners)
+        corner.bSet = 0;
     m_background.bSet = 0;
 }
 

@@ -63,9 +63,9 @@ struct STBorderBackground {
 // The border as other modules reach it, by slot.
 class IRoundBorder {
 public:
-    virtual int32_t AddRef() = 0;   // 0
-    virtual int32_t Release() = 0;  // 1
-    virtual int32_t nGetKind() const = 0;  // 2: 9
+    virtual int32_t AddRef() = 0;                         // 0
+    virtual int32_t Release() = 0;                        // 1
+    virtual int32_t nGetKind() const = 0;                 // 2: 9
     virtual const STBorderSide* pGetTopSide() const = 0;  // 3
     virtual STBorderSide* pGetTopSide() = 0;              // 4
     virtual const STBorderSide* pGetLeftSide() const = 0;

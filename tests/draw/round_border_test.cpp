@@ -104,8 +104,8 @@ TEST(RoundBorder, SameCornersWantEqualKindsAndCircularEqualRadii) {
         double horizontal, vertical;
         bool same;
     };
-    for (const Case& c : {Case{1, 5.0, 10.0, false}, Case{1, 8.0, 8.0, true},
-                          Case{0, 5.0, 10.0, true}}) {
+    for (const Case& c :
+         {Case{1, 5.0, 10.0, false}, Case{1, 8.0, 8.0, true}, Case{0, 5.0, 10.0, true}}) {
         CXCountedRef<IRoundBorder> border = NewBorder();
         border->SetAllCorners(c.kind, c.horizontal, c.vertical);
         EXPECT_EQ(border->bSameCorners(), c.same) << c.kind << " " << c.horizontal;
@@ -178,10 +178,12 @@ TEST(RoundBorderRecord, NewBorderWritesItsDefaultsByteForByte) {
     Bytes expected(186, 0);
     PutWord(expected, 0, 186);
     PutWord(expected, 4, 4);
-    for (size_t side = 0; side < 4; ++side) PutWord(expected, 8 + 4 * side, 1);
+    for (size_t side = 0; side < 4; ++side)
+        PutWord(expected, 8 + 4 * side, 1);
     PutWord(expected, 168, 0xFF000000);  // background: none
     PutWord(expected, 176, 6);           // hatch style
-    for (size_t i = 180; i < 185; ++i) expected[i] = 0xFF;  // background, side opacities
+    for (size_t i = 180; i < 185; ++i)
+        expected[i] = 0xFF;  // background, side opacities
     EXPECT_EQ(record, expected);
 }
 
@@ -201,8 +203,7 @@ TEST(RoundBorderRecord, CornerRadiiAndSetFlags) {
     const Bytes flagged = Record(border, true);
     ASSERT_EQ(flagged.size(), 195u);
     EXPECT_EQ(Word(flagged, 0), 195u);
-    EXPECT_EQ(Bytes(flagged.begin() + 185, flagged.end()),
-              (Bytes{1, 0, 1, 0, 0, 0, 0, 1, 0, 1}));
+    EXPECT_EQ(Bytes(flagged.begin() + 185, flagged.end()), (Bytes{1, 0, 1, 0, 0, 0, 0, 1, 0, 1}));
     EXPECT_EQ(Bytes(flagged.begin() + 4, flagged.begin() + 185),
               Bytes(record.begin() + 4, record.begin() + 185));
 
@@ -228,9 +229,9 @@ TEST(RoundBorderRecord, VersionOneKeepsTheBackgroundAndMendsStyleZero) {
     record.resize(168);
     PutWord(record, 0, 168);
     PutWord(record, 4, 1);
-    PutWord(record, 8, 0);      // top style 0
-    PutWord(record, 72, 7);     // any non-zero visible flag is stored as 1
-    PutWord(record, 76, 0);     // left hidden
+    PutWord(record, 8, 0);   // top style 0
+    PutWord(record, 72, 7);  // any non-zero visible flag is stored as 1
+    PutWord(record, 76, 0);  // left hidden
 
     CXCountedRef<IRoundBorder> border = NewBorder();
     border->pGetBackground()->colour = ColourValue(0x00FF00);
