@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "draw/border/border_renderer.h"
 #include "draw/border/round_border.h"
 
 namespace {
@@ -16,8 +17,12 @@ public:
     }
     int32_t nGetVersion() override { return kVersion; }
     IRoundBorder* pCreateBorder() override { return new CRoundBorder(); }
-    // The renderer is not built yet: drawing, clipping and filling leave the context alone.
-    void DrawBorder(IDrawContext*, const RECT*, IRoundBorder*, IBorderUnits*) override {}
+    void DrawBorder(IDrawContext* context, const RECT* rect, IRoundBorder* border,
+                    IBorderUnits* units) override {
+        if (rect == nullptr) return;
+        const CDblRect area = DblRectFromRect(*rect);
+        ::DrawBorder(context, &area, border, units);
+    }
     bool bHasVisibleSide(IRoundBorder* border) override {
         return border != nullptr && border->bHasVisibleSide();
     }
@@ -27,8 +32,14 @@ public:
     void ScaleBorder(IRoundBorder* border, double factor) override {
         ::ScaleBorder(border, factor);
     }
-    void DrawBorderD(IDrawContext*, const CDblRect*, IRoundBorder*, IBorderUnits*) override {}
-    void ClipToBorderD(IDrawContext*, IRoundBorder*, const CDblRect*, IBorderUnits*) override {}
+    void DrawBorderD(IDrawContext* context, const CDblRect* rect, IRoundBorder* border,
+                     IBorderUnits* units) override {
+        ::DrawBorder(context, rect, border, units);
+    }
+    void ClipToBorderD(IDrawContext* context, IRoundBorder* border, const CDblRect* rect,
+                       IBorderUnits* units) override {
+        ::ClipToBorder(border, context, rect, units);
+    }
 
 private:
     ~CBorderServices() = default;

@@ -11,3 +11,5 @@ QX_PLATFORM_API BOOL QxSetScreen(int width, int height, int bitsPerPixel);
 // A window at `windowRect` (screen coordinates) whose client area is `clientRect` (screen
 // coordinates, inside the window rectangle). DestroyWindow ends it.
 QX_PLATFORM_API HWND QxCreateStandInWindow(const RECT* windowRect, const RECT* clientRect);
+// Whether GetSystemMetrics(SM_REMOTESESSION) reports a remote desktop session (default: no).
+QX_PLATFORM_API void QxSetRemoteSession(BOOL remote);
