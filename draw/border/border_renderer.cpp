@@ -210,7 +210,7 @@ int32_t CBorderRenderer::nChooseStrategy() const {
     }
     // Only rounded corners make an ellipse: square ones keep their corners whatever radii
     // they carry.
-    if (m_bRounded && m_pBorder->bIsUniform() && m_pBorder->bSameCorners() && equalRadii &&
+    if (m_bRounded && m_pBorder->bIsUniform() && equalRadii &&
         std::fabs(2.0 * m_pUnits->nToDeviceX(tl.dHorizontalRadius) - rect.width) <= 1.0 &&
         std::fabs(2.0 * m_pUnits->nToDeviceY(tl.dVerticalRadius) - rect.height) <= 1.0) {
         return kEllipse;

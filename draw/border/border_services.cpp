@@ -26,8 +26,15 @@ public:
     bool bHasVisibleSide(IRoundBorder* border) override {
         return border != nullptr && border->bHasVisibleSide();
     }
-    void ClipToBorder(IDrawContext*, IRoundBorder*, const RECT*, IBorderUnits*) override {}
-    void FillInsideBorder(IDrawContext*, IRoundBorder*, const RECT*, IBorderUnits*, bool) override {
+    void ClipToBorder(IDrawContext* context, IRoundBorder* border, const RECT* rect,
+                      IBorderUnits* units) override {
+        if (rect == nullptr) return;
+        const CDblRect area = DblRectFromRect(*rect);
+        ::ClipToBorder(border, context, &area, units);
+    }
+    void FillInsideBorder(IDrawContext* context, IRoundBorder* border, const RECT* rect,
+                          IBorderUnits* units, bool clip) override {
+        ::FillInsideBorder(context, border, rect, units, clip, nullptr);
     }
     void ScaleBorder(IRoundBorder* border, double factor) override {
         ::ScaleBorder(border, factor);
