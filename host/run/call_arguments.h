@@ -15,6 +15,7 @@
 #include "host/vm/descriptor_reader.h"
 #include "host/vm/language_types.h"
 #include "host/vm/vm_value_record.h"
+#include "vm/protocol/vm_geometry.h"
 
 namespace qxrun {
 
@@ -60,6 +61,7 @@ private:
     std::deque<std::u16string> texts_;
     std::deque<const char16_t*> textPointers_;
     std::deque<void*> objects_;
+    std::deque<STVMRect> rects_;
     std::deque<qxhost::VMValue> values_;
     std::deque<qxhost::ImageControlRef> windows_;  // the windows passed as destinations
     // The destinations taken for the call, released with the arguments (also when building

@@ -31,6 +31,10 @@ std::string FormatValue(const ScriptValue& value) {
             return "<window " + std::to_string(v.control->nGetWidth()) + " x " +
                    std::to_string(v.control->nGetHeight()) + ">";
         }
+        std::string operator()(const ScriptRect& v) const {
+            return "<box " + std::to_string(v.x1) + " " + std::to_string(v.y1) + " " +
+                   std::to_string(v.x2) + " " + std::to_string(v.y2) + ">";
+        }
     };
     return std::visit(Visitor{}, value);
 }
@@ -45,6 +49,7 @@ std::string KindName(const ScriptValue& value) {
         std::string operator()(const ScriptObject& v) const { return v.typeName; }
         std::string operator()(const ScriptBuffer&) const { return "buffer"; }
         std::string operator()(const ScriptWindow&) const { return "window"; }
+        std::string operator()(const ScriptRect&) const { return "box"; }
     };
     return std::visit(Visitor{}, value);
 }

@@ -29,14 +29,22 @@ struct ScriptWindow {
     qxhost::ImageControlRef control;
 };
 
+// A rectangle value {x1, y1, x2, y2}, made by the `box` built-in.
+struct ScriptRect {
+    int32_t x1 = 0;
+    int32_t y1 = 0;
+    int32_t x2 = 0;
+    int32_t y2 = 0;
+};
+
 struct NoValue {};
 
 using ScriptValue = std::variant<NoValue, int64_t, bool, double, std::string, ScriptObject,
-                                 ScriptBuffer, ScriptWindow>;
+                                 ScriptBuffer, ScriptWindow, ScriptRect>;
 
 // What print writes: integers in decimal, true/false, reals in shortest round-trip form,
 // texts as they are, objects as <TypeName>, buffers as <buffer of N bytes>, windows as
-// <window W x H>, no value as nothing.
+// <window W x H>, boxes as <box x1 y1 x2 y2>, no value as nothing.
 std::string FormatValue(const ScriptValue& value);
 
 // The kind of a value as the runner's messages name it: "integer", "real", ...
