@@ -110,24 +110,22 @@ bool bReadFondBrush(STBorderBackground* background, CZEPFond* fond, CGradientDes
     background->nKind = nBrushKindFromFond(fond, true);
     background->nHatch = fond->nGetHatch(nullptr, nullptr);
     if (background->nKind != kBrushKindGradient) return false;
-    CZEPDegrade* degrade = fond->pGetDegrade(nullptr, nullptr);
-    if (degrade == nullptr) return false;
-    CZEPCouleur* first = degrade->pGetColourObject1(nullptr, nullptr);
-    CZEPCouleur* second = degrade->pGetColourObject2(nullptr, nullptr);
-    gradient->firstColour = ColourOf(first);
-    gradient->secondColour = ColourOf(second);
+    // Read in place: the getters of the Dégradé and its colours add references.
+    CZEPDegrade& degrade = fond->rGetDegrade();
+    gradient->firstColour = ColourValue(degrade.rColour(1).nColourWord());
+    gradient->secondColour = ColourValue(degrade.rColour(2).nColourWord());
     gradient->nFirstAlpha = 255;
     gradient->nSecondAlpha = 255;
-    gradient->dAngle = degrade->nGetAngle(nullptr, nullptr);
+    gradient->dAngle = degrade.nGetAngle(nullptr, nullptr);
     // The third and fourth colours as extra stops at their positions, or spread evenly.
     gradient->nColourCount = 2;
-    const int32_t count = degrade->nGetColourCount();
+    const int32_t count = degrade.nGetColourCount();
     const ColourValue c =
-        count >= 3 ? ColourOf(degrade->pGetColourObject3(nullptr, nullptr)) : kColourNotGiven;
+        count >= 3 ? ColourValue(degrade.rColour(3).nColourWord()) : ColourValue(kColourNotGiven);
     const ColourValue d =
-        count >= 4 ? ColourOf(degrade->pGetColourObject4(nullptr, nullptr)) : kColourNotGiven;
-    const int32_t positionC = count >= 3 ? degrade->nGetPosition3(nullptr, nullptr) : -1;
-    const int32_t positionD = count >= 4 ? degrade->nGetPosition4(nullptr, nullptr) : -1;
+        count >= 4 ? ColourValue(degrade.rColour(4).nColourWord()) : ColourValue(kColourNotGiven);
+    const int32_t positionC = count >= 3 ? degrade.nGetPosition3(nullptr, nullptr) : -1;
+    const int32_t positionD = count >= 4 ? degrade.nGetPosition4(nullptr, nullptr) : -1;
     const bool hasC = c.nValue != kColourNotGiven && c.nValue != 0xFFFFFFFF;
     const bool hasD = d.nValue != kColourNotGiven && d.nValue != 0xFFFFFFFF;
     if (hasC) gradient->SetExtraStop(0, c, positionC != -1 ? positionC : (hasD ? 33 : 50));
