@@ -5,12 +5,21 @@ the interpreter's start-up is not counted. Prints one "<case> <seconds per run>"
     pillow_peer.py codecs <png file> <bmp file> <runs>
     pillow_peer.py geometry <png file> <width> <height> <degrees> <runs>
     pillow_peer.py jpeg <jpeg file> <quality> <runs>
+    pillow_peer.py quantize <png file> <degrees> <runs>
+    pillow_peer.py table <png file> <half-size png file> <bmp file> <runs>
+
+The quantize case also times Debian's ImageMagick (convert -colors 256 +dither) on a PPM copy
+of the picture, process start and file writing included, and prints the mean colour error
+(per channel, 0..255) of both reductions as "<case>_error <value>".
 """
 import io
+import os
+import subprocess
 import sys
+import tempfile
 import time
 
-from PIL import Image
+from PIL import Image, ImageChops, ImageFilter, ImageStat
 
 
 def timed(runs, action):
@@ -22,6 +31,16 @@ def timed(runs, action):
         elapsed = time.perf_counter() - start
         best = elapsed if best is None else min(best, elapsed)
     return best
+
+
+def median(runs, action):
+    action()
+    times = []
+    for _ in range(runs):
+        start = time.perf_counter()
+        action()
+        times.append(time.perf_counter() - start)
+    return sorted(times)[len(times) // 2]
 
 
 def decode(data):
@@ -65,13 +84,51 @@ def jpeg(path, quality, runs):
     print("jpeg_encode", timed(runs, save))
 
 
+def mean_error(a, b):
+    means = ImageStat.Stat(ImageChops.difference(a.convert("RGB"), b.convert("RGB"))).mean
+    return sum(means) / len(means)
+
+
+def quantize(png_path, degrees, runs):
+    image = decode(open(png_path, "rb").read()).convert("RGB")
+    print("quantize", timed(runs, lambda: image.quantize(256, method=Image.FASTOCTREE)))
+    print("quantize_error", mean_error(image, image.quantize(256, method=Image.FASTOCTREE)))
+    with tempfile.TemporaryDirectory() as folder:
+        source = os.path.join(folder, "photo.ppm")
+        target = os.path.join(folder, "reduced.bmp")
+        image.save(source)
+        command = ["/usr/bin/convert", source, "+dither", "-colors", "256", "BMP3:" + target]
+        try:
+            print("magick", timed(runs, lambda: subprocess.run(command, check=True)))
+            print("magick_error", mean_error(image, Image.open(target)))
+        except (OSError, subprocess.CalledProcessError):
+            pass
+    print("rotate90", timed(runs, lambda: image.rotate(90, Image.NEAREST, expand=False)))
+    print("rotate", timed(runs, lambda: image.rotate(degrees, Image.NEAREST, expand=False)))
+
+
+def table(png_path, small_path, bmp_path, runs):
+    image = decode(open(png_path, "rb").read())
+    small = decode(open(small_path, "rb").read())
+    bmp = open(bmp_path, "rb").read()
+    print("rotate90", median(runs, lambda: image.transpose(Image.Transpose.ROTATE_90)))
+    print("blur", median(runs, lambda: image.filter(ImageFilter.GaussianBlur(5))))
+    print("resize_up", median(runs, lambda: small.resize(image.size, Image.BILINEAR)))
+    print("rotate30", median(runs, lambda: image.rotate(30, Image.BILINEAR, expand=False)))
+    print("bmp_decode", median(runs, lambda: decode(bmp)))
+
+
 def main(argv):
     if len(argv) == 5 and argv[1] == "codecs":
         codecs(argv[2], argv[3], int(argv[4]))
     elif len(argv) == 5 and argv[1] == "jpeg":
         jpeg(argv[2], int(argv[3]), int(argv[4]))
+    elif len(argv) == 5 and argv[1] == "quantize":
+        quantize(argv[2], float(argv[3]), int(argv[4]))
     elif len(argv) == 7 and argv[1] == "geometry":
         geometry(argv[2], int(argv[3]), int(argv[4]), float(argv[5]), int(argv[6]))
+    elif len(argv) == 6 and argv[1] == "table":
+        table(argv[2], argv[3], argv[4], int(argv[5]))
     else:
         sys.stderr.write(__doc__)
         return 2

@@ -48,6 +48,23 @@ bool bInside(const CIntRect& part, int32_t width, int32_t height) {
            int64_t{part.x} + part.width <= width && int64_t{part.y} + part.height <= height;
 }
 
+// The whole picture placed in a box of the target's size, where both rectangle queries start:
+// false when the target, the asked rectangle or the picture is empty.
+bool bPlaceWhole(CPicture& picture, CDrawParams* params, const SIZE* target, const CDblRect* asked,
+                 SIZE* natural, CDblRect* placed) {
+    const int32_t width = picture.nGetWidth();
+    const int32_t height = picture.nGetHeight();
+    if (target == nullptr || asked == nullptr || target->cx == 0 || target->cy == 0 ||
+        asked->width == 0 || asked->height == 0 || width == 0 || height == 0) {
+        return false;
+    }
+    const CDblRect box{0, 0, static_cast<double>(target->cx), static_cast<double>(target->cy)};
+    const CIntRect whole(0, 0, width, height);
+    *natural = SIZE{width, height};
+    picture.GetPlacementRect(placed, params, &box, &whole, natural);
+    return true;
+}
+
 }  // namespace
 
 uint32_t nMapPictureDisplayMode(uint32_t flags, bool fits) {
@@ -391,17 +408,11 @@ CDblRect* CPicture::GetDestinationRect(CDblRect* out, CDrawParams* params, const
                                        const CDblRect* rect) {
     if (out == nullptr) return out;
     *out = CDblRect{};
-    const int32_t width = nGetWidth();
-    const int32_t height = nGetHeight();
-    if (target == nullptr || rect == nullptr || target->cx == 0 || target->cy == 0 ||
-        rect->width == 0 || rect->height == 0 || width == 0 || height == 0) {
-        return out;
-    }
-    const CDblRect box{0, 0, static_cast<double>(target->cx), static_cast<double>(target->cy)};
-    const CIntRect whole(0, 0, width, height);
-    const SIZE natural{width, height};
+    SIZE natural;
     CDblRect placed;
-    GetPlacementRect(&placed, params, &box, &whole, &natural);
+    if (!bPlaceWhole(*this, params, target, rect, &natural, &placed)) return out;
+    const int32_t width = natural.cx;
+    const int32_t height = natural.cy;
     CDblRect under;
     rect->Intersect(&under, placed);
     if (placed.width == 0 || placed.height == 0) return out;
@@ -415,17 +426,11 @@ CDblRect* CPicture::GetSourceRect(CDblRect* out, CDrawParams* params, const SIZE
                                   const CDblRect* part) {
     if (out == nullptr) return out;
     *out = CDblRect{};
-    const int32_t width = nGetWidth();
-    const int32_t height = nGetHeight();
-    if (target == nullptr || part == nullptr || target->cx == 0 || target->cy == 0 ||
-        part->width == 0 || part->height == 0 || width == 0 || height == 0) {
-        return out;
-    }
-    const CDblRect box{0, 0, static_cast<double>(target->cx), static_cast<double>(target->cy)};
-    const CIntRect whole(0, 0, width, height);
-    const SIZE natural{width, height};
+    SIZE natural;
     CDblRect placed;
-    GetPlacementRect(&placed, params, &box, &whole, &natural);
+    if (!bPlaceWhole(*this, params, target, part, &natural, &placed)) return out;
+    const int32_t width = natural.cx;
+    const int32_t height = natural.cy;
     const CDblRect picture{0, 0, static_cast<double>(width), static_cast<double>(height)};
     CDblRect inside;
     part->Intersect(&inside, picture);

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "draw/model/draw_params.h"
+#include "foundation/image_library_errors.h"
 #include "foundation/module_def.h"
 #include "foundation/xerror.h"
 #include "image/dib_data.h"
@@ -89,12 +90,12 @@ bool CImage::bLoadInfo(CStreamHolder* stream, int32_t kind, CXError* error) {
 }
 
 bool CImage::bSaveFromDib(void*, void*, void*, CXError* error) {
-    if (error) error->SetError(gModuleDef, 250006);
+    if (error) error->SetError(gModuleDef, kImageErrorNotSupported);
     return false;
 }
 
 bool CImage::bSaveWithMetadata(void*, void*, CXError* error) {
-    if (error) error->SetError(gModuleDef, 250006);
+    if (error) error->SetError(gModuleDef, kImageErrorNotSupported);
     return false;
 }
 

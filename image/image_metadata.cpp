@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "foundation/data_source.h"
+#include "foundation/image_library_errors.h"
 #include "foundation/module_def.h"
 #include "foundation/xerror.h"
 #include "image/image.h"
@@ -16,7 +17,6 @@
 
 namespace {
 
-constexpr uint32_t kErrorBadTag = 250008;
 constexpr int32_t kTagWidth = 256;
 constexpr int32_t kTagHeight = 257;
 constexpr int32_t kTagExifWidth = 40962;
@@ -141,7 +141,7 @@ LPCWSTR CImage::pGetTagList() {
 
 bool CImage::bSetTag(int32_t tag, const CVMValue* value, CXError* error) {
     if (tag == kTagThumbnail || tag < 0 || tag > 0xFFFF) {
-        if (error != nullptr) error->SetError(gModuleDef, kErrorBadTag, tag);
+        if (error != nullptr) error->SetError(gModuleDef, kImageErrorTagNotWritten, tag);
         return false;
     }
     if (bIsExifPointerTag(static_cast<uint32_t>(tag))) return true;

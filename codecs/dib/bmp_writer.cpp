@@ -4,7 +4,10 @@
 
 #include "codecs/dib/global_block.h"
 #include "codecs/dib/packed_dib_layout.h"
+#include "codecs/dib/reduce_dib_colours.h"
 #include "draw/reduce_dib_4bit.h"
+#include "foundation/image_library_errors.h"
+#include "foundation/module_def.h"
 #include "foundation/stream_holder.h"
 #include "foundation/xerror.h"
 #include "platform/win32/files.h"
@@ -14,6 +17,13 @@ namespace {
 
 constexpr uint32_t kFileHeaderBytes = 14;
 constexpr int32_t kOpenErrorLevel = 2;
+// Kept exact through the reduction to 256 colours.
+constexpr COLORREF kProtectedColour = 0xADC0DE;
+
+// As the PNG writer reports a failed write.
+void ReportWriteError(CXError* error) {
+    if (error != nullptr) error->SetError(gModuleDef, kImageErrorCodec, u"bmp", u"Write error");
+}
 
 // A copy of the block that the writer may change and frees itself.
 HGLOBAL hCopyBlock(HGLOBAL dib) {
@@ -66,10 +76,16 @@ HGLOBAL hDibForKind(HGLOBAL dib, int32_t kind, CGlobalBlock* owned) {
         return owned->hGet();
     }
     if (kind == kBmpKindEightBits) {
-        CGlobalLock lock(dib);
-        if (lock.nSize() < sizeof(BITMAPINFOHEADER)) return nullptr;
-        const auto* header = reinterpret_cast<const BITMAPINFOHEADER*>(lock.pData());
-        return header->biBitCount <= 8 ? dib : nullptr;
+        WORD bits = 0;
+        {
+            CGlobalLock lock(dib);
+            if (lock.nSize() < sizeof(BITMAPINFOHEADER)) return nullptr;
+            bits = reinterpret_cast<const BITMAPINFOHEADER*>(lock.pData())->biBitCount;
+        }
+        if (bits <= 8) return dib;
+        if (bits != 24) return nullptr;
+        owned->Reset(hReduceDibColors(dib, 256, kProtectedColour));
+        return owned->hGet();
     }
     return dib;
 }
@@ -88,9 +104,12 @@ HGLOBAL hPrepare(HGLOBAL dib, int32_t kind, CGlobalBlock* owned) {
     return chosen != nullptr && bIsWritable(chosen) ? chosen : nullptr;
 }
 
-bool bWriteAndFlush(HGLOBAL dib, CStreamHolder* stream) {
+// A DIB the layout refuses was refused before; what fails here is the stream.
+bool bWriteAndFlush(HGLOBAL dib, CStreamHolder* stream, CXError* error) {
     const bool written = bWriteDib(dib, stream);
-    return stream->bFlush() && written;
+    if (stream->bFlush() && written) return true;
+    ReportWriteError(error);
+    return false;
 }
 
 }  // namespace
@@ -110,14 +129,14 @@ bool bSavePackedDibToBmpFile(HGLOBAL dib, LPCWSTR fileName, int32_t kind, CXErro
         }
         return false;
     }
-    const bool written = bWriteAndFlush(chosen, &file);
+    const bool written = bWriteAndFlush(chosen, &file, error);
     file.Close();
     return written;
 }
 
-bool bWritePackedDibToBmpStream(HGLOBAL dib, CStreamHolder* stream, int32_t kind) {
+bool bWritePackedDibToBmpStream(HGLOBAL dib, CStreamHolder* stream, int32_t kind, CXError* error) {
     if (stream == nullptr) return false;
     CGlobalBlock owned;
     const HGLOBAL chosen = hPrepare(dib, kind, &owned);
-    return chosen != nullptr && bWriteAndFlush(chosen, stream);
+    return chosen != nullptr && bWriteAndFlush(chosen, stream, error);
 }

@@ -12,16 +12,18 @@ class CStreamHolder;
 class CXError;
 
 // Kinds: 4 writes a reduction to 4 bits with the standard 16 colours (8- and 24-bit DIBs;
-// the caller's DIB is left as it is); 8 writes DIBs of 8 bits or fewer as they are and
-// refuses the others (reduction to 256 colours is not available); any other kind writes the
-// DIB as it is. Depths other than 1, 4, 8, 24 and 32 are refused.
+// the caller's DIB is left as it is); 8 writes a 24-bit DIB reduced to at most 256 colours
+// (the colour 0xADC0DE kept exact), DIBs of 8 bits or fewer as they are, and refuses the
+// others; any other kind writes the DIB as it is. Depths other than 1, 4, 8, 24 and 32 are
+// refused.
 inline constexpr int32_t kBmpKindFourBits = 4;
 inline constexpr int32_t kBmpKindEightBits = 8;
 
 // The DIB is checked first (a refused one leaves the file as it was), then the file opened,
-// created or truncated; an open failure copies the stream's error into `error` at level 2.
-// Every other failure is false without error text. The file is closed on every path.
+// created or truncated; an open failure copies the stream's error into `error` at level 2, a
+// failed write or flush (a full disk) reports 250001 with "bmp" and "Write error", as the PNG
+// writer does. A refused DIB is false without error text. The file is closed on every path.
 bool bSavePackedDibToBmpFile(HGLOBAL dib, LPCWSTR fileName, int32_t kind, CXError* error);
 
 // The same on a stream that is already open, written from its position and flushed.
-bool bWritePackedDibToBmpStream(HGLOBAL dib, CStreamHolder* stream, int32_t kind);
+bool bWritePackedDibToBmpStream(HGLOBAL dib, CStreamHolder* stream, int32_t kind, CXError* error);

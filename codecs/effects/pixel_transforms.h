@@ -17,7 +17,8 @@ int32_t nFlipPixels(CPixelBufferView* view, int32_t kind);
 // Fills the destination (whose size must be the box's) with the source rotated by
 // `angleDegrees` about `centre`: destination pixel (j, i) stands for the point (j + left,
 // i + top); `offset` {first, second} shifts the source position up and left. Positions outside
-// the source take `background` (null: zero bytes). Mode 0 nearest, 1 bilinear.
+// the source take `background` (null: zero bytes). Mode 0 nearest, 1 bilinear. 2 for a NaN or
+// infinite angle.
 int32_t nRotatePixels(const RECT* box, CDblPoint centre, const PackedColour* background,
                       double angleDegrees, int32_t mode, POINT offset,
                       const CPixelBufferView* source, CPixelBufferView* destination);
@@ -29,6 +30,12 @@ int32_t nRotatePixels(const RECT* box, CDblPoint centre, const PackedColour* bac
 void SampleBilinear(const CPixelBufferView& source, CPixelBufferView& destination, double x,
                     double y, POINT to, POINT topLeft, POINT topRight, POINT bottomLeft,
                     POINT bottomRight);
+
+// The source resampled over the whole destination: destination pixel (j, i) is SampleBilinear
+// at (j x source width / width, i x source height / height) from its truncation and the next
+// pixel right and down (the last ones at the edges). Nothing for views that cannot be worked
+// on or an empty source.
+void ResampleBilinear(const CPixelBufferView& source, CPixelBufferView& destination);
 
 // Shifts hue (degrees), saturation and lightness (percent) of every pixel; alpha kept.
 void ShiftHslPixels(CPixelBufferView* view, int32_t hue, int32_t saturation, int32_t lightness);

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "foundation/image_library_errors.h"
 #include "foundation/module_def.h"
 #include "foundation/multibyte_to_wide.h"
 #include "foundation/xerror.h"
@@ -56,6 +57,6 @@ void ReportJpegError(const STJpegErrorManager& errors, CXError* error) {
     CMultiByteToWide text;
     text.nSet(errors.szMessage, 1252);
     const WCHAR* wide = text.pGetText();
-    error->SetError(gModuleDef, 250001, u"jpeg", wide != nullptr ? wide : u"");
+    error->SetError(gModuleDef, kImageErrorCodec, u"jpeg", wide != nullptr ? wide : u"");
     error->SetLevel(kLibraryErrorLevel);
 }

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "foundation/image_library_errors.h"
 #include "foundation/module_def.h"
 #include "foundation/multibyte_to_wide.h"
 #include "foundation/xerror.h"
@@ -27,5 +28,5 @@ void ReportPngError(const char* message, CXError* error) {
     CMultiByteToWide text;
     text.nSet(message, 1252);
     const WCHAR* wide = text.pGetText();
-    error->SetError(gModuleDef, 250001, u"png", wide != nullptr ? wide : u"");
+    error->SetError(gModuleDef, kImageErrorCodec, u"png", wide != nullptr ? wide : u"");
 }

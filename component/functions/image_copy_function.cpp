@@ -11,13 +11,13 @@
 #include "draw/draw_surface.h"
 #include "draw/model/draw_params.h"
 #include "draw/picture.h"
+#include "foundation/drawing_errors.h"
 #include "foundation/module_def.h"
 #include "image/library/main_image_library.h"
 
 namespace {
 
 constexpr int32_t kPictureForCopies = 256;
-constexpr uint32_t kErrorNoPicture = 610002;
 constexpr uint32_t kHighQualityStretch = 0x200000 | CDrawParams::kModeStretched;
 
 int32_t nScaled(int32_t value, double scale) {
@@ -47,7 +47,7 @@ bool CDrawingComposante::bCopyImage(IZEPImage* source, IZEPImage* target, int32_
     TCountedRef<CPicture> picture(source != nullptr ? source->pGetPicture(kPictureForCopies, 32, 0)
                                                     : nullptr);
     if (!picture) {
-        SetError(gModuleDef, kErrorNoPicture);
+        SetError(gModuleDef, kDrawErrorNoImage);
         pGetError()->SetLevel(2);
         return false;
     }

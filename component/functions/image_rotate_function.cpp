@@ -11,11 +11,11 @@
 #include "draw/model/dbl_point.h"
 #include "draw/picture.h"
 #include "draw/rotated_bounds.h"
+#include "foundation/drawing_errors.h"
 #include "foundation/module_def.h"
 
 namespace {
 
-constexpr uint32_t kErrorNotRotated = 610012;
 constexpr int32_t kModeInPlace = 1;
 constexpr int32_t kModeFitBack = 2;
 constexpr int32_t kBilinear = 1;
@@ -87,7 +87,7 @@ bool CDrawingComposante::bRotateImage(IZEPImage* destination, double angle, int3
     TCountedRef<CPicture> rotated(
         effects->pRotate(-angle, &background, &centre, &area, kBilinear, 0));
     if (!rotated) {
-        SetError(gModuleDef, kErrorNotRotated);
+        SetError(gModuleDef, kDrawErrorNotRotated);
         return false;
     }
     if (mode == kModeFitBack) {

@@ -10,6 +10,7 @@
 #include "component/functions/pen_resolution.h"
 #include "draw/draw_context.h"
 #include "draw/model/colour.h"
+#include "foundation/drawing_errors.h"
 #include "foundation/module_def.h"
 #include "vm/colour_packing.h"
 #include "vm/protocol/vm_context.h"
@@ -25,13 +26,13 @@ constexpr int32_t kMaxArgumentPoints = 128;
 bool bAllocPoints(CDrawingComposante& instance, int32_t count, int32_t maximum,
                   std::vector<POINT>& points) {
     if (count < 0 || count > maximum) {
-        instance.SetError(gModuleDef, 610007, count);
+        instance.SetError(gModuleDef, kDrawErrorPointCount, count);
         return false;
     }
     try {
         points.assign(static_cast<size_t>(count), POINT{0, 0});
     } catch (const std::bad_alloc&) {
-        instance.SetError(gModuleDef, 610006, count * 8);
+        instance.SetError(gModuleDef, kDrawErrorNoMemory, count * 8);
         return false;
     }
     return true;
@@ -59,14 +60,14 @@ bool CDrawingComposante::bReadPointArgs(int32_t count, POINT* points, int32_t fi
             vm->bReadArgument(position, call->nCallHandle, out.pGetRecord(), pGetError()) != 0)
             return true;
         // An error the VM raised while reading stays in place.
-        if (!pGetError()->bIsError()) SetError(gModuleDef, 610007, count);
+        if (!pGetError()->bIsError()) SetError(gModuleDef, kDrawErrorPointCount, count);
         return false;
     };
     for (int32_t i = 0; i < count; ++i) {
         CVMValue x, y;
         if (!read(firstArgument + 2 * i, x)) return false;
         if (!bIsIntegerCode(x.eGetType())) {
-            SetError(gModuleDef, 610008, 2 * i + 2);
+            SetError(gModuleDef, kDrawErrorArgumentType, 2 * i + 2);
             return false;
         }
         if (!read(firstArgument + 2 * i + 1, y)) return false;

@@ -4,6 +4,7 @@
 #include "component/image_type/counted_ref.h"
 #include "draw/model/image_draw_params.h"
 #include "draw/picture.h"
+#include "foundation/drawing_errors.h"
 #include "foundation/module_def.h"
 #include "foundation/xerror.h"
 #include "image/pictures/codec_save_params.h"
@@ -15,7 +16,6 @@ namespace {
 
 // The level of a stream's failure copied into the call's error.
 constexpr int32_t kSaveErrorLevel = 2;
-constexpr uint32_t kErrorSaveFileNotOpened = 610010;
 
 // A request for the picture that is to be written.
 constexpr int32_t kPictureForSaving = 512;
@@ -28,13 +28,13 @@ void ReportNotOpened(CXError* error, CSaveFile& file) {
         error->SetLevel(kSaveErrorLevel);
         return;
     }
-    error->SetError(gModuleDef, kErrorSaveFileNotOpened, file.pGetName());
+    error->SetError(gModuleDef, kDrawErrorFileNotOpened, file.pGetName());
 }
 
 void ReportNotReplaced(CXError* error, CSaveFile& file) {
     if (error == nullptr || error->bIsError()) return;
     const DWORD reason = GetLastError();
-    error->SetError(gModuleDef, kErrorSaveFileNotOpened, file.pGetName());
+    error->SetError(gModuleDef, kDrawErrorFileNotOpened, file.pGetName());
     error->SetSystemError(reason);
 }
 

@@ -54,6 +54,33 @@ CIntRect CornersRect(int32_t left, int32_t top, int32_t right, int32_t bottom) {
     return rect;
 }
 
+// What a rectangle and a round rectangle resolve alike: the pen of the line colour or the
+// frame, the brush of the fill or the background, the box between the corners (or those of
+// `rect`) and the part that the stroke may change around it.
+struct CBoxShape {
+    CBoxShape(const CDrawFrame& frame, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
+              const PackedColour* fill, const PackedColour* line, const STCadre* frameValue,
+              CZEPFond* fond, const STVMRect* rect)
+        : w(nOutlineWidth(frame, line)),
+          pen(ResolvePen(frame.pAttributes(), line, w, frameValue, frame.pState())),
+          brush(ResolveBrush(fill, fond, frame.pAttributes())) {
+        if (rect != nullptr) {
+            x1 = rect->x1;
+            y1 = rect->y1;
+            x2 = rect->x2;
+            y2 = rect->y2;
+        }
+        box = CornersRect(std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2));
+        changed = WidenedBox(x1, y1, x2, y2, nShapeMargin(w, pen));
+    }
+
+    int32_t w;
+    CDrawPen pen;
+    CDrawBrush brush;
+    CIntRect box;
+    RECT changed;
+};
+
 // 2 x the corner radius a frame gives, or `corner` when it gives none.
 int32_t nCornerFromFrame(const STCadre& frame, int32_t corner) {
     double radius = frame.dCornerWidth;
@@ -103,20 +130,9 @@ void CDrawingComposante::PaintRectangle(IZEPImage* destination, int32_t x1, int3
                                         CZEPFond* fond, const STVMRect* rect) {
     CDrawFrame frame(*this, destination, true);
     if (!frame.bReady()) return;
-    const int32_t w = nOutlineWidth(frame, line);
-    const CDrawPen pen = ResolvePen(frame.pAttributes(), line, w, frameValue, frame.pState());
-    const CDrawBrush brush = ResolveBrush(fill, fond, frame.pAttributes());
-    if (rect != nullptr) {
-        x1 = rect->x1;
-        y1 = rect->y1;
-        x2 = rect->x2;
-        y2 = rect->y2;
-    }
-    const CIntRect box =
-        CornersRect(std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2));
-    frame.pContext()->DrawRectFilled(&brush, &pen, &box);
-    const RECT changed = WidenedBox(x1, y1, x2, y2, nShapeMargin(w, pen));
-    frame.Invalidate(&changed);
+    const CBoxShape shape(frame, x1, y1, x2, y2, fill, line, frameValue, fond, rect);
+    frame.pContext()->DrawRectFilled(&shape.brush, &shape.pen, &shape.box);
+    frame.Invalidate(&shape.changed);
 }
 
 void CDrawingComposante::PaintRoundRectangle(IZEPImage* destination, int32_t x1, int32_t y1,
@@ -126,21 +142,10 @@ void CDrawingComposante::PaintRoundRectangle(IZEPImage* destination, int32_t x1,
                                              const STVMRect* rect) {
     CDrawFrame frame(*this, destination, true);
     if (!frame.bReady()) return;
-    const int32_t w = nOutlineWidth(frame, line);
-    const CDrawPen pen = ResolvePen(frame.pAttributes(), line, w, frameValue, frame.pState());
-    const CDrawBrush brush = ResolveBrush(fill, fond, frame.pAttributes());
-    if (rect != nullptr) {
-        x1 = rect->x1;
-        y1 = rect->y1;
-        x2 = rect->x2;
-        y2 = rect->y2;
-    }
+    const CBoxShape shape(frame, x1, y1, x2, y2, fill, line, frameValue, fond, rect);
     if (frameValue != nullptr) corner = nCornerFromFrame(*frameValue, corner);
-    const CIntRect box =
-        CornersRect(std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2));
-    frame.pContext()->DrawRoundRectFilled(&brush, &pen, &box, corner);
-    const RECT changed = WidenedBox(x1, y1, x2, y2, nShapeMargin(w, pen));
-    frame.Invalidate(&changed);
+    frame.pContext()->DrawRoundRectFilled(&shape.brush, &shape.pen, &shape.box, corner);
+    frame.Invalidate(&shape.changed);
 }
 
 void CDrawingComposante::PaintEllipse(IZEPImage* destination, int32_t x1, int32_t y1, int32_t x2,

@@ -1,6 +1,7 @@
 // The Image type's descriptor functions and the operations the call stubs reach.
 #include "component/image_type/image_type_hooks.h"
 #include "component/image_type/zep_image_type.h"
+#include "foundation/drawing_errors.h"
 #include "foundation/module_def.h"
 #include "foundation/xerror.h"
 #include "vm/protocol/vm_context.h"
@@ -66,7 +67,7 @@ IZEPImage* pImageDestination(IVMObject* object) {
 IVMObject* pImageCropCopy(CZEPObject* image, CXError* error, int32_t x, int32_t y, int32_t width,
                           int32_t height) {
     if (image == nullptr) {
-        if (error != nullptr) error->SetError(gModuleDef, 610002);
+        if (error != nullptr) error->SetError(gModuleDef, kDrawErrorNoImage);
         return pHandOut(CZEPImage::pCreate(nullptr));
     }
     return pHandOut(pImageOfObject(image)->pCropCopy(error, x, y, width, height));
@@ -74,7 +75,7 @@ IVMObject* pImageCropCopy(CZEPObject* image, CXError* error, int32_t x, int32_t 
 
 void ImageDrawBorder(CZEPObject* image, CXError* error, uint32_t colour, int32_t width, bool flag) {
     if (image == nullptr) {
-        if (error != nullptr) error->SetError(gModuleDef, 610002);
+        if (error != nullptr) error->SetError(gModuleDef, kDrawErrorNoImage);
         return;
     }
     pImageOfObject(image)->DrawBorder(error, colour, width, flag);
@@ -82,7 +83,7 @@ void ImageDrawBorder(CZEPObject* image, CXError* error, uint32_t colour, int32_t
 
 void ImagePaintNearColour(CZEPObject* image, CXError* error, uint32_t colour, double percentage) {
     if (image == nullptr) {
-        if (error != nullptr) error->SetError(gModuleDef, 610002);
+        if (error != nullptr) error->SetError(gModuleDef, kDrawErrorNoImage);
         return;
     }
     pImageOfObject(image)->PaintNearColour(error, colour, percentage);
@@ -91,7 +92,7 @@ void ImagePaintNearColour(CZEPObject* image, CXError* error, uint32_t colour, do
 void ImageDrawShadow(CZEPObject* image, CXError* error, uint32_t colour, bool flag,
                      double opacityPercentage) {
     if (image == nullptr) {
-        if (error != nullptr) error->SetError(gModuleDef, 610002);
+        if (error != nullptr) error->SetError(gModuleDef, kDrawErrorNoImage);
         return;
     }
     pImageOfObject(image)->DrawShadow(error, colour, flag, opacityPercentage);
@@ -103,17 +104,17 @@ IVMObject* pNewImageFromPixels(IVMContext* owner, const void* pixels, int32_t pi
     if (image == nullptr) return nullptr;
     image->nHandleCall2();  // makes the VM-side handle and tells it
     if (pixels == nullptr) {
-        if (error != nullptr) error->SetError(gModuleDef, 610002);
+        if (error != nullptr) error->SetError(gModuleDef, kDrawErrorNoImage);
         return pHandOut(image);
     }
     if (pixelType < 0 || pixelType > 6) {
-        if (error != nullptr) error->SetError(gModuleDef, 610008, 2);
+        if (error != nullptr) error->SetError(gModuleDef, kDrawErrorArgumentType, 2);
         return pHandOut(image);
     }
     // The byte count in 64 bits: a size whose pixels do not fit in 2 GB is refused.
     const int64_t bytes = width > 0 && height > 0 ? nRowBytes(pixelType, width) * height : 0;
     if (bytes <= 0 || bytes > INT32_MAX) {
-        if (error != nullptr) error->SetError(gModuleDef, 610011, width, height);
+        if (error != nullptr) error->SetError(gModuleDef, kDrawErrorSurfaceNotMade, width, height);
         return pHandOut(image);
     }
     image->bSetPixels(pixels, pixelType, width, height, error);

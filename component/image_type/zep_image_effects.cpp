@@ -5,6 +5,7 @@
 #include "component/image_type/zep_image_type.h"
 #include "draw/bitmap_effects.h"
 #include "draw/picture.h"
+#include "foundation/drawing_errors.h"
 #include "foundation/module_def.h"
 #include "foundation/xerror.h"
 
@@ -50,7 +51,7 @@ CZEPImage* CZEPImage::pCropCopy(CXError* error, int32_t x, int32_t y, int32_t wi
     if (copy == nullptr) return nullptr;
     CBitmapEffects* effects = pGetEffects();
     if (effects == nullptr) {
-        if (error != nullptr) error->SetError(gModuleDef, 610002);
+        if (error != nullptr) error->SetError(gModuleDef, kDrawErrorNoImage);
         return copy;
     }
     CIntRect part;
@@ -69,13 +70,13 @@ CZEPImage* CZEPImage::pCropCopy(CXError* error, int32_t x, int32_t y, int32_t wi
             return copy;
         }
     }
-    if (error != nullptr) error->SetError(gModuleDef, 610004);
+    if (error != nullptr) error->SetError(gModuleDef, kDrawErrorNotCropped);
     return copy;
 }
 
 CBitmapEffects* CZEPImage::pEffectsOrError(CXError* error) {
     CBitmapEffects* effects = pGetEffects();
-    if (effects == nullptr && error != nullptr) error->SetError(gModuleDef, 610002);
+    if (effects == nullptr && error != nullptr) error->SetError(gModuleDef, kDrawErrorNoImage);
     return effects;
 }
 

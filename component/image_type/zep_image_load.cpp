@@ -10,6 +10,7 @@
 #include "draw/draw_services_impl.h"
 #include "draw/picture.h"
 #include "foundation/data_source.h"
+#include "foundation/drawing_errors.h"
 #include "foundation/module_def.h"
 #include "foundation/xerror.h"
 #include "foundation/xstring.h"
@@ -63,7 +64,8 @@ bool CZEPImage::bLoad(IVMContext* owner, const CVMValue& source, uint32_t flags,
     uint32_t attemptFlags = flags;
     if (!bLoadAttempt(owner, source, 1, &attemptFlags, width, height, error)) {
         // A failed load always says so, even when the decoder gave no reason.
-        if (error != nullptr && !error->bIsError()) error->SetError(gModuleDef, 610003);
+        if (error != nullptr && !error->bIsError())
+            error->SetError(gModuleDef, kDrawErrorLoadFailed);
         return false;
     }
     if ((flags & kLoadKeepFirst) != 0 || !m_picture) return true;
@@ -126,7 +128,7 @@ bool CZEPImage::bLoadAttempt(IVMContext* owner, const CVMValue& source, int32_t 
     TCountedRef<CPicture> proxy(
         services.pNewImageProxy(nullptr, static_cast<uint32_t>(mode) | 4, nullptr));
     if (!proxy) {
-        if (error != nullptr) error->SetError(gModuleDef, 610001);
+        if (error != nullptr) error->SetError(gModuleDef, kDrawErrorImageNotLoaded);
         return false;
     }
     TCountedRef<CPicture> loaded;
@@ -204,6 +206,6 @@ bool CZEPImage::bAdoptLoaded(TCountedRef<CPicture>& loaded, uint32_t flags, int3
         TakePicture(loaded.pDetach());
         return true;
     }
-    if (error != nullptr) error->SetError(gModuleDef, 610003);
+    if (error != nullptr) error->SetError(gModuleDef, kDrawErrorLoadFailed);
     return false;
 }

@@ -4,6 +4,7 @@
 #include "draw/bitmap_effects.h"
 #include "draw/model/hsl.h"
 #include "draw/picture.h"
+#include "foundation/drawing_errors.h"
 #include "foundation/module_def.h"
 #include "foundation/xerror.h"
 
@@ -22,7 +23,7 @@ void SetColourOf(PackedColour& pixel, uint32_t colour) {
 // Pixel operations without pixels fail at the system level.
 void ReportNoPixels(CXError* error) {
     if (error == nullptr) return;
-    error->SetError(gModuleDef, 610002);
+    error->SetError(gModuleDef, kDrawErrorNoImage);
     error->SetLevel(kErrorLevelSystem);
 }
 
@@ -36,7 +37,7 @@ IZEPImagePixels* CZEPImage::pGetPixelsAddRef() {
 int32_t CZEPImage::nGetPixelWidth(STPropertyContext* /*context*/, CXError* error) {
     CPicture* picture = (m_picture || m_context) ? GetPicture() : nullptr;
     if (picture == nullptr) {
-        if (error != nullptr) error->SetError(gModuleDef, 610002);
+        if (error != nullptr) error->SetError(gModuleDef, kDrawErrorNoImage);
         return 0;
     }
     return picture->nGetWidth();
@@ -45,7 +46,7 @@ int32_t CZEPImage::nGetPixelWidth(STPropertyContext* /*context*/, CXError* error
 int32_t CZEPImage::nGetPixelHeight(STPropertyContext* /*context*/, CXError* error) {
     CPicture* picture = (m_picture || m_context) ? GetPicture() : nullptr;
     if (picture == nullptr) {
-        if (error != nullptr) error->SetError(gModuleDef, 610002);
+        if (error != nullptr) error->SetError(gModuleDef, kDrawErrorNoImage);
         return 0;
     }
     return picture->nGetHeight();
@@ -73,7 +74,7 @@ IVMObjectEx* CZEPImage::pGetPixelColour(int32_t x, int32_t y, intptr_t /*reserve
     if (range != 0 || effects->nGetPixel(&point, &pixel) == 0) {
         // No such pixel: never a colour of bytes nobody wrote.
         if (error != nullptr) {
-            error->SetError(gModuleDef, 610009, range == kPixelYOutOfRange ? y : x);
+            error->SetError(gModuleDef, kDrawErrorNoSuchValue, range == kPixelYOutOfRange ? y : x);
         }
         return nullptr;
     }

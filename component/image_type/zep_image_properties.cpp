@@ -5,6 +5,7 @@
 #include "component/image_type/zep_image_type.h"
 #include "draw/picture.h"
 #include "foundation/data_source.h"
+#include "foundation/drawing_errors.h"
 #include "foundation/module_def.h"
 #include "foundation/xerror.h"
 #include "vm/vm_value.h"
@@ -12,7 +13,7 @@
 namespace {
 
 CPicture* pReportNoPicture(CXError* error) {
-    if (error != nullptr) error->SetError(gModuleDef, 610002);
+    if (error != nullptr) error->SetError(gModuleDef, kDrawErrorNoImage);
     return nullptr;
 }
 
@@ -46,7 +47,7 @@ void CZEPImage::SetRequestedWidth(int32_t width, CXError* error) {
 void CZEPImage::SetRequestedSize(int32_t width, int32_t height, CXError* error) {
     // -1 means "none"; other negative sizes are refused and the old size kept.
     if (!bIsRequestableSize(width) || !bIsRequestableSize(height)) {
-        if (error != nullptr) error->SetError(gModuleDef, 610011, width, height);
+        if (error != nullptr) error->SetError(gModuleDef, kDrawErrorSurfaceNotMade, width, height);
         return;
     }
     m_nWidth = width;

@@ -11,6 +11,7 @@
 #include "draw/draw_surface.h"
 #include "draw/model/draw_brush.h"
 #include "draw/picture.h"
+#include "foundation/drawing_errors.h"
 #include "foundation/module_def.h"
 #include "foundation/xerror.h"
 #include "image/library/main_image_library.h"
@@ -133,7 +134,7 @@ bool CZEPImage::EnsureContext(CXError* error) {
     m_bPictureStale = true;
     m_context.Reset(pNewImageBitmapContext(width, height, opacity == 255));
     if (!m_context) {
-        if (error != nullptr) error->SetError(gModuleDef, 610011, width, height);
+        if (error != nullptr) error->SetError(gModuleDef, kDrawErrorSurfaceNotMade, width, height);
         return false;
     }
     if (opacity != 0) {
@@ -227,7 +228,7 @@ bool CZEPImage::bSetPixels(const void* pixels, int32_t pixelType, int32_t width,
     CDrawServices services(pMainImageLibrary());
     TCountedRef<CPicture> proxy(services.pNewImageProxy(m_context.Get(), 1, nullptr));
     if (!proxy) {
-        if (error != nullptr) error->SetError(gModuleDef, 610011, width, height);
+        if (error != nullptr) error->SetError(gModuleDef, kDrawErrorSurfaceNotMade, width, height);
         return false;
     }
     const SIZE size{width, height};

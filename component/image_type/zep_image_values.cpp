@@ -5,6 +5,7 @@
 #include "component/image_type/image_enumerator.h"
 #include "component/image_type/zep_image_type.h"
 #include "draw/picture.h"
+#include "foundation/drawing_errors.h"
 #include "foundation/grow_array.h"
 #include "foundation/module_def.h"
 #include "foundation/xerror.h"
@@ -57,13 +58,13 @@ int32_t CZEPImage::nGetValue(const STVMValueRecord* number, IVMValueSlot* out, i
 int32_t CZEPImage::nGetValueByNumber(int32_t number, IVMValueSlot* out, CXError* error) {
     CPicture* picture = (m_picture || m_context) ? GetPicture() : nullptr;
     if (picture == nullptr) {
-        if (error != nullptr) error->SetError(gModuleDef, 610002);
+        if (error != nullptr) error->SetError(gModuleDef, kDrawErrorNoImage);
         return kVMIndexedFailed;
     }
     CVMValue scratch;
     PrepareScratch(scratch);
     if (!picture->bGetProperty(number, &scratch)) {
-        if (error != nullptr) error->SetError(gModuleDef, 610009, number);
+        if (error != nullptr) error->SetError(gModuleDef, kDrawErrorNoSuchValue, number);
         return kVMIndexedFailed;
     }
     if (out != nullptr) out->SetValue(scratch.pGetRecord());
@@ -91,7 +92,7 @@ int32_t CZEPImage::nSetValue(const STVMValueRecord* number, const STVMValueRecor
 int32_t CZEPImage::nSetValueByNumber(int32_t number, const STVMValueRecord* value, CXError* error) {
     CPicture* picture = (m_picture || m_context) ? GetPicture() : nullptr;
     if (picture == nullptr) {
-        if (error != nullptr) error->SetError(gModuleDef, 610002);
+        if (error != nullptr) error->SetError(gModuleDef, kDrawErrorNoImage);
         return kVMIndexedFailed;
     }
     if (value == nullptr) return kVMIndexedFailed;

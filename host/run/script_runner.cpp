@@ -13,6 +13,7 @@
 
 #include "host/run/buffer_builtins.h"
 #include "host/run/call_arguments.h"
+#include "host/run/font_builtin.h"
 #include "host/run/frame_builtins.h"
 #include "host/run/parameter_names.h"
 #include "host/run/utf_text.h"
@@ -86,6 +87,8 @@ std::optional<int> Fit(const ScriptValue& value, VMTypeWord word,
     if (std::holds_alternative<ScriptRect>(value) || type == kVMRect)
         return std::holds_alternative<ScriptRect>(value) && type == kVMRect ? std::optional(0)
                                                                             : std::nullopt;
+    if (std::holds_alternative<ScriptFont>(value))
+        return type == kVMFont ? std::optional(0) : std::nullopt;
     if (type == kVMValue) {
         // Any value the VM has a value of, after the overloads that take it as it is.
         return !std::holds_alternative<NoValue>(value) ? std::optional(1) : std::nullopt;
@@ -256,6 +259,8 @@ ScriptValue ScriptRunner::EvaluateCall(const Call& call) {
         return NoValue{};
     }
     if (std::optional<ScriptValue> result = CallWindowBuiltin(call.name, arguments))
+        return std::move(*result);
+    if (std::optional<ScriptValue> result = CallFontBuiltin(call.name, arguments))
         return std::move(*result);
     if (std::optional<ScriptValue> result = CallBufferBuiltin(call.name, arguments))
         return std::move(*result);

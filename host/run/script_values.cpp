@@ -35,6 +35,9 @@ std::string FormatValue(const ScriptValue& value) {
             return "<box " + std::to_string(v.x1) + " " + std::to_string(v.y1) + " " +
                    std::to_string(v.x2) + " " + std::to_string(v.y2) + ">";
         }
+        std::string operator()(const ScriptFont& v) const {
+            return "<font " + v.face + " " + FormatReal(v.size) + ">";
+        }
     };
     return std::visit(Visitor{}, value);
 }
@@ -50,6 +53,7 @@ std::string KindName(const ScriptValue& value) {
         std::string operator()(const ScriptBuffer&) const { return "buffer"; }
         std::string operator()(const ScriptWindow&) const { return "window"; }
         std::string operator()(const ScriptRect&) const { return "box"; }
+        std::string operator()(const ScriptFont&) const { return "font"; }
     };
     return std::visit(Visitor{}, value);
 }

@@ -148,7 +148,10 @@ public:
                                 int32_t width, int32_t height, bool alpha);
     // 45: answers the previous switch; a failed GDI+ start-up keeps the own codecs.
     virtual int32_t nSetUseGdiplusCodecs(int32_t flag);
-    // 46: rotation of VM images is not built: false.
+    // 46: the pixels of a VM image object (an IZEPImage with a device context on them)
+    // rotated in place about their centre, keeping the size; what the turn uncovers becomes
+    // white. True without change for a multiple of 360; false for a null or pixel-less object
+    // or a non-finite angle. `writeBack` is handed to the write-back.
     virtual bool bRotateImage(void* writeBack, void* vmImage, double angle);
     // 47, 48: providers belong to the cached loaders, not built: null.
     virtual IImageFacade* pLoadFromProviderItf(IImageProvider* provider, int32_t id,

@@ -1,6 +1,6 @@
 // The manager's slots whose work belongs to parts of the image library not built yet: the
 // instance cache and its loaders, effect lists and transitions (both work on the image
-// editor), rotation of VM images, metafile images and the information texts. Each answers its
+// editor), metafile images and the information texts. Each answers its
 // failure value and changes nothing, so that callers take their "cannot" path.
 #include "foundation/xstring.h"
 #include "image/library/image_library.h"
@@ -53,10 +53,6 @@ bool CImageLibrary::bApplyEffects(int32_t, IImageFacade*) {
 
 IImageFacade* CImageLibrary::pMakeTransition(CDrawParams*, IImageEditor*, IImageEditor*, int32_t) {
     return nullptr;
-}
-
-bool CImageLibrary::bRotateImage(void*, void*, double) {
-    return false;
 }
 
 namespace {

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "draw/model/straight_alpha.h"
+#include "foundation/drawing_errors.h"
 #include "foundation/module_def.h"
 #include "foundation/xerror.h"
 #include "image/byte_block.h"
@@ -17,9 +18,6 @@
 #include "platform/win32/user.h"
 
 namespace {
-
-constexpr uint32_t kErrorNotLoaded = 610001;
-constexpr uint32_t kErrorNoMemory = 610006;
 
 // One image reference for the length of a scope, unless handed on.
 struct ImageRelease {
@@ -131,7 +129,7 @@ CDibImage* pNewBlankDibImage(CImageLibrary* owner, int32_t width, int32_t height
 CDibImage* pNewDibImageFromPixels(CImageLibrary* owner, const void* pixels, int32_t pixelType,
                                   int32_t width, int32_t height, int32_t stride, CXError* error) {
     if (pixels == nullptr || width <= 0 || height <= 0) {
-        Report(error, kErrorNotLoaded);
+        Report(error, kDrawErrorImageNotLoaded);
         return nullptr;
     }
     const PixelTypeInfo type = TypeInfo(pixelType);
@@ -140,12 +138,12 @@ CDibImage* pNewDibImageFromPixels(CImageLibrary* owner, const void* pixels, int3
     // Without a stride the rows are padded to 4 bytes, as DIB rows are.
     const int64_t sourceStride = stride >= 1 ? stride : (rowBytes + 3) / 4 * 4;
     if (sourceStride < rowBytes) {
-        Report(error, kErrorNotLoaded);
+        Report(error, kDrawErrorImageNotLoaded);
         return nullptr;
     }
     CHeldImage image(pNewBlankDibImage(owner, width, height, type.nDibBits, type.bAlpha));
     if (!image) {
-        Report(error, kErrorNoMemory);
+        Report(error, kDrawErrorNoMemory);
         return nullptr;
     }
     CDibData* data = image->pGetDibData();

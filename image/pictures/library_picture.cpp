@@ -6,6 +6,7 @@
 
 #include "draw/bitmap_effects.h"
 #include "draw/model/draw_params.h"
+#include "foundation/drawing_errors.h"
 #include "foundation/grow_array.h"
 #include "foundation/module_def.h"
 #include "foundation/stream_holder.h"
@@ -25,7 +26,6 @@
 
 namespace {
 
-constexpr uint32_t kErrorNotLoaded = 610001;
 // Picture source kind of a file (the library kind minus 1).
 constexpr int32_t kSourceFile = 0;
 
@@ -84,7 +84,7 @@ bool CLibraryPicture::bLoadFromStream(CStreamHolder* stream, int32_t kind, CXErr
     }
     if (image == nullptr) {
         if (error != nullptr && error->nGetErrorNumber() == 0) {
-            error->SetError(gModuleDef, kErrorNotLoaded);
+            error->SetError(gModuleDef, kDrawErrorImageNotLoaded);
         }
         return false;
     }
@@ -102,7 +102,7 @@ bool CLibraryPicture::bLoadFromFile(LPCWSTR name, int32_t, CXError* error) {
     CStreamHolder file;
     if (name == nullptr ||
         !file.bOpen(name, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING, 0, nullptr)) {
-        if (error != nullptr) error->SetError(gModuleDef, kErrorNotLoaded);
+        if (error != nullptr) error->SetError(gModuleDef, kDrawErrorImageNotLoaded);
         return false;
     }
     return bLoadFromStream(&file, kSourceFile, error);
@@ -147,7 +147,7 @@ bool CLibraryPicture::bSetFromImageFacade(IImageFacade* image) {
 bool CLibraryPicture::bSetPixels(const void* pixels, int32_t pixelType, const SIZE* size,
                                  int32_t stride, int32_t, CXError* error) {
     if (size == nullptr) {
-        if (error != nullptr) error->SetError(gModuleDef, kErrorNotLoaded);
+        if (error != nullptr) error->SetError(gModuleDef, kDrawErrorImageNotLoaded);
         return false;
     }
     CDibImage* image =

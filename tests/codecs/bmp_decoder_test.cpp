@@ -9,10 +9,10 @@
 #include "codec_test_support.h"
 #include "codecs/bitmap_array_codec.h"
 #include "codecs/bmp_codec.h"
-#include "dib_render.h"
 #include "foundation/xstring.h"
 #include "image/dib_geometry.h"
 #include "image/image_types.h"
+#include "support/dib_render.h"
 
 namespace {
 

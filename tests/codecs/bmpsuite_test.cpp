@@ -10,10 +10,10 @@
 #include <string>
 
 #include "codec_test_support.h"
-#include "dib_render.h"
 #include "image/codec_factory.h"
 #include "image/image_types.h"
 #include "png_reference.h"
+#include "support/dib_render.h"
 #include "tests/corpus.h"
 
 namespace {

@@ -1,6 +1,7 @@
 // Geometric edits in place: mirrors, rotation routines, tile rotation and flood fill.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 
 #include "codecs/effects/pixel_transforms.h"
@@ -96,6 +97,12 @@ TEST(EffectsRotation, RotatePixelsSamplesAndChecksItsDestination) {
     EXPECT_EQ(nRotatePixels(&larger, CDblPoint{1, 1}, &background, 0, 0, POINT{0, 0}, &from, &to),
               2);
     EXPECT_EQ(nRotatePixels(&box, CDblPoint{1, 1}, &background, 0, 2, POINT{0, 0}, &from, &to), 2);
+    // NaN fails every outside test: non-finite angles are refused in both modes.
+    for (double angle : {std::nan(""), HUGE_VAL, -HUGE_VAL})
+        for (int32_t mode : {0, 1})
+            EXPECT_EQ(nRotatePixels(&box, CDblPoint{1, 1}, &background, angle, mode, POINT{0, 0},
+                                    &from, &to),
+                      2);
     EXPECT_EQ(turned.Bytes(), before);
 }
 

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "dib_render.h"
 #include "foundation/memory_stream.h"
 #include "foundation/stream_holder.h"
 #include "platform/win32/global_memory.h"
+#include "support/dib_render.h"
 
 // Reference renderings: 0x00RRGGBB pixels. False when the file is missing or not a PNG.
 bool bReadPngReference(const std::string& path, STRendered& out);

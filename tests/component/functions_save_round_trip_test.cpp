@@ -211,7 +211,9 @@ TEST_F(SaveRoundTrip, BmpColourCountsSetTheDepth) {
         int32_t bits;         // 0: the source's
         bool pixelsReadable;  // pixels below 8 bits are not read back through a pixel lock
     };
-    for (const Case& c : {Case{16, 4, false}, Case{2, 0, true}, Case{0, 0, true}}) {
+    // 256: an 8-bit file of colours chosen for the drawing.
+    for (const Case& c :
+         {Case{16, 4, false}, Case{256, 8, false}, Case{2, 0, true}, Case{0, 0, true}}) {
         SCOPED_TRACE(c.colours);
         const std::string leaf = "colours" + std::to_string(c.colours);
         CVMValue result;
@@ -223,12 +225,6 @@ TEST_F(SaveRoundTrip, BmpColourCountsSetTheDepth) {
         EXPECT_EQ(bits, c.bits != 0 ? c.bits : sourceBits);
         if (c.pixelsReadable) ExpectColoursOfTheDrawing(ReloadedFile(Path(leaf + ".bmp")));
     }
-    // 256 colours of a true-colour image need the colour reducer, which this build lacks: the
-    // save answers false and writes nothing.
-    CVMValue result;
-    m_instance->SaveAsBmp(&result, m_drawn.image, Wide(Path("colours256")).c_str(), 256);
-    EXPECT_FALSE(bIsTrue(result));
-    EXPECT_FALSE(std::filesystem::exists(Path("colours256.bmp")));
 }
 
 TEST_F(SaveRoundTrip, APngColourKeyBecomesTransparency) {

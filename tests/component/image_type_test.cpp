@@ -14,6 +14,7 @@
 #include "host/vm/language_types.h"
 #include "host/vm/vm_host.h"
 #include "image_test_picture.h"
+#include "support/value_slot.h"
 #include "tests/vm/module_types_fixture.h"
 #include "vm/protocol/vm_indexed.h"
 #include "vm/protocol/vm_types.h"
@@ -25,20 +26,6 @@ namespace {
 using qxhost::ObjectRef;
 
 constexpr int32_t kFailed = static_cast<int32_t>(0x80000001);
-
-class ValueSlot final : public IVMValueSlot {
-public:
-    explicit ValueSlot(int32_t given = 0) : integer(given) {}
-    int32_t AddRef() override { return 1; }
-    int32_t Release() override { return 1; }
-    void SetInteger(int32_t v) override { integer = v; }
-    void SetValue(const STVMValueRecord* record) override {
-        value = *CVMValue::pFromRecord(const_cast<STVMValueRecord*>(record));
-    }
-    int32_t nGetInteger() override { return integer; }
-    int32_t integer;
-    CVMValue value;
-};
 
 class ImageEndToEnd : public qx_test::ModuleTypesTest {
 protected:
@@ -114,7 +101,7 @@ TEST_F(ImageEndToEnd, EmptyImageReportsWhatItLacks) {
     EXPECT_EQ(pixels->nGetPixelWidth(nullptr, &error), 0);
     EXPECT_EQ(error.nGetErrorNumber(), 610002u);
     EXPECT_EQ(pixels->pGetPixelColour(0, 0, 0, &error), nullptr);
-    ValueSlot slot;
+    CTestValueSlot slot;
     EXPECT_EQ(pixels->nGetPixelChannel(0, 0, 0, &slot, 0, &error), kFailed);
     pixels->Release();
 }
@@ -166,7 +153,7 @@ TEST_F(ImageEndToEnd, DrawnPixelsReadAsColoursAndWriteBack) {
     ObjectRef colour(ex->pGetVMObjectAddRef());
     ex->Release();
     EXPECT_EQ(Read(colour.Get(), 0x9B).word, 0x00FF00);
-    ValueSlot outside;
+    CTestValueSlot outside;
     EXPECT_EQ(pixels->nGetPixelChannel(0, 0, 7, &outside, 0, nullptr), 0);
     EXPECT_EQ(outside.integer, 0) << "the transparent background stays black";
 
@@ -174,7 +161,7 @@ TEST_F(ImageEndToEnd, DrawnPixelsReadAsColoursAndWriteBack) {
     CPicture* picture = destination->pGetPicture(1024, 32, 0);
     ASSERT_NE(picture, nullptr);
     picture->Release();
-    ValueSlot read;
+    CTestValueSlot read;
     EXPECT_EQ(pixels->nGetPixelChannel(3, 3, 7, &read, 0, nullptr), 0);
     EXPECT_EQ(read.integer, 0xFF0000);
     // The next drawing starts from the changed pixels.
@@ -263,7 +250,7 @@ TEST_F(ImageEndToEnd, PixelColoursAreLiveCouleurValues) {
     EXPECT_EQ(written.nGreen, 4);
     EXPECT_EQ(written.nBlue, 3);
 
-    ValueSlot slot;
+    CTestValueSlot slot;
     EXPECT_EQ(pixels->nGetPixelChannel(8, 0, 0, &slot, 0, nullptr),
               static_cast<int32_t>(0x80000006));
     EXPECT_EQ(pixels->nGetPixelChannel(0, 6, 0, &slot, 0, nullptr),
@@ -285,7 +272,7 @@ TEST_F(ImageEndToEnd, ValuesByNumberThroughTheirMember) {
     ASSERT_NE(values, nullptr);
     CVMValue number;
     number.SetInt32(274);
-    ValueSlot out;
+    CTestValueSlot out;
     EXPECT_EQ(values->nGetValue(number.pGetRecord(), &out, 0, nullptr), 0);
     int32_t read = 0;
     EXPECT_EQ(out.value.nGetInteger(&read), 0);

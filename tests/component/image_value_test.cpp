@@ -25,6 +25,7 @@
 #include "foundation/xerror.h"
 #include "host/vm/call_context.h"
 #include "image_test_picture.h"
+#include "support/value_slot.h"
 #include "vm/vm_value.h"
 
 namespace {
@@ -59,21 +60,6 @@ struct PictureImage {
     ImageRef image;
 };
 
-// A VM value slot that keeps what it was given.
-class ValueSlot final : public IVMValueSlot {
-public:
-    explicit ValueSlot(int32_t given = 0) : integer(given) {}
-    int32_t AddRef() override { return 1; }
-    int32_t Release() override { return 1; }
-    void SetInteger(int32_t v) override { integer = v; }
-    void SetValue(const STVMValueRecord* record) override {
-        value = *CVMValue::pFromRecord(const_cast<STVMValueRecord*>(record));
-    }
-    int32_t nGetInteger() override { return integer; }
-    int32_t integer;
-    CVMValue value;
-};
-
 uint32_t nColourOf(PackedColour p) {
     return p.nRed | (uint32_t{p.nGreen} << 8) | (uint32_t{p.nBlue} << 16);
 }
@@ -103,7 +89,7 @@ TEST(ImageValue, EmptyImageAnswersNothingAndReportsWhy) {
         int64_t answer;
         uint32_t errorNumber;  // 0: none
     };
-    ValueSlot slot;
+    CTestValueSlot slot;
     const Case cases[] = {
         {"nGetWidth", [](CZEPImage& i, CXError&) { return i.nGetWidth(); }, 0, 0},
         {"nGetHeight", [](CZEPImage& i, CXError&) { return i.nGetHeight(); }, 0, 0},
@@ -186,7 +172,7 @@ TEST(ImageValue, PixelRangeIsCheckedBeforeAnyRead) {
     };
     PictureImage held(8, 6);
     for (const Case& c : cases) {
-        ValueSlot slot(-7);
+        CTestValueSlot slot(-7);
         CXError error(61);
         EXPECT_EQ(held.image->nGetPixelChannel(c.x, c.y, 7, &slot, 0, &error), c.channelAnswer)
             << c.x << "," << c.y;
@@ -239,16 +225,16 @@ TEST(ImageValue, ChannelsReadAndWriteTheirPartOfThePixel) {
     for (const Case& c : cases) {
         PictureImage held(4, 4);
         held.picture->Set(1, 2, start);
-        ValueSlot read;
+        CTestValueSlot read;
         EXPECT_EQ(held.image->nGetPixelChannel(1, 2, c.channel, &read, 0, nullptr), 0);
         EXPECT_EQ(read.integer, expectedRead[c.channel]) << "channel " << c.channel;
-        ValueSlot written(c.written);
+        CTestValueSlot written(c.written);
         EXPECT_EQ(held.image->nSetPixelChannel(1, 2, c.channel, &written, 0, nullptr), 0);
         held.image->GetPicture();
         EXPECT_EQ(held.picture->At(1, 2), c.after) << "channel " << c.channel;
     }
     PictureImage held(4, 4);
-    ValueSlot slot;
+    CTestValueSlot slot;
     EXPECT_EQ(held.image->nGetPixelChannel(0, 0, 8, &slot, 0, nullptr), kFailed);
 }
 
@@ -289,7 +275,7 @@ TEST(ImageValue, CropCopiesThePartTimesTheScaleInsideThePicture) {
         EXPECT_EQ(copy->nGetWidth(), static_cast<int32_t>(c.width * c.scale)) << label;
         EXPECT_EQ(copy->nGetHeight(), static_cast<int32_t>(c.height * c.scale)) << label;
         EXPECT_EQ(copy->dGetImageScale(), c.scale) << label;
-        ValueSlot slot;
+        CTestValueSlot slot;
         ASSERT_EQ(copy->nGetPixelChannel(0, 0, 7, &slot, 0, nullptr), 0) << label;
         EXPECT_EQ(static_cast<uint32_t>(slot.integer), nColourOf(held.picture->At(x, y))) << label;
     }
@@ -326,7 +312,7 @@ TEST(ImageValue, SetPictureKeepsThePictureOrACopyOfADeviceBoundOne) {
     if (!bEffectsMakeCopies()) GTEST_SKIP() << "effects objects make no copies yet";
     EXPECT_EQ(image->nGetWidth(), 5);
     EXPECT_EQ(image->nGetHeight(), 3);
-    ValueSlot slot;
+    CTestValueSlot slot;
     ASSERT_EQ(image->nGetPixelChannel(4, 2, 7, &slot, 0, nullptr), 0);
     EXPECT_EQ(static_cast<uint32_t>(slot.integer), nColourOf(picture->At(4, 2)));
 }
@@ -341,11 +327,11 @@ TEST(ImageValue, CopyTakesABitmapCopyWithoutTheScale) {
     EXPECT_EQ(copy->nGetHeight(), 4);
     EXPECT_EQ(copy->dGetImageScale(), 1.0);
     EXPECT_EQ(source.picture->nReferences(), 2) << "the source's picture is not shared";
-    ValueSlot red(0);
+    CTestValueSlot red(0);
     copy->nSetPixelChannel(0, 0, 0, &red, 0, nullptr);
     copy->GetPicture();
     EXPECT_EQ(source.picture->At(0, 0).nRed, 0) << "gradient's (0, 0) red is 0 anyway";
-    ValueSlot blue(99);
+    CTestValueSlot blue(99);
     copy->nSetPixelChannel(1, 1, 2, &blue, 0, nullptr);
     copy->GetPicture();
     EXPECT_EQ(source.picture->At(1, 1).nBlue, 1) << "the source keeps its pixels";
@@ -470,7 +456,7 @@ TEST(ImageValue, PixelsFromFunction42BecomeThePicture) {
     ImageRef image(pNewImageFromPixels(nullptr, bytes, 0, 2, 2, &error));
     EXPECT_FALSE(error.bIsError());
     ASSERT_EQ(image->nGetWidth(), 2);
-    ValueSlot slot;
+    CTestValueSlot slot;
     ASSERT_EQ(image->nGetPixelChannel(0, 0, 7, &slot, 0, nullptr), 0);
     EXPECT_EQ(static_cast<uint32_t>(slot.integer), 0x010203u) << "rows run from the top";
     ASSERT_EQ(image->nGetPixelChannel(1, 1, 7, &slot, 0, nullptr), 0);
@@ -481,7 +467,7 @@ TEST(ImageValue, ValuesByNumberComeFromThePicture) {
     PictureImage held(2, 2);
     held.picture->SetValue(271, 42);
     held.picture->SetValue(5, 7);
-    ValueSlot out;
+    CTestValueSlot out;
     CXError error(61);
     EXPECT_EQ(held.image->nGetValueByNumber(271, &out, &error), 0);
     int32_t read = 0;
@@ -508,8 +494,8 @@ TEST(ImageValue, ValuesByNumberComeFromThePicture) {
     ASSERT_NE(walk, nullptr);
     std::vector<std::pair<int32_t, int32_t>> seen;
     for (int32_t end = walk->nFirst(); end == 0; end = walk->nNext()) {
-        ValueSlot key;
-        ValueSlot current;
+        CTestValueSlot key;
+        CTestValueSlot current;
         walk->GetCurrentKey(&key);
         EXPECT_EQ(walk->nGetCurrent(&current, 0, nullptr), 0);
         current.value.nGetInteger(&read);
@@ -527,7 +513,7 @@ TEST(ImageValue, EnumeratorKeepsItsImage) {
     IVMEnumerator* walk = image->pEnumerate(0, nullptr);
     image->Release();
     ASSERT_EQ(walk->nFirst(), 0);
-    ValueSlot current;
+    CTestValueSlot current;
     EXPECT_EQ(walk->nGetCurrent(&current, 0, nullptr), 0) << "the image is still there";
     walk->Release();
     EXPECT_EQ(picture->nReferences(), 1);
@@ -592,7 +578,7 @@ TEST(ImageValue, ImageDataInABufferLoads) {
     };
     for (const Pixel& p : {Pixel{0, 0, 0xFFFFFF}, Pixel{1, 0, 0x000000}, Pixel{2, 0, 0x808080},
                            Pixel{0, 1, 0xFF0000}, Pixel{1, 1, 0x00FF00}, Pixel{2, 1, 0x0000FF}}) {
-        ValueSlot slot;
+        CTestValueSlot slot;
         ASSERT_EQ(image->nGetPixelChannel(p.x, p.y, 7, &slot, 0, nullptr), 0);
         EXPECT_EQ(static_cast<uint32_t>(slot.integer), p.colour) << p.x << "," << p.y;
     }
@@ -622,7 +608,7 @@ TEST(ImageValue, FileNamesLoadWithAndWithoutAnOwner) {
         CXError error(61);
         EXPECT_TRUE(image->bLoad(context, value, 0, -1, -1, &error)) << (context != nullptr);
         EXPECT_FALSE(error.bIsError());
-        ValueSlot slot;
+        CTestValueSlot slot;
         ASSERT_EQ(image->nGetPixelChannel(0, 1, 7, &slot, 0, nullptr), 0);
         EXPECT_EQ(static_cast<uint32_t>(slot.integer), 0xFF0000u) << "blue, bottom left";
     }
@@ -644,7 +630,7 @@ TEST(ImageValue, ContentSavedToABufferLoadsAgain) {
     again.SetBuffer(saved);
     ImageRef reloaded;
     ASSERT_TRUE(reloaded->bLoad(nullptr, again, CZEPImage::kLoadKeepFirst, -1, -1, nullptr));
-    ValueSlot slot;
+    CTestValueSlot slot;
     ASSERT_EQ(reloaded->nGetPixelChannel(2, 0, 7, &slot, 0, nullptr), 0);
     EXPECT_EQ(static_cast<uint32_t>(slot.integer), 0x808080u);
 }

@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <map>
 #include <string>
 #include <vector>
 
@@ -12,6 +11,7 @@
 #include "foundation/module_heap.h"
 #include "foundation/stream_holder.h"
 #include "platform/win32/files.h"
+#include "support/fake_data_container.h"
 #include "temp_dir.h"
 
 namespace {
@@ -131,41 +131,8 @@ TEST(MemoryStream, FailedGrowthKeepsTheContent) {
     EXPECT_FALSE(stream.bResize(1, 2));
 }
 
-class CTestContainer : public IDataContainer {
-public:
-    void ContainerSlot0() override {}
-    void ContainerSlot1() override {}
-    void ContainerSlot2() override {}
-    void ContainerSlot3() override {}
-    void ContainerSlot4() override {}
-    void ContainerSlot5() override {}
-    void ContainerSlot6() override {}
-    void ContainerSlot7() override {}
-    void ContainerSlot8() override {}
-    void ContainerSlot9() override {}
-    void ContainerSlot10() override {}
-    void ContainerSlot11() override {}
-    bool WriteBlock(LPCWSTR first, LPCWSTR second, const void* data, uint32_t size) override {
-        blocks[Key(first, second)].assign(static_cast<const char*>(data), size);
-        ++writes;
-        return true;
-    }
-    bool ReadBlock(LPCWSTR first, LPCWSTR second, const void** data, uint32_t* size) override {
-        auto it = blocks.find(Key(first, second));
-        if (it == blocks.end()) return false;
-        *data = it->second.data();
-        *size = uint32_t(it->second.size());
-        return true;
-    }
-    static std::u16string Key(LPCWSTR first, LPCWSTR second) {
-        return std::u16string(first) + u"|" + second;
-    }
-    std::map<std::u16string, std::string> blocks;
-    int writes = 0;
-};
-
 TEST(MemoryStreamContainer, WholeBlockWritesAndReads) {
-    CTestContainer container;
+    CFakeDataContainer container;
     CXContainerStream writer(&container, u"images", u"logo");
     EXPECT_FALSE(writer.bOpen(u"logo", GENERIC_WRITE, 0, CREATE_ALWAYS, 0, nullptr));
     ASSERT_TRUE(writer.bOpen(u"logo", GENERIC_WRITE, 0, OPEN_EXISTING, 0, nullptr));
@@ -174,7 +141,8 @@ TEST(MemoryStreamContainer, WholeBlockWritesAndReads) {
     uint32_t written = 0;
     ASSERT_TRUE(writer.bWriteAt(0, "block", 5, &written));
     EXPECT_EQ(written, 5u);
-    EXPECT_EQ(container.blocks[u"images|logo"], "block");
+    const std::vector<uint8_t>& block = container.blocks[{u"images", u"logo"}];
+    EXPECT_EQ(std::string(block.begin(), block.end()), "block");
     EXPECT_FALSE(writer.bSeek(0, kSeekBegin));  // writing streams do not seek
     char buffer[8];
     EXPECT_FALSE(writer.bRead(buffer, 1, nullptr));

@@ -10,45 +10,12 @@
 
 #include "host/vm/call_context.h"
 #include "host/vm/vm_value_record.h"
+#include "support/counted_vm_object.h"
 #include "vm/protocol/vm_types.h"
 
 namespace {
 
 using qxhost::VMValue;
-
-// A language object that only counts its references.
-class CountedObject final : public IVMObject {
-public:
-    int32_t AddRef() override { return ++references; }
-    int32_t Release() override { return --references; }
-    void* pGetMain() override { return this; }
-    int32_t bTrue() override { return 1; }
-    void Reserved4() override {}
-    void Reserved5() override {}
-    int32_t nGetKind() override { return 14; }
-    void* pGetObject() override { return this; }
-    IVMTypeObject* nGetTypeId() override { return nullptr; }
-    IVMObjectHandle* pGetVMHandle() override { return nullptr; }
-    void SetVMHandle(IVMObjectHandle*) override {}
-    IVMObject* pSelf() override { return this; }
-    int32_t bQueryType(void** out, IVMTypeObject*, intptr_t, intptr_t) override {
-        *out = nullptr;
-        return 0;
-    }
-    void* pCastTo(IVMTypeObject*) override { return nullptr; }
-    int32_t bIsSelf(IVMObject* other) override { return other == this ? 1 : 0; }
-    int32_t nDescribe(intptr_t, intptr_t, intptr_t* out) override {
-        *out = 0;
-        return 0;
-    }
-    void* pGetTypeInterface() override { return nullptr; }
-    void CopyFrom(intptr_t, intptr_t, IVMObject*) override {}
-    intptr_t nHandleCall3(intptr_t, intptr_t, intptr_t) override { return 0; }
-    intptr_t nHandleCall2() override { return 0; }
-    int32_t ReleaseAgain() override { return Release(); }
-
-    int32_t references = 1;
-};
 
 VMValue Int(int32_t value) {
     VMValue v;
@@ -109,7 +76,7 @@ TEST(VMValueRecord, EachKindReadsBackThroughItsTable) {
 }
 
 TEST(VMValueRecord, CopiesShareObjectsAndDuplicateTexts) {
-    CountedObject object;
+    CCountedVMObject object;
     {
         const VMValue held = Object(&object);
         EXPECT_EQ(object.references, 2);
@@ -138,7 +105,7 @@ TEST(VMValueRecord, CopiesShareObjectsAndDuplicateTexts) {
 }
 
 TEST(CallContext, ArgumentsAreReadByPositionFromOne) {
-    CountedObject object;
+    CCountedVMObject object;
     qxhost::CallContext context;
     std::vector<VMValue> arguments;
     arguments.push_back(Int(10));

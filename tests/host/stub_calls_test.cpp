@@ -12,6 +12,7 @@
 
 #include "host/run/script_runner.h"
 #include "host/vm/vm_value_record.h"
+#include "support/counted_vm_object.h"
 #include "vm/protocol/composante_protocol.h"
 #include "vm/protocol/vm_context.h"
 #include "vm/protocol/vm_types.h"
@@ -90,41 +91,6 @@ public:
     FakeError error;
     STCallContext* current = nullptr;
     int releases = 0;
-};
-
-// A language object that counts its references.
-class Thing final : public IVMObject {
-public:
-    int32_t AddRef() override { return ++references; }
-    int32_t Release() override { return --references; }
-    void* pGetMain() override { return this; }
-    int32_t bTrue() override { return 1; }
-    void Reserved4() override {}
-    void Reserved5() override {}
-    int32_t nGetKind() override { return 14; }
-    void* pGetObject() override { return &primary; }
-    IVMTypeObject* nGetTypeId() override { return nullptr; }
-    IVMObjectHandle* pGetVMHandle() override { return nullptr; }
-    void SetVMHandle(IVMObjectHandle*) override {}
-    IVMObject* pSelf() override { return this; }
-    int32_t bQueryType(void** out, IVMTypeObject*, intptr_t, intptr_t) override {
-        *out = nullptr;
-        return 0;
-    }
-    void* pCastTo(IVMTypeObject*) override { return nullptr; }
-    int32_t bIsSelf(IVMObject* other) override { return other == this ? 1 : 0; }
-    int32_t nDescribe(intptr_t, intptr_t, intptr_t* out) override {
-        *out = 0;
-        return 0;
-    }
-    void* pGetTypeInterface() override { return nullptr; }
-    void CopyFrom(intptr_t, intptr_t, IVMObject*) override {}
-    intptr_t nHandleCall3(intptr_t, intptr_t, intptr_t) override { return 0; }
-    intptr_t nHandleCall2() override { return 0; }
-    int32_t ReleaseAgain() override { return Release(); }
-
-    int32_t references = 1;
-    int primary = 0;  // what slot 7 answers points here
 };
 
 // What the last stub saw.
@@ -233,7 +199,7 @@ protected:
     }
 
     // Runs the script, with `thing` as the variable `thing` when given.
-    int Run(const std::string& script, Thing* thing = nullptr) {
+    int Run(const std::string& script, CCountedVMObject* thing = nullptr) {
         qxrun::ScriptRunner runner({&descriptors_, &types_, 61, &instanceHolder_}, out_, err_);
         if (thing != nullptr) {
             // The script holds a reference of its own, as for an object a call answered.
@@ -277,7 +243,7 @@ TEST_F(StubCalls, VariableArgumentsAreReadByPositionThroughTheContext) {
 }
 
 TEST_F(StubCalls, AnObjectAmongTheVariableArgumentsIsReadOnlyWithObjects) {
-    Thing thing;
+    CCountedVMObject thing;
     ASSERT_EQ(Run("f61_2(1, 5, thing)\n", &thing), qxrun::kScriptOk) << err_.str();
     EXPECT_EQ(gSeen.byPosition, (std::vector<int64_t>{1, 5}));
     EXPECT_EQ(gSeen.objectRead, 1);
@@ -285,7 +251,7 @@ TEST_F(StubCalls, AnObjectAmongTheVariableArgumentsIsReadOnlyWithObjects) {
 }
 
 TEST_F(StubCalls, AMethodGetsItsObjectApartAndAnswersThroughThePropertyContext) {
-    Thing thing;
+    CCountedVMObject thing;
     ASSERT_EQ(Run("print(f61_3(thing, 9))\n", &thing), qxrun::kScriptOk) << err_.str();
     EXPECT_EQ(out_.str(), "0.5\n");
     EXPECT_EQ(gSeen.object, &thing.primary) << "the object as its slot 7 answers it";

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <utility>
 
 #include "draw/codec_save_options.h"
 #include "foundation/data_container.h"
@@ -14,9 +15,11 @@
 #include "foundation/xerror.h"
 #include "image/image_facade.h"
 #include "image/image_pixel_view.h"
+#include "image/library/image_packed_dib.h"
 #include "image/library/image_saving.h"
 #include "platform/win32/gdi.h"
 #include "saving_test_support.h"
+#include "support/fake_data_container.h"
 
 namespace {
 
@@ -256,6 +259,32 @@ TEST(LibrarySavers, SixteenBitDibsAreWrittenAtTwentyFourBits) {
     }
 }
 
+// Headers that claim pixels the block does not hold are refused before anything of their size
+// is made (a 24-bit copy of 30000 x 16000 would be 1.4 GB).
+TEST(LibrarySavers, PackedDibsWithoutTheirPixelsAreRefused) {
+    const struct {
+        const char* name;
+        Bytes dib;
+    } cases[] = {
+        {"bit count 0", PackedDib(30000, 16000, 0, {}, {})},
+        {"16 bits, no rows", PackedDib(30000, 16000, 16, {}, {})},
+        {"32 bits, one row of two", PackedDib(2, 2, 32, {}, Bytes(8, 0))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CTestDib block(c.dib);
+        EXPECT_EQ(hPackedDibAt24Bits(block.hGet()), nullptr);
+        for (const auto& [codec, kind] : {std::pair{kSaveCodecBmp, 0},
+                                          {kSaveCodecBmp, 4},
+                                          {kSaveCodecBmp, 8},
+                                          {kSaveCodecPng, 0}}) {
+            CMemoryOut out;
+            EXPECT_FALSE(bSaveDibToStream(nullptr, block.hGet(), out.pGet(), codec, kind, nullptr));
+            EXPECT_TRUE(out.Written().empty());
+        }
+    }
+}
+
 TEST(LibrarySavers, CodecsWithoutAWriterWriteNothing) {
     CTestDib dib(Dib(24));
     BitmapPtr bitmap(SectionOf(Dib(24)));
@@ -367,40 +396,15 @@ TEST(LibrarySavers, DibSectionsAtThirtyTwoBitsGoTheDibWay) {
     EXPECT_EQ(out.Written(), png);
 }
 
-// A data container keeping the blocks written to it.
-class CTestContainer final : public IDataContainer {
-public:
-    void ContainerSlot0() override {}
-    void ContainerSlot1() override {}
-    void ContainerSlot2() override {}
-    void ContainerSlot3() override {}
-    void ContainerSlot4() override {}
-    void ContainerSlot5() override {}
-    void ContainerSlot6() override {}
-    void ContainerSlot7() override {}
-    void ContainerSlot8() override {}
-    void ContainerSlot9() override {}
-    void ContainerSlot10() override {}
-    void ContainerSlot11() override {}
-    bool WriteBlock(LPCWSTR first, LPCWSTR second, const void* data, uint32_t size) override {
-        const auto* bytes = static_cast<const uint8_t*>(data);
-        blocks[std::u16string(first) + u"|" + std::u16string(second)] = Bytes(bytes, bytes + size);
-        return true;
-    }
-    bool ReadBlock(LPCWSTR, LPCWSTR, const void**, uint32_t*) override { return false; }
-
-    std::map<std::u16string, Bytes> blocks;
-};
-
 TEST(LibrarySavers, BitmapToDataBlockWritesATwentyFourBitBmp) {
     for (uint16_t bits : {8, 24, 32}) {
         SCOPED_TRACE(bits);
         BitmapPtr bitmap(SectionOf(Dib(bits)));
-        CTestContainer container;
+        CFakeDataContainer container;
         ASSERT_TRUE(
             bSaveBitmapToDataBlock(nullptr, bitmap.get(), &container, u"img", u"one", nullptr));
         ASSERT_EQ(container.blocks.size(), 1u);
-        const Bytes& file = container.blocks[u"img|one"];
+        const Bytes& file = container.blocks[{u"img", u"one"}];
         const uint32_t stride = (kWidth * 3 + 3) & ~3;
         ASSERT_EQ(file.size(), 54u + stride * kHeight);
         EXPECT_EQ(file[0], 'B');
@@ -411,7 +415,7 @@ TEST(LibrarySavers, BitmapToDataBlockWritesATwentyFourBitBmp) {
         EXPECT_EQ(Le16(file, 28), 24);
         ExpectPixels(Decode(file), bits, false);
     }
-    CTestContainer container;
+    CFakeDataContainer container;
     EXPECT_FALSE(bSaveBitmapToDataBlock(nullptr, nullptr, &container, u"a", u"b", nullptr));
     EXPECT_TRUE(container.blocks.empty());
 }

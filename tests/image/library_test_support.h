@@ -4,23 +4,19 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <map>
 #include <string>
 #include <vector>
 
-#include "foundation/data_container.h"
 #include "platform/win32/types.h"
+#include "support/dib_render.h"
+#include "support/fake_data_container.h"
 
 class IImageFacade;
 
 using Bytes = std::vector<uint8_t>;
 
-struct STPixels {
-    int32_t nWidth = 0;
-    int32_t nHeight = 0;
-    std::vector<uint32_t> pixels;  // 0x00RRGGBB, top row first; empty when unreadable
-    uint32_t At(int32_t x, int32_t y) const { return pixels[size_t(y) * nWidth + x]; }
-};
+// 0x00RRGGBB, top row first; empty when unreadable.
+using STPixels = STRendered;
 
 // The pixels of a raster image of the library, whatever its depth and row order.
 STPixels RenderFacade(IImageFacade* image);
@@ -51,35 +47,4 @@ public:
 
 private:
     std::filesystem::path m_path;
-};
-
-// A VM data container of named blocks.
-class CFakeDataContainer final : public IDataContainer {
-public:
-    std::map<std::pair<std::u16string, std::u16string>, Bytes> blocks;
-
-    void ContainerSlot0() override {}
-    void ContainerSlot1() override {}
-    void ContainerSlot2() override {}
-    void ContainerSlot3() override {}
-    void ContainerSlot4() override {}
-    void ContainerSlot5() override {}
-    void ContainerSlot6() override {}
-    void ContainerSlot7() override {}
-    void ContainerSlot8() override {}
-    void ContainerSlot9() override {}
-    void ContainerSlot10() override {}
-    void ContainerSlot11() override {}
-    bool WriteBlock(LPCWSTR first, LPCWSTR second, const void* data, uint32_t size) override {
-        const auto* bytes = static_cast<const uint8_t*>(data);
-        blocks[{first, second}] = Bytes(bytes, bytes + size);
-        return true;
-    }
-    bool ReadBlock(LPCWSTR first, LPCWSTR second, const void** data, uint32_t* size) override {
-        auto it = blocks.find({first != nullptr ? first : u"", second != nullptr ? second : u""});
-        if (it == blocks.end()) return false;
-        *data = it->second.data();
-        *size = uint32_t(it->second.size());
-        return true;
-    }
 };

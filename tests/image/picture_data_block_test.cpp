@@ -7,7 +7,6 @@
 #include <cstring>
 #include <vector>
 
-#include "foundation/data_container.h"
 #include "foundation/xerror.h"
 #include "image/library/image_library.h"
 #include "library_test_support.h"
@@ -19,29 +18,6 @@ uint32_t nLe32(const Bytes& bytes, size_t at) {
     return uint32_t(bytes[at]) | uint32_t(bytes[at + 1]) << 8 | uint32_t(bytes[at + 2]) << 16 |
            uint32_t(bytes[at + 3]) << 24;
 }
-
-// A container that takes no block.
-class CRefusingContainer final : public IDataContainer {
-public:
-    int nWrites = 0;
-    void ContainerSlot0() override {}
-    void ContainerSlot1() override {}
-    void ContainerSlot2() override {}
-    void ContainerSlot3() override {}
-    void ContainerSlot4() override {}
-    void ContainerSlot5() override {}
-    void ContainerSlot6() override {}
-    void ContainerSlot7() override {}
-    void ContainerSlot8() override {}
-    void ContainerSlot9() override {}
-    void ContainerSlot10() override {}
-    void ContainerSlot11() override {}
-    bool WriteBlock(LPCWSTR, LPCWSTR, const void*, uint32_t) override {
-        ++nWrites;
-        return false;
-    }
-    bool ReadBlock(LPCWSTR, LPCWSTR, const void**, uint32_t*) override { return false; }
-};
 
 TEST(PictureDataBlock, TheWholeFileBecomesTheBlock) {
     CImageLibrary owner;
@@ -91,7 +67,8 @@ TEST(PictureDataBlock, RefusalsWriteNothing) {
     EXPECT_FALSE(empty->bSaveToDataBlock(&container, u"a", u"b", nullptr));
     EXPECT_TRUE(container.blocks.empty()) << "a picture without pixels writes no block";
 
-    CRefusingContainer refusing;
+    CFakeDataContainer refusing;
+    refusing.bRefuseWrites = true;
     EXPECT_FALSE(picture->bSaveToDataBlock(&refusing, u"a", u"b", nullptr));
     EXPECT_EQ(refusing.nWrites, 1) << "one whole block asked for, never pieces";
 }

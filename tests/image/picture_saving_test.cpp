@@ -147,11 +147,14 @@ TEST(PictureSaving, FilesArePngForFormatOneElseBmpAndReplacedOnlyWhenComplete) {
     EXPECT_EQ(Le32(reduced, 10), 118u);
     std::filesystem::remove(folder.Path("p16.bmp"));
 
-    // A BMP value the writer refuses (256 colours of a 32-bit picture): the old file stays.
-    const Bytes old = ReadAll(folder.Path("p.img"));
-    const CImageDrawParams refused = Options(kSaveFormatBmp, false, 8);
-    EXPECT_FALSE(picture->bSaveToFile(folder.Name("p.img").c_str(), &refused, nullptr));
-    EXPECT_EQ(ReadAll(folder.Path("p.img")), old);
+    // 256 colours: the 32-bit pixels are reduced to an 8-bit file of the colours found.
+    const CImageDrawParams eight = Options(kSaveFormatBmp, false, 8);
+    ASSERT_TRUE(picture->bSaveToFile(folder.Name("p256.bmp").c_str(), &eight, nullptr));
+    const Bytes chosen = ReadAll(folder.Path("p256.bmp"));
+    EXPECT_EQ(Le16(chosen, 28), 8);
+    EXPECT_EQ(Le32(chosen, 10), 14 + 40 + 4 * Le32(chosen, 46));  // after the colours used
+    std::filesystem::remove(folder.Path("p256.bmp"));
+
     EXPECT_EQ(folder.Entries(), std::vector<std::string>{"p.img"});
 }
 

@@ -200,4 +200,46 @@ TEST(GdiBlits, SetDibitsToDeviceDrawsTheScanLinesItIsGiven) {
     EXPECT_EQ(dest.Picture({{0, '.'}, {1, 'a'}, {2, 'b'}}), (Rows{".", "b", "a", "."}));
 }
 
+// Whole images at a position, as a raster image draws itself: 24-bit rows bottom-up or
+// top-down, an 8-bit image through its colour table, all within the clip region.
+TEST(GdiBlits, SetDibitsToDeviceHonoursRowOrderPaletteAndClip) {
+    struct {
+        BITMAPINFOHEADER header;
+        RGBQUAD colours[256];
+    } info{};
+    info.header.biSize = sizeof(BITMAPINFOHEADER);
+    info.header.biWidth = 2;
+    info.header.biHeight = 2;
+    info.header.biPlanes = 1;
+    info.header.biBitCount = 24;
+    // Rows of 8 bytes: the first in memory is the bottom one unless the height is negative.
+    const uint8_t rows[16] = {1, 0, 0, 2, 0, 0, 0, 0, 3, 0, 0, 4, 0, 0, 0, 0};
+    const auto* bitmapInfo = reinterpret_cast<const BITMAPINFO*>(&info);
+    for (bool topDown : {false, true}) {
+        SCOPED_TRACE(topDown);
+        info.header.biHeight = topDown ? -2 : 2;
+        DibCanvas dest(4, 3);
+        EXPECT_EQ(
+            SetDIBitsToDevice(dest.Dc(), 1, 1, 2, 2, 0, 0, 0, 2, rows, bitmapInfo, DIB_RGB_COLORS),
+            2);
+        const Rows bottomUp{"....", ".cd.", ".ab."};
+        const Rows flipped{"....", ".ab.", ".cd."};
+        EXPECT_EQ(dest.Picture({{0, '.'}, {1, 'a'}, {2, 'b'}, {3, 'c'}, {4, 'd'}}),
+                  topDown ? flipped : bottomUp);
+    }
+
+    // 8 bits through the table; a clip region narrowed with RGN_AND keeps the rest.
+    info.header.biHeight = 2;
+    info.header.biBitCount = 8;
+    info.colours[5] = RGBQUAD{0x33, 0x22, 0x11, 0};
+    info.colours[6] = RGBQUAD{0x66, 0x55, 0x44, 0};
+    const uint8_t indexes[8] = {5, 6, 0, 0, 6, 5, 0, 0};
+    DibCanvas dest(3, 2);
+    HRGN left = CreateRectRgn(0, 0, 1, 2);
+    ASSERT_NE(ExtSelectClipRgn(dest.Dc(), left, RGN_AND), ERROR);
+    DeleteObject(left);
+    SetDIBitsToDevice(dest.Dc(), 0, 0, 2, 2, 0, 0, 0, 2, indexes, bitmapInfo, DIB_RGB_COLORS);
+    EXPECT_EQ(dest.Picture({{0, '.'}, {0x112233, 'p'}, {0x445566, 'q'}}), (Rows{"q..", "p.."}));
+}
+
 }  // namespace

@@ -1,4 +1,4 @@
-#include "dib_render.h"
+#include "support/dib_render.h"
 
 #include <cstring>
 
