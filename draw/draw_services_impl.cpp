@@ -4,6 +4,7 @@
 #include <limits>
 #include <utility>
 
+#include "draw/border/border_services.h"
 #include "draw/draw_context.h"
 #include "draw/draw_font.h"
 #include "draw/draw_surface.h"
@@ -326,7 +327,7 @@ CDrawFont* CDrawServices::pCreateGdiFont() {
 }
 
 IBorderServices* CDrawServices::pCreateBorderServices() {
-    return nullptr;
+    return pNewBorderServices();
 }
 
 CTiledView* CDrawServices::pCreateTiledView() {
