@@ -6,6 +6,7 @@ the interpreter's start-up is not counted. Prints one "<case> <seconds per run>"
     pillow_peer.py geometry <png file> <width> <height> <degrees> <runs>
     pillow_peer.py jpeg <jpeg file> <quality> <runs>
     pillow_peer.py quantize <png file> <degrees> <runs>
+    pillow_peer.py table <png file> <half-size png file> <bmp file> <runs>
 
 The quantize case also times Debian's ImageMagick (convert -colors 256 +dither) on a PPM copy
 of the picture, process start and file writing included, and prints the mean colour error
@@ -18,7 +19,7 @@ import sys
 import tempfile
 import time
 
-from PIL import Image, ImageChops, ImageStat
+from PIL import Image, ImageChops, ImageFilter, ImageStat
 
 
 def timed(runs, action):
@@ -30,6 +31,16 @@ def timed(runs, action):
         elapsed = time.perf_counter() - start
         best = elapsed if best is None else min(best, elapsed)
     return best
+
+
+def median(runs, action):
+    action()
+    times = []
+    for _ in range(runs):
+        start = time.perf_counter()
+        action()
+        times.append(time.perf_counter() - start)
+    return sorted(times)[len(times) // 2]
 
 
 def decode(data):
@@ -96,6 +107,17 @@ def quantize(png_path, degrees, runs):
     print("rotate", timed(runs, lambda: image.rotate(degrees, Image.NEAREST, expand=False)))
 
 
+def table(png_path, small_path, bmp_path, runs):
+    image = decode(open(png_path, "rb").read())
+    small = decode(open(small_path, "rb").read())
+    bmp = open(bmp_path, "rb").read()
+    print("rotate90", median(runs, lambda: image.transpose(Image.Transpose.ROTATE_90)))
+    print("blur", median(runs, lambda: image.filter(ImageFilter.GaussianBlur(5))))
+    print("resize_up", median(runs, lambda: small.resize(image.size, Image.BILINEAR)))
+    print("rotate30", median(runs, lambda: image.rotate(30, Image.BILINEAR, expand=False)))
+    print("bmp_decode", median(runs, lambda: decode(bmp)))
+
+
 def main(argv):
     if len(argv) == 5 and argv[1] == "codecs":
         codecs(argv[2], argv[3], int(argv[4]))
@@ -105,6 +127,8 @@ def main(argv):
         quantize(argv[2], float(argv[3]), int(argv[4]))
     elif len(argv) == 7 and argv[1] == "geometry":
         geometry(argv[2], int(argv[3]), int(argv[4]), float(argv[5]), int(argv[6]))
+    elif len(argv) == 6 and argv[1] == "table":
+        table(argv[2], argv[3], argv[4], int(argv[5]))
     else:
         sys.stderr.write(__doc__)
         return 2

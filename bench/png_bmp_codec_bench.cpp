@@ -132,7 +132,7 @@ const STInputs& Inputs() {
         bLibpngEncode(made.rows, kPhotoWidth, kPhotoHeight, made.png);
         CGlobalPackedDib dib(made.rows, kPhotoWidth, kPhotoHeight, 24);
         CWriteStream bmp;
-        bWritePackedDibToBmpStream(dib.hGet(), bmp.pGet(), 0);
+        bWritePackedDibToBmpStream(dib.hGet(), bmp.pGet(), 0, nullptr);
         made.bmp = bmp.Bytes();
         return made;
     }();
@@ -194,7 +194,7 @@ void BmpEncodeModule(benchmark::State& state) {
     CGlobalPackedDib dib(Inputs().rows, kPhotoWidth, kPhotoHeight, 24);
     for (auto _ : state) {
         CWriteStream out;
-        if (!bWritePackedDibToBmpStream(dib.hGet(), out.pGet(), 0))
+        if (!bWritePackedDibToBmpStream(dib.hGet(), out.pGet(), 0, nullptr))
             return Fail(state, "encode failed");
     }
 }

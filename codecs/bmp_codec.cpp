@@ -255,7 +255,7 @@ bool CCodecBmp::bDecode(const uint8_t* bytes, uint64_t size, uint64_t pixelStart
     }
     if (info->biClrImportant > colours) info->biClrImportant = 0;
 
-    // Rows, cleared so that pixels the data does not reach are black (index 0).
+    // Rows; pixels the data does not reach are black (index 0).
     const int64_t height = f.nHeight < 0 ? -int64_t{f.nHeight} : f.nHeight;
     const int64_t stride = nDibStride(f.nWidth, f.nBitCount, 1);
     const uint64_t rowBytes = uint64_t(stride) * uint64_t(height);
@@ -263,15 +263,22 @@ bool CCodecBmp::bDecode(const uint8_t* bytes, uint64_t size, uint64_t pixelStart
     const uint64_t pixelBytes = size - pixelStart;
     // A large picture from almost no data is a damaged header, not a truncated file.
     if (rowBytes > kMinRowsForDataCheck && rowBytes / kMaxExpansion > pixelBytes) return false;
-    CByteBlock rows = pAllocBytes(rowBytes, true);
+    // Plain rows are copied in, and only what the data does not reach is cleared.
+    const bool rle = f.nCompression == BI_RLE8 || f.nCompression == BI_RLE4;
+    CByteBlock rows = pAllocBytes(rowBytes, rle);
     if (!rows) return false;
+    if (!rle) {
+        const uint64_t copied = std::min(pixelBytes, rowBytes);
+        std::memcpy(rows.get(), pixels, copied);
+        std::memset(rows.get() + copied, 0, rowBytes - copied);
+    }
 
     CDibData* data = pGetDibData();
     if (!data) return false;
     data->SetHeader(std::move(header), headerBytes);
     data->SetBits(std::move(rows), rowBytes);
     data->SetSize(f.nWidth, f.nHeight);
-    if (f.nCompression == BI_RLE8 || f.nCompression == BI_RLE4) {
+    if (rle) {
         // Damaged RLE data keeps what was expanded before the damage.
         if (f.nCompression == BI_RLE8) {
             bExpandRle8(pixels, pixelBytes);
@@ -280,8 +287,6 @@ bool CCodecBmp::bDecode(const uint8_t* bytes, uint64_t size, uint64_t pixelStart
         }
         info->biCompression = BI_RGB;
         info->biSizeImage = static_cast<DWORD>(rowBytes);
-    } else {
-        std::memcpy(data->pGetBits(), pixels, std::min(pixelBytes, rowBytes));
     }
     const RECT source = {0, 0, f.nWidth, f.nHeight};
     SetSourceRect(&source);

@@ -5,12 +5,14 @@
 #include <utility>
 
 #include "draw/draw_context.h"
+#include "draw/draw_font.h"
 #include "draw/draw_surface.h"
 #include "draw/gdi/gdi_draw_context.h"
 #include "draw/gdi/surface_dc.h"
 #include "draw/gdi/surface_gdi_bitmap.h"
 #include "draw/gdiplus_runtime.h"
 #include "draw/model/colour_resolution.h"
+#include "draw/model/rects.h"
 #include "draw/picture.h"
 #include "draw/picture_factories.h"
 #include "platform/win32/gdi.h"
@@ -64,11 +66,6 @@ SIZE ScreenSize(HDC screen) {
         return SIZE{info.bmWidth, info.bmHeight};
     }
     return SIZE{GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
-}
-
-int32_t nClampToInt32(int64_t value) {
-    return static_cast<int32_t>(std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(),
-                                                    std::numeric_limits<int32_t>::max()));
 }
 
 bool bFitsInt32(int64_t value) {
@@ -289,7 +286,7 @@ CPicture* CDrawServices::pNewFramePicture() {
 }
 
 CDrawFont* CDrawServices::pCreateGdiFont() {
-    return nullptr;
+    return pNewGdiFont(m_pOwner);
 }
 
 IBorderServices* CDrawServices::pCreateBorderServices() {

@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "foundation/proc_as.h"
 #include "platform/win32/kernel.h"
 
 namespace {
@@ -10,22 +11,16 @@ namespace {
 // it is at most about twice that.
 constexpr DWORD kLargestVersionBlock = 0x100000;
 
-// FARPROC goes through void (*)(), which converts to any function pointer without a
-// cast-function-type warning.
-template <typename Function>
-Function As(FARPROC proc) {
-    return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(proc));
-}
-
 }  // namespace
 
 CVersionInfoLoader::CVersionInfoLoader() : m_hVersionDll(LoadLibraryW(u"Version.dll")) {
     if (m_hVersionDll == nullptr) return;
     m_pfnGetFileVersionInfoW =
-        As<PfnGetFileVersionInfoW>(GetProcAddress(m_hVersionDll, "GetFileVersionInfoW"));
-    m_pfnGetFileVersionInfoSizeW =
-        As<PfnGetFileVersionInfoSizeW>(GetProcAddress(m_hVersionDll, "GetFileVersionInfoSizeW"));
-    m_pfnVerQueryValueW = As<PfnVerQueryValueW>(GetProcAddress(m_hVersionDll, "VerQueryValueW"));
+        ProcAs<PfnGetFileVersionInfoW>(GetProcAddress(m_hVersionDll, "GetFileVersionInfoW"));
+    m_pfnGetFileVersionInfoSizeW = ProcAs<PfnGetFileVersionInfoSizeW>(
+        GetProcAddress(m_hVersionDll, "GetFileVersionInfoSizeW"));
+    m_pfnVerQueryValueW =
+        ProcAs<PfnVerQueryValueW>(GetProcAddress(m_hVersionDll, "VerQueryValueW"));
 }
 
 CVersionInfoLoader::~CVersionInfoLoader() {

@@ -151,17 +151,17 @@ bool bFormatMessageAlloc(const STModuleDef& module, int32_t messageId, CXHeapTex
     return eFormatMessageAlloc(module, messageId, out, args) == EMessageFormat::kFormatted;
 }
 
-bool bFormatMessage(const STModuleDef& module, int32_t messageId, CXString& out, ...) {
+bool bFormatMessage(const STModuleDef& module, int32_t messageId, CXString* out, ...) {
     va_list args;
     va_start(args, out);
     CXHeapText text;
     const bool formatted = bFormatMessageAlloc(module, messageId, text, args);
     va_end(args);
     if (!formatted) {
-        out.Empty();
+        out->Empty();
         return false;
     }
-    return out.nAssign(text.pGetText()) == kStringOk;
+    return out->nAssign(text.pGetText()) == kStringOk;
 }
 
 namespace {

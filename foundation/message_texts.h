@@ -46,7 +46,7 @@ EMessageFormat eFormatMessageAlloc(const STModuleDef& module, int32_t messageId,
 // The text of messageId, in the current language, formatted with the inserts.
 bool bFormatMessageAlloc(const STModuleDef& module, int32_t messageId, CXHeapText& out,
                          va_list args);
-bool bFormatMessage(const STModuleDef& module, int32_t messageId, CXString& out, ...);
+bool bFormatMessage(const STModuleDef& module, int32_t messageId, CXString* out, ...);
 
 // FormatMessageW of a pattern with the inserts: the length, or 0 with the out text emptied.
 int32_t nFormatMessageAlloc(LPCWSTR pattern, CXHeapText& out, va_list args);

@@ -1,6 +1,8 @@
 #include "text/font_cache.h"
 
+#include <cmath>
 #include <memory>
+#include <mutex>
 
 namespace {
 
@@ -13,6 +15,11 @@ union FontCacheStorage {
 } gStorage;
 
 bool gbConstructed = false;
+
+std::mutex& CacheLock() {
+    static std::mutex lock;
+    return lock;
+}
 
 }  // namespace
 
@@ -29,7 +36,46 @@ void ConstructFontCache() {
     gbConstructed = true;
 }
 
+IFontCacheHolder* FontCacheLookup(int32_t targetDpi, int32_t kind, double size,
+                                  const CFontDesc& desc, int32_t effectiveDpi) {
+    std::lock_guard lock(CacheLock());
+    if (!gbConstructed) return nullptr;
+    for (STFontCacheEntry& entry : gStorage.entries) {
+        if (entry.nUseStamp == 0 || !entry.desc.bEquals(desc)) continue;
+        if (!(std::fabs(entry.dSize - size) <= 1e-5)) continue;
+        if (entry.nEffectiveDpi != effectiveDpi || entry.nTargetDpi != targetDpi) continue;
+        if (entry.nKind != kind) continue;
+        entry.nUseStamp = ++gFontCache.nUseCounter;
+        return entry.pHolder;
+    }
+    return nullptr;
+}
+
+void FontCacheInsert(const CFontDesc& desc, IFontCacheHolder* holder, double size,
+                     int32_t effectiveDpi, int32_t targetDpi, int32_t kind) {
+    std::lock_guard lock(CacheLock());
+    if (!gbConstructed) return;
+    STFontCacheEntry* taken = nullptr;
+    for (STFontCacheEntry& entry : gStorage.entries) {
+        if (entry.nUseStamp == 0) {
+            taken = &entry;
+            break;
+        }
+        if (taken == nullptr || entry.nUseStamp < taken->nUseStamp) taken = &entry;
+    }
+    taken->desc.Assign(desc);
+    taken->dSize = size;
+    taken->nEffectiveDpi = effectiveDpi;
+    taken->nTargetDpi = targetDpi;
+    taken->nKind = kind;
+    taken->nUseStamp = ++gFontCache.nUseCounter;
+    if (holder != nullptr) holder->AddRef();
+    if (taken->pHolder != nullptr) taken->pHolder->Release();
+    taken->pHolder = holder;
+}
+
 void ClearFontCacheEntries() {
+    std::lock_guard lock(CacheLock());
     if (!gbConstructed) return;
     for (STFontCacheEntry& entry : gStorage.entries) {
         if (entry.pHolder != nullptr) entry.pHolder->Release();

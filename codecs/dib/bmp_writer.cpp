@@ -6,6 +6,8 @@
 #include "codecs/dib/packed_dib_layout.h"
 #include "codecs/dib/reduce_dib_colours.h"
 #include "draw/reduce_dib_4bit.h"
+#include "foundation/image_library_errors.h"
+#include "foundation/module_def.h"
 #include "foundation/stream_holder.h"
 #include "foundation/xerror.h"
 #include "platform/win32/files.h"
@@ -17,6 +19,11 @@ constexpr uint32_t kFileHeaderBytes = 14;
 constexpr int32_t kOpenErrorLevel = 2;
 // Kept exact through the reduction to 256 colours.
 constexpr COLORREF kProtectedColour = 0xADC0DE;
+
+// As the PNG writer reports a failed write.
+void ReportWriteError(CXError* error) {
+    if (error != nullptr) error->SetError(gModuleDef, kImageErrorCodec, u"bmp", u"Write error");
+}
 
 // A copy of the block that the writer may change and frees itself.
 HGLOBAL hCopyBlock(HGLOBAL dib) {
@@ -97,9 +104,12 @@ HGLOBAL hPrepare(HGLOBAL dib, int32_t kind, CGlobalBlock* owned) {
     return chosen != nullptr && bIsWritable(chosen) ? chosen : nullptr;
 }
 
-bool bWriteAndFlush(HGLOBAL dib, CStreamHolder* stream) {
+// A DIB the layout refuses was refused before; what fails here is the stream.
+bool bWriteAndFlush(HGLOBAL dib, CStreamHolder* stream, CXError* error) {
     const bool written = bWriteDib(dib, stream);
-    return stream->bFlush() && written;
+    if (stream->bFlush() && written) return true;
+    ReportWriteError(error);
+    return false;
 }
 
 }  // namespace
@@ -119,14 +129,14 @@ bool bSavePackedDibToBmpFile(HGLOBAL dib, LPCWSTR fileName, int32_t kind, CXErro
         }
         return false;
     }
-    const bool written = bWriteAndFlush(chosen, &file);
+    const bool written = bWriteAndFlush(chosen, &file, error);
     file.Close();
     return written;
 }
 
-bool bWritePackedDibToBmpStream(HGLOBAL dib, CStreamHolder* stream, int32_t kind) {
+bool bWritePackedDibToBmpStream(HGLOBAL dib, CStreamHolder* stream, int32_t kind, CXError* error) {
     if (stream == nullptr) return false;
     CGlobalBlock owned;
     const HGLOBAL chosen = hPrepare(dib, kind, &owned);
-    return chosen != nullptr && bWriteAndFlush(chosen, stream);
+    return chosen != nullptr && bWriteAndFlush(chosen, stream, error);
 }

@@ -20,9 +20,10 @@ inline constexpr int32_t kBmpKindFourBits = 4;
 inline constexpr int32_t kBmpKindEightBits = 8;
 
 // The DIB is checked first (a refused one leaves the file as it was), then the file opened,
-// created or truncated; an open failure copies the stream's error into `error` at level 2.
-// Every other failure is false without error text. The file is closed on every path.
+// created or truncated; an open failure copies the stream's error into `error` at level 2, a
+// failed write or flush (a full disk) reports 250001 with "bmp" and "Write error", as the PNG
+// writer does. A refused DIB is false without error text. The file is closed on every path.
 bool bSavePackedDibToBmpFile(HGLOBAL dib, LPCWSTR fileName, int32_t kind, CXError* error);
 
 // The same on a stream that is already open, written from its position and flushed.
-bool bWritePackedDibToBmpStream(HGLOBAL dib, CStreamHolder* stream, int32_t kind);
+bool bWritePackedDibToBmpStream(HGLOBAL dib, CStreamHolder* stream, int32_t kind, CXError* error);

@@ -140,19 +140,7 @@ CPicture* CBitmapEffectsObject::pResample(const SIZE* size, int32_t, int32_t ren
         CPixelLockHolder targetHolder;
         auto to = LockNewPicture(picture.get(), targetHolder);
         if (to == nullptr) return nullptr;
-        const double stepX = static_cast<double>(from->nWidth) / to->nWidth;
-        const double stepY = static_cast<double>(from->nHeight) / to->nHeight;
-        for (LONG i = 0; i < to->nHeight; ++i) {
-            const double y = i * stepY;
-            const LONG y0 = static_cast<LONG>(y);
-            const LONG y1 = std::min(y0 + 1, from->nHeight - 1);
-            for (LONG j = 0; j < to->nWidth; ++j) {
-                const double x = j * stepX;
-                const LONG x0 = static_cast<LONG>(x);
-                const LONG x1 = std::min(x0 + 1, from->nWidth - 1);
-                SampleBilinear(*from, *to, x, y, {j, i}, {x0, y0}, {x1, y0}, {x0, y1}, {x1, y1});
-            }
-        }
+        ResampleBilinear(*from, *to);
     }
     return picture.release();
 }

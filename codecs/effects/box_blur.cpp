@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "codecs/effects/pixel_routines.h"
+#include "codecs/effects/reciprocal.h"
 
 namespace {
 
@@ -33,20 +34,38 @@ struct CBoxWindow {
     }
 };
 
-// One line of `count` samples `step` bytes apart, one byte of each pixel.
-void BlurLine(const uint8_t* in, uint8_t* out, int64_t count, int64_t step,
-              const CBoxWindow& window) {
+// `lanes` lines side by side, each of `count` samples `step` bytes apart, whose first samples
+// are `laneStep` bytes apart. Every line is averaged over the window on its own, sample k of
+// the result from samples k - left to k + right - 1 with the first and last samples standing
+// for those beyond the ends; the running sums of all lanes advance together, so a pass down
+// the columns walks rows.
+template <typename TSum, typename TDivide>
+void BlurLines(const uint8_t* in, uint8_t* out, int64_t count, int64_t step, int64_t lanes,
+               int64_t laneStep, const CBoxWindow& window, std::vector<TSum>& sums,
+               TDivide divide) {
     const int64_t divisor = window.nLeft + window.nRight;
-    const int64_t first = in[0];
-    const int64_t last = in[(count - 1) * step];
     const int64_t reach = std::min(window.nRight, count);
-    int64_t sum = (divisor - reach + 1) * first;
-    for (int64_t k = 1; k < reach; ++k)
-        sum += in[k * step];
+    const uint8_t* first = in;
+    const uint8_t* last = in + (count - 1) * step;
+    sums.resize(static_cast<size_t>(lanes));
+    TSum* sum = sums.data();
+    const auto edgeWeight = static_cast<TSum>(divisor - reach + 1);
+    for (int64_t lane = 0; lane < lanes; ++lane)
+        sum[lane] = edgeWeight * first[lane * laneStep];
+    for (int64_t k = 1; k < reach; ++k) {
+        const uint8_t* sample = in + k * step;
+        for (int64_t lane = 0; lane < lanes; ++lane)
+            sum[lane] += sample[lane * laneStep];
+    }
     for (int64_t k = 0; k < count; ++k) {
-        out[k * step] = static_cast<uint8_t>(sum / divisor);
-        sum -= k < window.nLeft ? first : in[(k - window.nLeft) * step];
-        sum += k + window.nRight < count ? in[(k + window.nRight) * step] : last;
+        uint8_t* result = out + k * step;
+        const uint8_t* leaving = k < window.nLeft ? first : in + (k - window.nLeft) * step;
+        const uint8_t* entering =
+            k + window.nRight < count ? in + (k + window.nRight) * step : last;
+        for (int64_t lane = 0; lane < lanes; ++lane) {
+            result[lane * laneStep] = static_cast<uint8_t>(divide(sum[lane]));
+            sum[lane] = sum[lane] - leaving[lane * laneStep] + entering[lane * laneStep];
+        }
     }
 }
 
@@ -56,14 +75,28 @@ void BlurPass(const CPixelBufferView& view, const uint8_t* in, uint8_t* out, boo
               const CBoxWindow& window) {
     const int64_t bytesPerPixel = nBytesPerPixel(view);
     const int64_t rowBytes = view.nRowBytes();
-    const int64_t lines = horizontal ? view.nHeight : view.nWidth;
     const int64_t count = horizontal ? view.nWidth : view.nHeight;
-    const int64_t step = horizontal ? bytesPerPixel : rowBytes;
-    if (count == 0) return;
-    for (int64_t line = 0; line < lines; ++line) {
-        const int64_t start = horizontal ? line * rowBytes : line * bytesPerPixel;
-        for (int64_t byte = 0; byte < bytesPerPixel; ++byte)
-            BlurLine(in + start + byte, out + start + byte, count, step, window);
+    if (count == 0 || view.nWidth == 0 || view.nHeight == 0) return;
+    const int64_t divisor = window.nLeft + window.nRight;
+    auto run = [&](auto& sums, auto divide) {
+        if (!horizontal) {
+            BlurLines(in, out, count, rowBytes, view.nWidth * bytesPerPixel, 1, window, sums,
+                      divide);
+            return;
+        }
+        for (int64_t row = 0; row < view.nHeight; ++row) {
+            BlurLines(in + row * rowBytes, out + row * rowBytes, count, bytesPerPixel,
+                      bytesPerPixel, 1, window, sums, divide);
+        }
+    };
+    // Sums of 255 x divisor at most: 32-bit lanes and a multiply when they stay small.
+    if (divisor * 255 < static_cast<int64_t>(CReciprocal::kDividendLimit)) {
+        const CReciprocal reciprocal(static_cast<uint32_t>(divisor));
+        std::vector<uint32_t> sums;
+        run(sums, [&reciprocal](uint32_t sum) { return reciprocal.nDivide(sum); });
+    } else {
+        std::vector<int64_t> sums;
+        run(sums, [divisor](int64_t sum) { return sum / divisor; });
     }
 }
 
@@ -76,23 +109,41 @@ void ForEachPixel(CPixelBufferView& view, Visit visit) {
     }
 }
 
+// Every (alpha, value) result of the two conversions, worked out once in the same doubles.
+struct CAlphaTables {
+    uint8_t premultiplied[256][256];
+    uint8_t unpremultiplied[256][256];
+
+    CAlphaTables() {
+        for (int a = 0; a < 256; ++a) {
+            const double alpha = a / 255.0;
+            for (int v = 0; v < 256; ++v) {
+                premultiplied[a][v] = static_cast<uint8_t>(v * alpha);
+                unpremultiplied[a][v] =
+                    a == 0 ? uint8_t{0} : static_cast<uint8_t>(std::min(v / alpha, 255.0));
+            }
+        }
+    }
+};
+
+const CAlphaTables& AlphaTables() {
+    static const CAlphaTables tables;
+    return tables;
+}
+
 void Premultiply(CPixelBufferView& view) {
-    ForEachPixel(view, [](uint8_t* pixel) {
-        const double alpha = pixel[3] / 255.0;
+    const auto& table = AlphaTables().premultiplied;
+    ForEachPixel(view, [&table](uint8_t* pixel) {
         for (int c = 0; c < 3; ++c)
-            pixel[c] = static_cast<uint8_t>(pixel[c] * alpha);
+            pixel[c] = table[pixel[3]][pixel[c]];
     });
 }
 
 void Unpremultiply(CPixelBufferView& view) {
-    ForEachPixel(view, [](uint8_t* pixel) {
-        if (pixel[3] == 0) {
-            pixel[0] = pixel[1] = pixel[2] = 0;
-            return;
-        }
-        const double alpha = pixel[3] / 255.0;
+    const auto& table = AlphaTables().unpremultiplied;
+    ForEachPixel(view, [&table](uint8_t* pixel) {
         for (int c = 0; c < 3; ++c)
-            pixel[c] = static_cast<uint8_t>(std::min(pixel[c] / alpha, 255.0));
+            pixel[c] = table[pixel[3]][pixel[c]];
     });
 }
 

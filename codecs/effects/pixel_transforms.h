@@ -31,5 +31,11 @@ void SampleBilinear(const CPixelBufferView& source, CPixelBufferView& destinatio
                     double y, POINT to, POINT topLeft, POINT topRight, POINT bottomLeft,
                     POINT bottomRight);
 
+// The source resampled over the whole destination: destination pixel (j, i) is SampleBilinear
+// at (j x source width / width, i x source height / height) from its truncation and the next
+// pixel right and down (the last ones at the edges). Nothing for views that cannot be worked
+// on or an empty source.
+void ResampleBilinear(const CPixelBufferView& source, CPixelBufferView& destination);
+
 // Shifts hue (degrees), saturation and lightness (percent) of every pixel; alpha kept.
 void ShiftHslPixels(CPixelBufferView* view, int32_t hue, int32_t saturation, int32_t lightness);

@@ -21,8 +21,6 @@ struct STPngReadLayout {
 // Largest width and height the decoder accepts from a header; the pixel count is bounded
 // again when the rows are allocated.
 inline constexpr png_uint_32 kPngMaxSide = 0x40000;
-// Largest ancillary chunk libpng may allocate for.
-inline constexpr png_alloc_size_t kPngMaxChunkBytes = 8u << 20;
 
 // Call inside bRunPngGuarded: libpng's errors (and a layout other than 8-bit three or four
 // channels) jump.

@@ -22,7 +22,9 @@ constexpr InternedTable Lay() {
 constexpr size_t kOverloadCount = Lay().slots.size();
 static_assert(kOverloadCount == 422);
 
-constexpr auto kFrozen = Freeze<kOverloadCount, Lay().pool.size()>(Lay);
+// A named constant: clang takes no transient allocation inside a template argument.
+constexpr size_t kPoolWords = Lay().pool.size();
+constexpr auto kFrozen = Freeze<kOverloadCount, kPoolWords>(Lay);
 constexpr auto kOverloads =
     MakeOverloads<kComposante, kFrozen>(std::make_index_sequence<kOverloadCount>());
 

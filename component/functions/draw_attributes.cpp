@@ -1,6 +1,7 @@
 #include "component/functions/draw_attributes.h"
 
 #include "draw/draw_context.h"
+#include "draw/draw_font.h"
 #include "foundation/counted_ref.h"
 #include "vm/zep_image.h"
 
@@ -9,8 +10,9 @@ CDrawAttributes::CDrawAttributes() {
     m_brush.nKind = CDrawBrush::kNone;
 }
 
-// Font objects belong to the text layer; none is made before it exists, so none is held.
-CDrawAttributes::~CDrawAttributes() = default;
+CDrawAttributes::~CDrawAttributes() {
+    if (m_pFont != nullptr) m_pFont->Release();
+}
 
 void CDrawAttributes::SetPen(IDrawContext* context, const CDrawPen& pen) {
     CDrawPen stored;
@@ -44,10 +46,16 @@ void CDrawAttributes::SetBrush(IDrawContext* context, const CDrawBrush& brush) {
 }
 
 void CDrawAttributes::SetFont(IDrawContext* context, const CFontDesc* desc) {
-    // The contexts make no font objects before the text layer exists (pCreateFont answers
-    // null), so there is nothing to keep yet.
-    (void)context;
-    (void)desc;
+    if (context == nullptr) return;
+    if (m_pFont != nullptr) {
+        m_pFont->Release();
+        m_pFont = nullptr;
+    }
+    CDrawFont* font = context->pCreateFont();
+    if (font == nullptr) return;
+    font->SetDesc(desc);
+    m_pFont = font;
+    context->SelectFont(font);
 }
 
 IDrawAttributes* pGetDrawAttributes(IZEPImage* destination) {

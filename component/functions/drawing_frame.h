@@ -28,6 +28,10 @@ public:
     // The drawing mode in force for the destination.
     const CDrawModeState* pState() const { return m_pState; }
 
+    // For calls that draw without the raster operation (text): what GDI writes on a
+    // destination that keeps alpha becomes opaque, as in drawing calls.
+    void KeepAlpha();
+
     // Marks {left, top, right, bottom} (null: everything) for repainting, with erase.
     void Invalidate(const RECT* box) const;
 

@@ -16,6 +16,7 @@
 #include "draw/bitmap_effects.h"
 #include "draw/draw_context.h"
 #include "draw/model/draw_params.h"
+#include "draw/model/rects.h"
 #include "draw/picture.h"
 
 namespace {
@@ -41,11 +42,6 @@ struct CPolygonClip final : CAreaClip {
         context->ClipToPolygon(points->data(), static_cast<int32_t>(points->size()), 0);
     }
 };
-
-int32_t nClampToInt32(int64_t value) {
-    return static_cast<int32_t>(std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(),
-                                                    std::numeric_limits<int32_t>::max()));
-}
 
 // The part of the picture to blur for the area (x1, y1) - (x2, y2): from a radius left of and
 // above the area (at least 0), as wide and high as the area plus the radius, held to the

@@ -45,12 +45,12 @@ constexpr int64_t kMaxArrayElements = std::numeric_limits<int32_t>::max();
 // The layout list the effects object is asked with.
 constexpr int32_t kEffectsLayout[] = {1, 2, 0, 3};
 
-int32_t nClampToInt32(int64_t value) {
+int32_t nClampToCount(int64_t value) {
     return static_cast<int32_t>(std::clamp<int64_t>(value, 0, std::numeric_limits<int32_t>::max()));
 }
 
 void ReportNoMemory(CDrawingComposante& instance, int64_t bytes) {
-    instance.SetError(gModuleDef, kErrorNoMemory, nClampToInt32(bytes));
+    instance.SetError(gModuleDef, kErrorNoMemory, nClampToCount(bytes));
 }
 
 // The array shaped as `across` x `down` values: [across][down] for a two-dimensional array,

@@ -10,6 +10,7 @@
 
 #include "component/drawing_composante.h"
 #include "component/functions/vm_array.h"
+#include "draw/model/rects.h"
 #include "foundation/module_def.h"
 #include "vm/protocol/vm_geometry.h"
 #include "vm/vm_value.h"
@@ -20,11 +21,6 @@ constexpr int64_t kMaxArrayPoints = 100000;
 constexpr uint32_t kErrorArrayShape = 610005;
 constexpr uint32_t kErrorNoMemory = 610006;
 constexpr uint32_t kErrorPointCount = 610007;
-
-int32_t nClampToInt32(int64_t value) {
-    return static_cast<int32_t>(std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(),
-                                                    std::numeric_limits<int32_t>::max()));
-}
 
 // The element as a 32-bit integer (through the VM's conversion when it is not one); 0 for an
 // element the array does not have or that does not convert.

@@ -7,16 +7,12 @@
 
 #include "component/drawing_composante.h"
 #include "component/functions/vm_polygone.h"
+#include "draw/model/rects.h"
 #include "foundation/module_def.h"
 
 namespace {
 
 constexpr int32_t kMaxPolygonePoints = 100000;
-
-int32_t nClampToInt32(int64_t value) {
-    return static_cast<int32_t>(std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(),
-                                                    std::numeric_limits<int32_t>::max()));
-}
 
 }  // namespace
 

@@ -27,17 +27,8 @@ void SaveNotAvailable(CDrawingComposante* instance, CVMValue* result, LPCWSTR wh
 void CDrawingComposante::FillArea(IZEPImage*, int32_t, int32_t, uint32_t, uint32_t) {
     NotAvailable(this, u"flood fill");
 }
-void CDrawingComposante::PaintText(IZEPImage*, int32_t, int32_t, LPCWSTR, uint32_t, bool) {
-    NotAvailable(this, u"text");
-}
 void CDrawingComposante::PaintMarkupText(IZEPImage*, int32_t, int32_t, LPCWSTR, int32_t, int32_t) {
     NotAvailable(this, u"marked-up text");
-}
-void CDrawingComposante::SetFont(IZEPImage*, LPCWSTR, int32_t, int32_t, int32_t) {
-    NotAvailable(this, u"font");
-}
-void CDrawingComposante::SetFontFromValue(IZEPImage*, const void*) {
-    NotAvailable(this, u"font from a font value");
 }
 void CDrawingComposante::PaintGradientRectangle(const STGradientRequest&) {
     NotAvailable(this, u"gradient");

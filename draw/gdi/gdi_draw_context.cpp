@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "draw/draw_font.h"
 #include "draw/draw_surface.h"
 #include "draw/gdi/context_dc.h"
 #include "draw/gdi/gdi_brush.h"
@@ -18,6 +19,7 @@ CDrawContextGdi::CDrawContextGdi(CImageLibrary* owner) : CDrawContextBase(owner)
 
 CDrawContextGdi::~CDrawContextGdi() {
     ReleaseDeviceState();
+    if (m_pFont) m_pFont->Release();
     if (m_pSurface) m_pSurface->Release();
     if (m_pReferenceSurface) m_pReferenceSurface->Release();
     m_savedStates.RemoveAll();
@@ -33,6 +35,7 @@ void CDrawContextGdi::ReleaseDeviceState() {
     if (first != 0 && dc.hGet() != nullptr) RestoreDC(dc.hGet(), first);
     m_penSelection.RestoreAll();
     m_brushSelection.RestoreAll();
+    m_fontSelection.Restore();
 }
 
 bool CDrawContextGdi::bAttachSurface(IDrawSurface* surface) {
@@ -85,7 +88,7 @@ IDrawSurface* CDrawContextGdi::pGetSurface() {
 }
 
 CDrawFont* CDrawContextGdi::pCreateFont() {
-    return nullptr;
+    return pNewGdiFont(pGetOwner());
 }
 
 void CDrawContextGdi::SetReferenceSurface(IDrawSurface* surface) {
@@ -116,8 +119,6 @@ void CDrawContextGdi::SelectPen(const CDrawPen* pen) {
     }
     m_penSelection.Select(dc.hGet(), hCreateGdiPen(pen, dc.hGet()), nDepth());
 }
-
-void CDrawContextGdi::SelectFont(CDrawFont*) {}
 
 void CDrawContextGdi::ConcatTransform(const CMatrix* matrix) {
     if (matrix == nullptr || (matrix->nDimension != 3 && matrix->nDimension != 4)) return;
@@ -263,16 +264,6 @@ double CDrawContextGdi::dGetPixelsPerMillimetre(bool horizontal) {
     const int size = GetDeviceCaps(dc.hGet(), horizontal ? HORZSIZE : VERTSIZE);
     if (size == 0) return 0.0;
     return static_cast<double>(GetDeviceCaps(dc.hGet(), horizontal ? HORZRES : VERTRES)) / size;
-}
-
-void CDrawContextGdi::MeasureText(CDrawFont*, const WCHAR*, SIZE* out) {
-    if (out) *out = SIZE{0, 0};
-}
-
-void CDrawContextGdi::MeasureTextEx(CDrawFont*, const CTextFormat*, const CIntRect*, const WCHAR*,
-                                    SIZE* out, int32_t* fitted) {
-    if (out) *out = SIZE{0, 0};
-    if (fitted) *fitted = 0;
 }
 
 CIntRect* CDrawContextGdi::GetPathBounds(CIntRect* out, const CDrawPath*, const CMatrix*) {

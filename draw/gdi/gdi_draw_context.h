@@ -1,22 +1,24 @@
 // CDrawContextGdi: the drawing context on a Windows device context: the DC side of the attached
 // surface, fetched and given back around every operation. Shapes, paths, clipping, transforms,
 // saved states and single pixels are drawn with GDI; pens and brushes are opaque and aliased.
-// Text, pictures, surface copies and gradients are not drawn by this context yet:
-// those operations draw nothing and their queries answer empty results.
+// Text is drawn and measured with GDI's text calls; gradients are not drawn yet.
 #pragma once
 
 #include "platform/win32/msimg32.h"
 
 #include <cstdint>
+#include <vector>
 
 #include "draw/draw_context_base.h"
+#include "draw/gdi/font_selection.h"
 #include "draw/gdi/gdi_selection_stack.h"
 #include "draw/model/dbl_point.h"
+#include "draw/text_run_target.h"
 #include "foundation/xstack.h"
 
 class ISurfaceDc;
 
-class CDrawContextGdi : public CDrawContextBase {
+class CDrawContextGdi : public CDrawContextBase, public ITextRunTarget {
 public:
     // With one reference, for the creator; without a surface until one is attached.
     explicit CDrawContextGdi(CImageLibrary* owner);
@@ -80,7 +82,7 @@ public:
     // ---- Selections
     void SelectBrush(const CDrawBrush* brush) override;
     void SelectPen(const CDrawPen* pen) override;
-    // Fonts come with the text step; until then no font is selected.
+    // The context keeps the font (a reference) selected in its device context.
     void SelectFont(CDrawFont* font) override;
 
     // ---- Clipping
@@ -108,18 +110,24 @@ public:
     int32_t nGetPixelAlpha(const POINT*) override { return 255; }
     double dGetPixelsPerMillimetre(bool horizontal) override;
 
-    // ---- Text (not drawn yet: no text output, empty measures)
+    // ---- Text
     bool bIsFontFamilyAvailable(const WCHAR*) override { return true; }
-    void DrawTextInRect(CDrawFont*, const CTextFormat*, const WCHAR*, const CIntRect*) override {}
-    void DrawTextAt(CDrawFont*, const CTextFormat*, const WCHAR*, const POINT*,
-                    const CIntRect*) override {}
+    void DrawTextInRect(CDrawFont* font, const CTextFormat* format, const WCHAR* text,
+                        const CIntRect* box) override;
+    void DrawTextAt(CDrawFont* font, const CTextFormat* format, const WCHAR* text,
+                    const POINT* origin, const CIntRect* box) override;
     void MeasureText(CDrawFont* font, const WCHAR* text, SIZE* out) override;
     void MeasureTextEx(CDrawFont* font, const CTextFormat* format, const CIntRect* box,
                        const WCHAR* text, SIZE* out, int32_t* fitted) override;
-    void DrawGlyphIndices(CDrawFont*, const STGlyphRun*, const POINT*, const CIntRect*) override {}
+    void DrawGlyphIndices(CDrawFont* font, const STGlyphRun* run, const POINT* origin,
+                          const CIntRect* clip) override;
     ITextRun* pCreateTextRun(CDrawFont*, const WCHAR*, int32_t, int32_t) override {
         return nullptr;
     }
+    // A run of another back-end, in the brush's colour at the rounded origin, each character
+    // advanced to the next caret position.
+    void DrawRunText(CDrawFont* font, const CDrawBrush* brush, const CDblPoint* origin,
+                     const STRunText* run) override;
     void DrawTextRun(ITextRun*, const CTextStyle*, const CDblPoint*) override {}
     void SetGdiTextRuns(int32_t) override {}
     CHtmlRenderHost* pCreateHtmlRenderer() override { return nullptr; }
@@ -134,15 +142,15 @@ public:
     // Nothing for a picture that holds a GDI+ image.
     void PaintImage(CPicture* picture, CDrawParams* params, const CDblRect* destination) override;
 
-    // ---- Nine-part pictures, surfaces, lists (not drawn yet)
+    // ---- Nine-part pictures (not drawn yet), surfaces, lists
     void PaintNinePartImage(CPicture*, CDrawParams*, const CNinePartDesc*, const CIntRect*,
                             const CIntRect*) override {}
     // Copies (BitBlt), stretches (flag 8) or blends (flag 1, AlphaBlend) another surface's
     // pixels through its device context.
     void BlitSurface(IDrawSurface* source, const CDblRect* sourceRect, const CDblRect* destination,
                      const CBlitParams* options) override;
-    void GetImageFormatList(CXString*) override {}
-    void GetImageExtensionList(CXString*) override {}
+    void GetImageFormatList(CXString* out) override;
+    void GetImageExtensionList(CXString* out) override;
 
     void BeginTargetRendering() override {}
     void EndTargetRendering() override {}
@@ -165,6 +173,12 @@ protected:
     ~CDrawContextGdi() override;
 
 private:
+    // Per-character advances for ExtTextOutW: placement on the reference surface, the
+    // format's table or its fixed advance; `owned` holds an array made for the call.
+    void GetAdvances(CDrawFont* font, const CTextFormat* format, const WCHAR* text,
+                     const int32_t** out, std::vector<int32_t>* owned);
+    void MeasureThroughLayout(CDrawFont* font, const CTextFormat& format, const WCHAR* text,
+                              double width, double height, SIZE* out, int32_t* fitted);
     // The direct route to the pixels of a 32-bit bottom-up bitmap is taken only when the
     // device context maps logical to device pixels one to one and clips nothing.
     bool bCanAccessDirectly(HDC dc) const;
@@ -182,6 +196,8 @@ private:
     CXStack m_savedStates{sizeof(int32_t)};  // SaveDC identifiers
     CGdiSelectionStack m_penSelection;
     CGdiSelectionStack m_brushSelection;
+    CDrawFont* m_pFont = nullptr;  // referenced
+    CFontSelection m_fontSelection;
     // Direct pixel access: the bits of a 32-bit bitmap of the surface, or null.
     void* m_pBits = nullptr;
     // AlphaBlend, looked up on first use; m_bAlphaBlendLooked once it was.

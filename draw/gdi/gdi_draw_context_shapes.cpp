@@ -37,11 +37,6 @@ bool bHasPoints(const POINT* points, int32_t count) {
     return points != nullptr && count > 0;
 }
 
-// The corners of a shape call: x, y, x + width, y + height.
-RECT Corners(const CIntRect& rect) {
-    return RECT{rect.x, rect.y, rect.x + rect.width, rect.y + rect.height};
-}
-
 }  // namespace
 
 void CDrawContextGdi::DrawLineSegment(const CDrawPen* pen, const POINT* from, const POINT* to) {
@@ -64,14 +59,15 @@ void CDrawContextGdi::DrawRectFilled(const CDrawBrush* brush, const CDrawPen* pe
     if (dc.hGet() == nullptr) return;
     HBRUSH gdiBrush = static_cast<HBRUSH>(hBrushFor(brush, dc.hGet()));
     CGdiSelection brushGuard(dc.hGet(), gdiBrush);
-    const RECT box = Corners(*rect);
+    const RECT box = CornersOf(*rect);
     if (pen != nullptr) {
         CGdiSelection penGuard(dc.hGet(), hPenFor(pen, dc.hGet()));
         // Outlined rectangles cover their right and bottom edge; a mirrored device context
         // moves that extra column to the other side.
         const DWORD layout = GetLayout(dc.hGet());
         const bool rtl = layout != GDI_ERROR && (layout & LAYOUT_RTL) != 0;
-        Rectangle(dc.hGet(), rtl ? box.left - 1 : box.left, box.top, box.right + 1, box.bottom + 1);
+        Rectangle(dc.hGet(), nClampToInt32(int64_t{box.left} - (rtl ? 1 : 0)), box.top,
+                  nClampToInt32(int64_t{box.right} + 1), nClampToInt32(int64_t{box.bottom} + 1));
     } else if (!brushGuard.bIsEmpty()) {
         FillRect(dc.hGet(), &box, gdiBrush);
     }
@@ -89,7 +85,7 @@ void CDrawContextGdi::DrawRoundRectFilled(const CDrawBrush* brush, const CDrawPe
     if (dc.hGet() == nullptr) return;
     CGdiSelection brushGuard(dc.hGet(), hBrushFor(brush, dc.hGet()));
     CGdiSelection penGuard(dc.hGet(), hPenFor(pen, dc.hGet()));
-    const RECT box = Corners(*rect);
+    const RECT box = CornersOf(*rect);
     RoundRect(dc.hGet(), box.left, box.top, box.right, box.bottom, corner, corner);
 }
 
@@ -136,7 +132,7 @@ void CDrawContextGdi::DrawArcOutline(const CDrawPen* pen, const CIntRect* box, c
     CContextDC dc(this);
     if (dc.hGet() == nullptr) return;
     CGdiSelection penGuard(dc.hGet(), hPenFor(pen, dc.hGet()));
-    const RECT r = Corners(*box);
+    const RECT r = CornersOf(*box);
     Arc(dc.hGet(), r.left, r.top, r.right, r.bottom, start->x, start->y, end->x, end->y);
 }
 
@@ -152,7 +148,7 @@ void CDrawContextGdi::DrawPieFilled(const CDrawBrush* brush, const CDrawPen* pen
     if (dc.hGet() == nullptr) return;
     CGdiSelection brushGuard(dc.hGet(), hBrushFor(brush, dc.hGet()));
     CGdiSelection penGuard(dc.hGet(), hPenFor(pen, dc.hGet()));
-    const RECT r = Corners(*box);
+    const RECT r = CornersOf(*box);
     Pie(dc.hGet(), r.left, r.top, r.right, r.bottom, start->x, start->y, end->x, end->y);
 }
 
@@ -163,7 +159,7 @@ void CDrawContextGdi::DrawChordFilled(const CDrawBrush* brush, const CDrawPen* p
     if (dc.hGet() == nullptr) return;
     CGdiSelection brushGuard(dc.hGet(), hBrushFor(brush, dc.hGet()));
     CGdiSelection penGuard(dc.hGet(), hPenFor(pen, dc.hGet()));
-    const RECT r = Corners(*box);
+    const RECT r = CornersOf(*box);
     Chord(dc.hGet(), r.left, r.top, r.right, r.bottom, start->x, start->y, end->x, end->y);
 }
 

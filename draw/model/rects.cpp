@@ -13,13 +13,21 @@ int32_t nRoundToInt(double v) {
 
 // right - left without overflow: the difference is clamped to the 32-bit range.
 int32_t nSpan(int32_t from, int32_t to) {
-    const int64_t d = static_cast<int64_t>(to) - from;
-    if (d > INT32_MAX) return INT32_MAX;
-    if (d < INT32_MIN) return INT32_MIN;
-    return static_cast<int32_t>(d);
+    return nClampToInt32(static_cast<int64_t>(to) - from);
 }
 
 }  // namespace
+
+int32_t nClampToInt32(int64_t value) {
+    if (value > INT32_MAX) return INT32_MAX;
+    if (value < INT32_MIN) return INT32_MIN;
+    return static_cast<int32_t>(value);
+}
+
+RECT CornersOf(const CIntRect& rect) {
+    return RECT{rect.x, rect.y, nClampToInt32(int64_t{rect.x} + rect.width),
+                nClampToInt32(int64_t{rect.y} + rect.height)};
+}
 
 CDblRect* CDblRect::Intersect(CDblRect* out, const CDblRect& other) const {
     const double right = x + width;

@@ -43,6 +43,12 @@ struct CIntRect {
     }
 };
 
+// The value nearest to `value` in the 32-bit range, as GDI clamps its coordinates.
+int32_t nClampToInt32(int64_t value);
+
+// {x, y, x + width, y + height}, the sums taken in 64 bits and clamped to the 32-bit range.
+RECT CornersOf(const CIntRect& rect);
+
 // The overlap of two Windows rectangles: true when both are non-empty (left < right and
 // top < bottom) and they overlap strictly; otherwise out is cleared and the answer is false.
 bool bIntersectRect(RECT* out, const RECT* a, const RECT* b);

@@ -32,8 +32,8 @@ qxhost::VMValue ToVMValue(const ScriptValue& value) {
             throw ArgumentError("no memory for a buffer of " +
                                 std::to_string(buffer->bytes.size()) + " bytes");
     }
-    // A window has no VM value of its own: the module takes it only where a destination is
-    // declared, through the argument array, so its position in the call stays empty.
+    // A window or a font has no VM value here: the module takes them only where they are
+    // declared, through the argument array, so their position in the call stays empty.
     return out;
 }
 
@@ -100,6 +100,22 @@ void* CallArguments::Store(const ScriptValue& value, VMTypeWord word,
         case kVMObject:
         case kVMStructure:
             if (object != nullptr) return &objects_.emplace_back(object->ref->Get()->pGetObject());
+            break;
+        case kVMFont:
+            if (const auto* font = std::get_if<ScriptFont>(&value)) {
+                const std::u16string& face = texts_.emplace_back(Utf8ToUtf16(font->face));
+                STVMFontValue& record = fonts_.emplace_back();
+                record.pFaceName = face.empty() ? nullptr : face.c_str();
+                record.nStyle = font->style;
+                record.dSize = font->size;
+                record.nAngle = font->angle;
+                record.nColour = font->colour;
+                record.nCharSet = font->charSet;
+                record.nSizeUnit = font->unit;
+                record.dScale = font->scale;
+                record.dLetterSpacing = font->letterSpacing;
+                return &record;
+            }
             break;
         case kVMDestination:
             if (object != nullptr) return StoreDestination(*object, types);

@@ -15,6 +15,7 @@
 #include "host/vm/descriptor_reader.h"
 #include "host/vm/language_types.h"
 #include "host/vm/vm_value_record.h"
+#include "vm/protocol/font_value.h"
 
 namespace qxrun {
 
@@ -62,6 +63,7 @@ private:
     std::deque<void*> objects_;
     std::deque<qxhost::VMValue> values_;
     std::deque<qxhost::ImageControlRef> windows_;  // the windows passed as destinations
+    std::deque<STVMFontValue> fonts_;
     // The destinations taken for the call, released with the arguments (also when building
     // them fails half-way). They are the module's IZEPImage interfaces, whose first two slots
     // (AddRef, Release) are those of every counted interface.

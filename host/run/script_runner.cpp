@@ -13,6 +13,7 @@
 
 #include "host/run/buffer_builtins.h"
 #include "host/run/call_arguments.h"
+#include "host/run/font_builtin.h"
 #include "host/run/parameter_names.h"
 #include "host/run/utf_text.h"
 #include "host/run/values_by_number.h"
@@ -82,6 +83,8 @@ std::optional<int> Fit(const ScriptValue& value, VMTypeWord word,
     // An image control is a destination of any declared type, and nothing else.
     if (std::holds_alternative<ScriptWindow>(value))
         return type == kVMDestination ? std::optional(0) : std::nullopt;
+    if (std::holds_alternative<ScriptFont>(value))
+        return type == kVMFont ? std::optional(0) : std::nullopt;
     if (type == kVMValue) {
         // Any value the VM has a value of, after the overloads that take it as it is.
         return !std::holds_alternative<NoValue>(value) ? std::optional(1) : std::nullopt;
@@ -252,6 +255,8 @@ ScriptValue ScriptRunner::EvaluateCall(const Call& call) {
         return NoValue{};
     }
     if (std::optional<ScriptValue> result = CallWindowBuiltin(call.name, arguments))
+        return std::move(*result);
+    if (std::optional<ScriptValue> result = CallFontBuiltin(call.name, arguments))
         return std::move(*result);
     if (std::optional<ScriptValue> result = CallBufferBuiltin(call.name, arguments))
         return std::move(*result);

@@ -31,6 +31,9 @@ std::string FormatValue(const ScriptValue& value) {
             return "<window " + std::to_string(v.control->nGetWidth()) + " x " +
                    std::to_string(v.control->nGetHeight()) + ">";
         }
+        std::string operator()(const ScriptFont& v) const {
+            return "<font " + v.face + " " + FormatReal(v.size) + ">";
+        }
     };
     return std::visit(Visitor{}, value);
 }
@@ -45,6 +48,7 @@ std::string KindName(const ScriptValue& value) {
         std::string operator()(const ScriptObject& v) const { return v.typeName; }
         std::string operator()(const ScriptBuffer&) const { return "buffer"; }
         std::string operator()(const ScriptWindow&) const { return "window"; }
+        std::string operator()(const ScriptFont&) const { return "font"; }
     };
     return std::visit(Visitor{}, value);
 }

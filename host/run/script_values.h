@@ -29,14 +29,28 @@ struct ScriptWindow {
     qxhost::ImageControlRef control;
 };
 
+// A font value of the language (VM type 65), made by the font_value built-in: the fields the
+// module reads, in its order.
+struct ScriptFont {
+    std::string face;
+    int32_t style = 0;  // 8 bold, 4 italic, 2 underline, 0x10 strike-out
+    double size = 12.0;
+    int32_t angle = 0;             // degrees
+    uint32_t colour = 0xFFFFFFFD;  // -3: no colour
+    uint8_t charSet = 1;
+    uint16_t unit = 2;  // 2: points
+    double scale = 1.0;
+    double letterSpacing = 0.0;
+};
+
 struct NoValue {};
 
 using ScriptValue = std::variant<NoValue, int64_t, bool, double, std::string, ScriptObject,
-                                 ScriptBuffer, ScriptWindow>;
+                                 ScriptBuffer, ScriptWindow, ScriptFont>;
 
 // What print writes: integers in decimal, true/false, reals in shortest round-trip form,
 // texts as they are, objects as <TypeName>, buffers as <buffer of N bytes>, windows as
-// <window W x H>, no value as nothing.
+// <window W x H>, fonts as <font FACE SIZE>, no value as nothing.
 std::string FormatValue(const ScriptValue& value);
 
 // The kind of a value as the runner's messages name it: "integer", "real", ...

@@ -14,8 +14,8 @@ class CXError;
 struct CImagePixelView;
 
 // A packed DIB as a BMP file image on an open stream; kind 4 reduces to 16 colours, kind 8
-// refuses DIBs above 8 bits.
-bool bWritePackedDibToBmpStream(HGLOBAL dib, CStreamHolder* stream, int32_t kind);
+// refuses DIBs above 8 bits. A failed write reports 250001 ("bmp", "Write error").
+bool bWritePackedDibToBmpStream(HGLOBAL dib, CStreamHolder* stream, int32_t kind, CXError* error);
 
 // A 24- or 32-bit packed DIB as a PNG; RGBA when the options ask for alpha and the source has
 // it.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "codecs/dib/packed_dib_layout.h"
 #include "draw/model/straight_alpha.h"
 #include "image/dib_data.h"
 #include "image/dib_geometry.h"
@@ -100,15 +101,12 @@ bool bIsPngWritableDib(HGLOBAL dib) {
 
 HGLOBAL hPackedDibAt24Bits(HGLOBAL dib) {
     CGlobalDibLock lock(dib);
-    const uint64_t size = lock.nSize();
-    if (size < sizeof(BITMAPINFOHEADER)) return nullptr;
+    STPackedDibLayout layout{};
+    if (!bReadPackedDibLayout(lock.pData(), lock.nSize(), &layout) ||
+        !bIsUncompressed(*layout.pHeader) || !bHasWholeRows(layout, lock.nSize()))
+        return nullptr;
     const auto* info = reinterpret_cast<const BITMAPINFO*>(lock.pData());
     const BITMAPINFOHEADER& header = info->bmiHeader;
-    if (!bIsUncompressed(header) || header.biSize < sizeof(BITMAPINFOHEADER) ||
-        header.biWidth <= 0 || header.biHeight == 0)
-        return nullptr;
-    const uint64_t offset = header.biSize + nTableBytes(header);
-    if (offset > size || nDibPixelBytes(header) > size - offset) return nullptr;
 
     BITMAPINFO target{};
     target.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
@@ -121,10 +119,8 @@ HGLOBAL hPackedDibAt24Bits(HGLOBAL dib) {
     CBitmapHandle section(
         CreateDIBSection(nullptr, &target, DIB_RGB_COLORS, &sectionBits, nullptr, 0));
     if (section.hGet() == nullptr) return nullptr;
-    const UINT rows = static_cast<UINT>(header.biHeight < 0 ? -int64_t{header.biHeight}
-                                                            : int64_t{header.biHeight});
-    if (SetDIBits(nullptr, section.hGet(), 0, rows, lock.pData() + offset, info, DIB_RGB_COLORS) ==
-        0)
+    if (SetDIBits(nullptr, section.hGet(), 0, static_cast<UINT>(layout.nRows),
+                  lock.pData() + layout.nPixelOffset, info, DIB_RGB_COLORS) == 0)
         return nullptr;
     return hBitmapToPackedDib(section.hGet(), 24);
 }

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "codecs/dib/packed_dib_layout.h"
 #include "codecs/gif/gif_writer.h"
 #include "codecs/jpeg/jpeg_writer.h"
 #include "draw/codec_save_options.h"
@@ -239,7 +240,8 @@ HBITMAP hRenderDrawable(IImageFacade* drawable, COLORREF background) {
 
 bool bSaveDibToStream(CImageLibrary* library, HGLOBAL dib, CStreamHolder* stream, int32_t codec,
                       intptr_t options, CXError* error) {
-    if (dib == nullptr || stream == nullptr || !bHasStreamWriter(codec)) return false;
+    if (dib == nullptr || stream == nullptr || !bHasStreamWriter(codec) || !bIsValidPackedDib(dib))
+        return false;
     if (bIsJpegCodec(codec))
         return bWriteDibAsJpegCodec(library, dib, stream, codec, options, error);
     if (bIsGifCodec(codec)) return bWriteDibAsGifCodec(dib, stream, codec, options);
@@ -250,10 +252,10 @@ bool bSaveDibToStream(CImageLibrary* library, HGLOBAL dib, CStreamHolder* stream
         // such pixels go at 24 bits first.
         const bool reduced = kind == kBmpKindFourBits || kind == kBmpKindEightBits;
         if (bits != 16 && !(reduced && bits == 32))
-            return bWritePackedDibToBmpStream(dib, stream, kind);
+            return bWritePackedDibToBmpStream(dib, stream, kind, error);
         CGlobalDibBlock converted(hPackedDibAt24Bits(dib));
         return converted.hGet() != nullptr &&
-               bWritePackedDibToBmpStream(converted.hGet(), stream, kind);
+               bWritePackedDibToBmpStream(converted.hGet(), stream, kind, error);
     }
     return bWriteDibAsPngAnyDepth(stream, dib, options, error);
 }

@@ -87,15 +87,13 @@ bool bDrawByImageMode(IImageFacade* facade, CDibImage* image, IDrawContext* cont
     const RECT source = image->rGetSourceRect();
     const int32_t enabled = facade->nSetEnabled(0);
     if (part != nullptr) {
-        const RECT partRect = {part->x, part->y, part->x + part->width, part->y + part->height};
+        const RECT partRect = CornersOf(*part);
         facade->SetSourceRect(&partRect);
     }
-    const RECT displayRect = {display.x, display.y, display.x + display.width,
-                              display.y + display.height};
+    const RECT displayRect = CornersOf(display);
     facade->bSetDisplayRect(&displayRect);
     if (clip != nullptr) {
-        const CIntRect cut = Truncated(*clip);
-        const RECT clipRect = {cut.x, cut.y, cut.x + cut.width, cut.y + cut.height};
+        const RECT clipRect = CornersOf(Truncated(*clip));
         facade->SetClipRect(&clipRect);
     }
     image->SetDrawParameters(copy);
@@ -194,8 +192,8 @@ void CLibraryPicture::PaintOnContext(IDrawContext* context, std::span<const CInt
     CSurfaceDcScope dc(context);
     if (dc.hGet() == nullptr) return;
     if (clip != nullptr) {
-        IntersectClipRect(dc.hGet(), clip->x, clip->y, clip->x + clip->width,
-                          clip->y + clip->height);
+        const RECT corners = CornersOf(*clip);
+        IntersectClipRect(dc.hGet(), corners.left, corners.top, corners.right, corners.bottom);
     }
     PaintOnDc(dc.hGet(), destinations, part, opacity);
 }

@@ -446,8 +446,10 @@ CPicture* CPictureProxy::pPictureForSurface(IDrawSurface* surface) {
     if (!converted) return nullptr;
     // A surface that cannot tell it draws its own kind of picture gets the conversion made
     // for that kind before, not one more copy at every drawing.
+    const CPicture& made = *converted;
     for (const auto& conversion : m_conversions) {
-        if (typeid(*conversion) == typeid(*converted)) return conversion.get();
+        const CPicture& kept = *conversion;
+        if (typeid(kept) == typeid(made)) return conversion.get();
     }
     bool moved = false;
     if (drawable->nGetBitsPerPixel(0) >= 24) {

@@ -178,6 +178,25 @@ bool CSizedFont::bOutline(uint32_t glyph, GlyphOutline* outline) {
 bool CSizedFont::bRender(uint32_t glyph, bool antialiased, const GlyphTransform& transform,
                          double dx, double dy, GlyphBitmap* bitmap) {
     std::lock_guard<std::mutex> guard(lock_);
+    const FT_Pos fx = ToFixed26(dx);
+    const FT_Pos fy = ToFixed26(dy);
+    const bool cacheable = transform.bIsIdentity() && fx >= 0 && fx < 64 && fy >= 0 && fy < 64;
+    if (!cacheable) return RenderLocked(glyph, antialiased, transform, dx, dy, bitmap);
+    const uint64_t key = (uint64_t(glyph) << 13) | (uint64_t(antialiased) << 12) |
+                         (uint64_t(fx) << 6) | uint64_t(fy);
+    if (auto found = rendered_.find(key); found != rendered_.end()) {
+        *bitmap = found->second;
+        return true;
+    }
+    if (!RenderLocked(glyph, antialiased, transform, dx, dy, bitmap)) return false;
+    constexpr size_t kMaxRendered = 4096;
+    if (rendered_.size() >= kMaxRendered) rendered_.clear();
+    rendered_.emplace(key, *bitmap);
+    return true;
+}
+
+bool CSizedFont::RenderLocked(uint32_t glyph, bool antialiased, const GlyphTransform& transform,
+                              double dx, double dy, GlyphBitmap* bitmap) {
     *bitmap = GlyphBitmap();
     int flags = (antialiased ? FT_LOAD_TARGET_NORMAL : FT_LOAD_TARGET_MONO) | FT_LOAD_NO_BITMAP;
     if (!transform.bIsIdentity()) flags |= FT_LOAD_NO_HINTING;

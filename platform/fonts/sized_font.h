@@ -69,6 +69,8 @@ private:
     CSizedFont() = default;
     bool bLoad(uint32_t glyph, int loadFlags);  // lock held
     int AdvanceLocked(uint32_t glyph);
+    bool RenderLocked(uint32_t glyph, bool antialiased, const GlyphTransform& transform, double dx,
+                      double dy, GlyphBitmap* bitmap);
 
     SizedFontKey key_;
     std::shared_ptr<const CFontFile> file_;
@@ -76,6 +78,9 @@ private:
     hb_font_t* hbFont_ = nullptr;
     std::mutex lock_;
     std::unordered_map<uint32_t, int> advances_;
+    // Untransformed renderings by glyph, mode and pen fraction (26.6): text redraws the same
+    // glyphs at the same fractions, and rasterizing them is most of the cost of drawing text.
+    std::unordered_map<uint64_t, GlyphBitmap> rendered_;
 };
 
 }  // namespace qx::fonts

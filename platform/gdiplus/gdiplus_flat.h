@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/gdiplus/gdiplus_types.h"
+#include "platform/win32/logfont.h"
 
 typedef MatrixOrder GpMatrixOrder;
 typedef CoordinateSpace GpCoordinateSpace;
@@ -441,3 +442,31 @@ QX_GDIP GdipDrawImageRectRectI(GpGraphics* graphics, GpImage* image, INT dstX, I
                                INT dstWidth, INT dstHeight, INT srcX, INT srcY, INT srcWidth,
                                INT srcHeight, GpUnit srcUnit, const GpImageAttributes* attributes,
                                DrawImageAbort callback, void* callbackData);
+
+// ---- Font families and fonts (families of the font system; no strings yet) ----
+// A family that is not installed under that name fails with FontFamilyNotFound: GDI+ does not
+// substitute. The collection must be null (the installed fonts).
+QX_GDIP GdipCreateFontFamilyFromName(const WCHAR* name, GpFontCollection* collection,
+                                     GpFontFamily** family);
+QX_GDIP GdipGetGenericFontFamilySansSerif(GpFontFamily** family);
+QX_GDIP GdipDeleteFontFamily(GpFontFamily* family);
+// name: LF_FACESIZE characters.
+QX_GDIP GdipGetFamilyName(const GpFontFamily* family, WCHAR* name, LANGID language);
+// Design units of the family's face of that style (OS/2 and hhea values).
+QX_GDIP GdipGetEmHeight(const GpFontFamily* family, INT style, UINT16* emHeight);
+QX_GDIP GdipGetCellAscent(const GpFontFamily* family, INT style, UINT16* ascent);
+QX_GDIP GdipGetCellDescent(const GpFontFamily* family, INT style, UINT16* descent);
+QX_GDIP GdipGetLineSpacing(const GpFontFamily* family, INT style, UINT16* spacing);
+// Units UnitPoint and UnitPixel.
+QX_GDIP GdipCreateFont(const GpFontFamily* family, REAL emSize, INT style, Unit unit,
+                       GpFont** font);
+// The face GDI selects for the LOGFONT, its height taken at the DC's DPI (a point size).
+QX_GDIP GdipCreateFontFromLogfontW(HDC dc, const LOGFONTW* logFont, GpFont** font);
+// The face used, with lfHeight the negative em height in pixels at the graphics' DPI.
+QX_GDIP GdipGetLogFontW(GpFont* font, GpGraphics* graphics, LOGFONTW* logFont);
+QX_GDIP GdipGetFontSize(GpFont* font, REAL* size);
+QX_GDIP GdipGetFontUnit(GpFont* font, Unit* unit);
+QX_GDIP GdipGetFontStyle(GpFont* font, INT* style);
+// A new family object (the caller deletes it).
+QX_GDIP GdipGetFamily(GpFont* font, GpFontFamily** family);
+QX_GDIP GdipDeleteFont(GpFont* font);

@@ -350,3 +350,18 @@ struct GpPath {};
 struct GpRegion {};
 struct GpMatrix {};
 struct GpImageAttributes {};
+struct GpFontFamily {};
+struct GpFont {};
+struct GpFontCollection {};
+
+enum FontStyle {
+    FontStyleRegular = 0,
+    FontStyleBold = 1,
+    FontStyleItalic = 2,
+    FontStyleBoldItalic = 3,
+    FontStyleUnderline = 4,
+    FontStyleStrikeout = 8,
+};
+
+typedef WORD LANGID;
+typedef unsigned short UINT16;

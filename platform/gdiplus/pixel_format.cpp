@@ -7,10 +7,6 @@ namespace qx::gdip {
 
 namespace {
 
-uint32_t Round255(double v) {
-    return static_cast<uint32_t>(std::clamp(std::lround(v), 0L, 255L));
-}
-
 uint32_t Expand(uint32_t v, int bits) {
     return (v * 255 + ((1u << bits) - 1) / 2) / ((1u << bits) - 1);
 }
@@ -152,29 +148,6 @@ uint8_t NearestIndex(const std::vector<ARGB>& palette, ARGB c) {
         }
     }
     return static_cast<uint8_t>(best);
-}
-
-Premul ToPremul(ARGB c) {
-    const double a = AlphaOf(c);
-    return Premul{a, RedOf(c) * a / 255.0, GreenOf(c) * a / 255.0, BlueOf(c) * a / 255.0};
-}
-
-ARGB FromPremul(const Premul& p) {
-    const uint32_t a = Round255(p.a);
-    if (a == 0) return 0;
-    const double k = 255.0 / p.a;
-    return MakeArgb(a, Round255(p.r * k), Round255(p.g * k), Round255(p.b * k));
-}
-
-uint32_t ToPremulArgb(const Premul& p) {
-    const uint32_t a = Round255(p.a);
-    return MakeArgb(a, std::min(a, Round255(p.r)), std::min(a, Round255(p.g)),
-                    std::min(a, Round255(p.b)));
-}
-
-Premul FromPremulArgb(uint32_t v) {
-    return Premul{static_cast<double>(AlphaOf(v)), static_cast<double>(RedOf(v)),
-                  static_cast<double>(GreenOf(v)), static_cast<double>(BlueOf(v))};
 }
 
 }  // namespace qx::gdip

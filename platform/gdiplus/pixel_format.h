@@ -2,6 +2,7 @@
 // as straight ARGB, and the premultiplied colour the compositor works in.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -31,10 +32,6 @@ uint8_t NearestIndex(const std::vector<ARGB>& palette, ARGB colour);
 struct Premul {
     double a = 0, r = 0, g = 0, b = 0;
 };
-Premul ToPremul(ARGB colour);
-ARGB FromPremul(const Premul& p);
-uint32_t ToPremulArgb(const Premul& p);  // rounded premultiplied words
-Premul FromPremulArgb(uint32_t value);
 
 inline BYTE AlphaOf(ARGB c) {
     return static_cast<BYTE>(c >> 24);
@@ -50,6 +47,39 @@ inline BYTE BlueOf(ARGB c) {
 }
 inline ARGB MakeArgb(uint32_t a, uint32_t r, uint32_t g, uint32_t b) {
     return (a << 24) | (r << 16) | (g << 8) | b;
+}
+
+// std::lround kept to 0..255 (halves away from zero), without the library call: the
+// difference between a value and its truncation is exact in doubles.
+inline uint32_t Round255(double v) {
+    if (!(v > 0)) return 0;  // NaN too, as lround's unspecified result was clamped
+    if (v >= 255) return 255;
+    const auto whole = static_cast<uint32_t>(v);
+    return v - whole >= 0.5 ? whole + 1 : whole;
+}
+
+inline Premul ToPremul(ARGB c) {
+    const double a = AlphaOf(c);
+    return Premul{a, RedOf(c) * a / 255.0, GreenOf(c) * a / 255.0, BlueOf(c) * a / 255.0};
+}
+
+inline ARGB FromPremul(const Premul& p) {
+    const uint32_t a = Round255(p.a);
+    if (a == 0) return 0;
+    const double k = 255.0 / p.a;
+    return MakeArgb(a, Round255(p.r * k), Round255(p.g * k), Round255(p.b * k));
+}
+
+// Rounded premultiplied words.
+inline uint32_t ToPremulArgb(const Premul& p) {
+    const uint32_t a = Round255(p.a);
+    return MakeArgb(a, std::min(a, Round255(p.r)), std::min(a, Round255(p.g)),
+                    std::min(a, Round255(p.b)));
+}
+
+inline Premul FromPremulArgb(uint32_t v) {
+    return Premul{static_cast<double>(AlphaOf(v)), static_cast<double>(RedOf(v)),
+                  static_cast<double>(GreenOf(v)), static_cast<double>(BlueOf(v))};
 }
 
 }  // namespace qx::gdip

@@ -3,7 +3,9 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <memory>
 
@@ -60,6 +62,7 @@ public:
     }
 
     bool Valid() const { return bitmap_ != nullptr || surface_.Valid(); }
+    BitmapImpl* Bitmap() const { return bitmap_; }
     const raster::Box& Box() const { return box_; }
     const raster::Region& Visible() const { return visible_; }
 
@@ -110,7 +113,8 @@ private:
 // ---- Coverage ----
 struct Mask {
     raster::Box box{};
-    std::vector<uint8_t> coverage;  // box width x height
+    int stride = 0;                 // bytes from one row of coverage to the next
+    std::vector<uint8_t> coverage;  // stride x box height
 };
 
 void AddPath(cairo_t* cr, const PathData& path, const Affine& m, double offset) {
@@ -163,8 +167,16 @@ bool RenderMask(const raster::Box& box, bool antialias, const std::function<void
                 Mask* mask) {
     mask->box = box;
     if (box.Empty()) return true;
-    std::unique_ptr<cairo_surface_t, SurfaceDeleter> surface(
-        cairo_image_surface_create(CAIRO_FORMAT_A8, box.Width(), box.Height()));
+    // Cairo draws straight into the mask's rows.
+    mask->stride = cairo_format_stride_for_width(CAIRO_FORMAT_A8, box.Width());
+    if (mask->stride <= 0) return false;
+    try {
+        mask->coverage.assign(static_cast<size_t>(mask->stride) * box.Height(), 0);
+    } catch (...) {
+        return false;
+    }
+    std::unique_ptr<cairo_surface_t, SurfaceDeleter> surface(cairo_image_surface_create_for_data(
+        mask->coverage.data(), CAIRO_FORMAT_A8, box.Width(), box.Height(), mask->stride));
     if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) return false;
     {
         std::unique_ptr<cairo_t, ContextDeleter> cr(cairo_create(surface.get()));
@@ -173,17 +185,6 @@ bool RenderMask(const raster::Box& box, bool antialias, const std::function<void
         draw(cr.get());
     }
     cairo_surface_flush(surface.get());
-    const unsigned char* data = cairo_image_surface_get_data(surface.get());
-    const int stride = cairo_image_surface_get_stride(surface.get());
-    try {
-        mask->coverage.resize(static_cast<size_t>(box.Width()) * box.Height());
-    } catch (...) {
-        return false;
-    }
-    for (int y = 0; y < box.Height(); ++y) {
-        std::copy_n(data + static_cast<ptrdiff_t>(y) * stride, box.Width(),
-                    mask->coverage.begin() + static_cast<ptrdiff_t>(y) * box.Width());
-    }
     return true;
 }
 
@@ -361,6 +362,12 @@ public:
     }
 
     bool Valid() const { return valid_; }
+    // The one colour of a solid brush.
+    bool Solid(ARGB* colour) const {
+        if (image_ != nullptr || brush_->type != BrushTypeSolidColor) return false;
+        *colour = brush_->colour;
+        return true;
+    }
 
     bool At(int x, int y, Premul* out) const {
         ARGB c = 0;
@@ -519,10 +526,157 @@ private:
     int samplesU_ = 1, samplesV_ = 1;
 };
 
+// The source at coverage k (0..1) combined with the destination, which `read` gives only
+// when the result depends on it; false when the pixel is left as it is.
+template <typename Read>
+bool Mixed(bool copy, const Premul& s, double k, Read read, Premul* out) {
+    if (copy) {
+        if (k == 1) {
+            *out = s;
+        } else {
+            const Premul d = read();
+            *out = Premul{d.a + (s.a - d.a) * k, d.r + (s.r - d.r) * k, d.g + (s.g - d.g) * k,
+                          d.b + (s.b - d.b) * k};
+        }
+        return true;
+    }
+    if (s.a == 0) return false;
+    const double keep = 1 - s.a * k / 255.0;
+    if (keep == 0) {
+        *out = s;
+    } else {
+        const Premul d = read();
+        *out = Premul{s.a * k + d.a * keep, s.r * k + d.r * keep, s.g * k + d.g * keep,
+                      s.b * k + d.b * keep};
+    }
+    return true;
+}
+
+// The pixel words of a 32-bit bitmap (B, G, R, A in memory) as the compositor sees them.
+struct Word32 {
+    PixelFormat format;
+
+    Premul Read(uint32_t word) const {
+        if (format == PixelFormat32bppPARGB) return FromPremulArgb(word);
+        if (format == PixelFormat32bppRGB) word |= 0xFF000000u;
+        // Opaque and clear pixels premultiply to themselves (v x 255 / 255 is exact).
+        const uint32_t alpha = word >> 24;
+        if (alpha == 255) return FromPremulArgb(word);
+        if (alpha == 0) return Premul{};
+        return ToPremul(word);
+    }
+    uint32_t Write(const Premul& p) const {
+        if (format == PixelFormat32bppPARGB) return ToPremulArgb(p);
+        const ARGB c = FromPremul(p);
+        return format == PixelFormat32bppRGB ? c | 0xFF000000u : c;
+    }
+};
+
+// The first x from `x` on (below `end`) whose coverage is not `value`, eight bytes at a time.
+int RunEnd(const uint8_t* cover, int x, int end, uint8_t value) {
+    const uint64_t eight = 0x0101010101010101u * value;
+    for (; x + 8 <= end; x += 8) {
+        uint64_t word;
+        std::memcpy(&word, cover + x, 8);
+        if (word != eight) break;
+    }
+    while (x < end && cover[x] == value)
+        ++x;
+    return x;
+}
+
+void StoreWords(uint8_t* at, int count, uint32_t word) {
+    for (int i = 0; i < count; ++i)
+        std::memcpy(at + 4 * static_cast<ptrdiff_t>(i), &word, 4);
+}
+
+// c / 255.0 for every coverage byte.
+struct CoverageFractions {
+    double fraction[256];
+    CoverageFractions() {
+        for (int c = 0; c < 256; ++c)
+            fraction[c] = c / 255.0;
+    }
+};
+const CoverageFractions& Coverages() {
+    static const CoverageFractions fractions;
+    return fractions;
+}
+
+// A solid colour through a coverage mask onto a 32-bit bitmap, row by row. Pixels of full
+// coverage all get the same result, or one that depends on the old pixel alone, which the
+// last old pixel seen answers again; the arithmetic is the general loop's.
+void CompositeSolid32(bool copy, const Premul& s, BitmapImpl& bitmap, const Mask* mask,
+                      const raster::Region& area) {
+    const Word32 words{bitmap.format};
+    Premul full;
+    const bool fullFixed = Mixed(
+                               copy, s, 1.0, [] { return Premul{}; }, &full) &&
+                           (copy || 1 - s.a / 255.0 == 0);
+    const uint32_t fullWord = fullFixed ? words.Write(full) : 0;
+    // Per coverage value, the last old pixel and what it became: edges of one shape over the
+    // same background meet the same pairs again.
+    struct Seen {
+        bool valid = false;
+        uint32_t in = 0, out = 0;
+    };
+    std::array<Seen, 256> seen{};
+    for (const pixman_box32_t& box : area.Boxes()) {
+        int x1 = box.x1, x2 = box.x2, y1 = box.y1, y2 = box.y2;
+        if (mask != nullptr) {
+            x1 = std::max(x1, mask->box.left);
+            x2 = std::min(x2, mask->box.right);
+            y1 = std::max(y1, mask->box.top);
+            y2 = std::min(y2, mask->box.bottom);
+        }
+        for (int y = y1; y < y2; ++y) {
+            uint8_t* row = bitmap.Row(y);
+            const uint8_t* cover =
+                mask == nullptr
+                    ? nullptr
+                    : mask->coverage.data() +
+                          static_cast<ptrdiff_t>(y - mask->box.top) * mask->stride - mask->box.left;
+            for (int x = x1; x < x2; ++x) {
+                if (cover != nullptr) x = RunEnd(cover, x, x2, 0);
+                if (x >= x2) break;
+                const uint8_t c = cover == nullptr ? 255 : cover[x];
+                uint8_t* at = row + 4 * static_cast<ptrdiff_t>(x);
+                if (c == 255 && fullFixed) {
+                    const int end = cover == nullptr ? x2 : RunEnd(cover, x + 1, x2, 255);
+                    StoreWords(at, end - x, fullWord);
+                    x = end - 1;
+                    continue;
+                }
+                uint32_t old;
+                std::memcpy(&old, at, 4);
+                Seen& last = seen[c];
+                if (last.valid && old == last.in) {
+                    std::memcpy(at, &last.out, 4);
+                    continue;
+                }
+                Premul out;
+                const double k = Coverages().fraction[c];
+                if (!Mixed(
+                        copy, s, k, [&] { return words.Read(old); }, &out))
+                    continue;
+                const uint32_t word = words.Write(out);
+                last = Seen{true, old, word};
+                std::memcpy(at, &word, 4);
+            }
+        }
+    }
+}
+
 // Composites the shader over the masked pixels that the graphics may write.
 GpStatus Composite(GraphicsImpl& g, const Canvas& canvas, const Mask* mask,
                    const raster::Region& area, const Shader& shader) {
     const bool copy = g.state.compositing == CompositingModeSourceCopy;
+    ARGB solid = 0;
+    BitmapImpl* bitmap = canvas.Bitmap();
+    if (bitmap != nullptr && BitsPerPixel(bitmap->format) == 32 && shader.Solid(&solid)) {
+        CompositeSolid32(copy, ToPremul(solid), *bitmap, mask, area);
+        return Ok;
+    }
     for (const pixman_box32_t& box : area.Boxes()) {
         for (int y = box.y1; y < box.y2; ++y) {
             for (int x = box.x1; x < box.x2; ++x) {
@@ -530,33 +684,17 @@ GpStatus Composite(GraphicsImpl& g, const Canvas& canvas, const Mask* mask,
                 if (mask != nullptr) {
                     const raster::Box& m = mask->box;
                     if (x < m.left || x >= m.right || y < m.top || y >= m.bottom) continue;
-                    const uint8_t c =
-                        mask->coverage[static_cast<size_t>(y - m.top) * m.Width() + (x - m.left)];
+                    const uint8_t c = mask->coverage[static_cast<size_t>(y - m.top) * mask->stride +
+                                                     (x - m.left)];
                     if (c == 0) continue;
                     k = c / 255.0;
                 }
                 Premul s;
                 if (!shader.At(x, y, &s)) continue;
                 Premul out;
-                if (copy) {
-                    if (k == 1) {
-                        out = s;
-                    } else {
-                        const Premul d = canvas.Read(x, y);
-                        out = Premul{d.a + (s.a - d.a) * k, d.r + (s.r - d.r) * k,
-                                     d.g + (s.g - d.g) * k, d.b + (s.b - d.b) * k};
-                    }
-                } else {
-                    if (s.a == 0) continue;
-                    const double keep = 1 - s.a * k / 255.0;
-                    if (keep == 0) {
-                        out = s;
-                    } else {
-                        const Premul d = canvas.Read(x, y);
-                        out = Premul{s.a * k + d.a * keep, s.r * k + d.r * keep,
-                                     s.g * k + d.g * keep, s.b * k + d.b * keep};
-                    }
-                }
+                if (!Mixed(
+                        copy, s, k, [&] { return canvas.Read(x, y); }, &out))
+                    continue;
                 canvas.Write(x, y, out);
             }
         }
@@ -770,6 +908,7 @@ GpStatus StrokePath(GraphicsImpl& g, const PenImpl& pen, const PathData& path) {
             period += d;
         const auto make = [&](const raster::Box& box, Mask* mask) {
             mask->box = box;
+            mask->stride = box.Width();
             try {
                 mask->coverage.assign(static_cast<size_t>(box.Width()) * box.Height(), 0);
             } catch (...) {

@@ -76,8 +76,10 @@ void WalkLine(int64_t x0, int64_t y0, int64_t x1, int64_t y1, const Box& limit,
         last = std::min(last, majorStart - lo);
     }
     for (int64_t i = first; i <= last; ++i) {
-        // Halfway cases round towards the start of the line.
-        const int64_t offset = (2 * i * minor + major - 1) / (2 * major);
+        // Halfway cases round towards the start of the line. Both factors reach 2^32 for
+        // lines across the 32-bit range, so the product takes 128 bits.
+        const auto offset =
+            static_cast<int64_t>((static_cast<__int128>(2 * i) * minor + major - 1) / (2 * major));
         const int64_t a = majorStart + majorStep * i;
         const int64_t b = minorStart + minorStep * offset;
         const int64_t x = xMajor ? a : b;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include <pixman.h>
+
 #include "platform/raster/rop.h"
 
 namespace qx::raster {
@@ -47,17 +49,11 @@ bool Paint::At(int x, int y, uint32_t* value) const {
 
 namespace {
 
+// A plain store loop, which the compiler turns into wide stores.
 void FillRow32(uint8_t* row, int left, int right, uint32_t value) {
-    if (right <= left) return;
-    uint8_t* start = row + 4 * static_cast<int64_t>(left);
-    const size_t total = static_cast<size_t>(right - left) * 4;
-    std::memcpy(start, &value, 4);
-    // Doubling copies of what is already written.
-    for (size_t done = 4; done < total;) {
-        const size_t chunk = std::min(done, total - done);
-        std::memcpy(start + done, start, chunk);
-        done += chunk;
-    }
+    uint8_t* at = row + 4 * static_cast<int64_t>(left);
+    for (int x = left; x < right; ++x, at += 4)
+        std::memcpy(at, &value, 4);
 }
 
 }  // namespace
@@ -75,6 +71,15 @@ void FillBox(const PixelSurface& surface, const Box& box, const Paint& paint, in
                           rop2 != 15 && rop2 != 2;
     if (constant && surface.BitsPerPixel() == 32) {
         const uint32_t value = ApplyRop2(rop2, paint.SolidValue(), 0) & mask;
+        // The box's rows from the lowest address up, whichever way the surface stores them.
+        uint8_t* lowest = std::min(surface.Row(b.top), surface.Row(b.bottom - 1));
+        const int64_t words = surface.Stride() / 4;
+        if (surface.Stride() % 4 == 0 && words <= INT32_MAX &&
+            reinterpret_cast<uintptr_t>(lowest) % 4 == 0 &&
+            pixman_fill(reinterpret_cast<uint32_t*>(lowest), static_cast<int>(words), 32, b.left, 0,
+                        b.Width(), b.Height(), value)) {
+            return;
+        }
         for (int y = b.top; y < b.bottom; ++y)
             FillRow32(surface.Row(y), b.left, b.right, value);
         return;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 
 namespace qx::raster {
@@ -43,10 +44,11 @@ Box Bounds(const std::vector<Figure>& figures, double margin) {
         }
     }
     if (!any) return Box{};
-    return Box{static_cast<int32_t>(std::floor(minX - margin)) - 1,
-               static_cast<int32_t>(std::floor(minY - margin)) - 1,
-               static_cast<int32_t>(std::ceil(maxX + margin)) + 2,
-               static_cast<int32_t>(std::ceil(maxY + margin)) + 2};
+    // A pen's margin can be as wide as the 32-bit range: the edges are clamped before the
+    // conversion, which is undefined for values beyond int32_t.
+    const auto edge = [](double v) { return static_cast<int32_t>(Clamp(v)); };
+    return Box{edge(std::floor(minX - margin)) - 1, edge(std::floor(minY - margin)) - 1,
+               edge(std::ceil(maxX + margin)) + 2, edge(std::ceil(maxY + margin)) + 2};
 }
 
 Box IntersectBoxes(const Box& a, const Box& b) {
@@ -54,21 +56,38 @@ Box IntersectBoxes(const Box& a, const Box& b) {
                std::min(a.bottom, b.bottom)};
 }
 
+// The first x from `x` on (below `end`) whose coverage is not inside (>= 128) or not outside,
+// as `inside` says: eight bytes at a time through the long runs.
+int RunEnd(const unsigned char* row, int x, int end, bool inside) {
+    constexpr uint64_t kHighBits = 0x8080808080808080u;
+    const uint64_t wanted = inside ? kHighBits : 0;
+    for (; x + 8 <= end; x += 8) {
+        uint64_t word;
+        std::memcpy(&word, row + x, 8);
+        if ((word & kHighBits) != wanted) break;
+    }
+    while (x < end && (row[x] >= 128) == inside)
+        ++x;
+    return x;
+}
+
 // Coverage masks are made in bands of at most this many bytes, whatever the shape's size.
 constexpr int64_t kBandBytes = int64_t{8} << 20;
 
-template <typename Draw>
-Region Rasterize(const std::vector<Figure>& figures, const Box& limit, double margin, Draw draw) {
+// Hands every run of covered pixels (one row each, left to right, rows top down) to `sink`;
+// false when a mask cannot be made.
+template <typename Draw, typename Sink>
+bool ForEachRun(const std::vector<Figure>& figures, const Box& limit, double margin, Draw draw,
+                Sink sink) {
     const Box area = IntersectBoxes(Bounds(figures, margin), limit);
-    if (area.Empty()) return Region();
+    if (area.Empty()) return true;
     const int bandHeight =
         static_cast<int>(std::clamp<int64_t>(kBandBytes / area.Width(), 1, area.Height()));
-    std::vector<Box> runs;
     for (int bandTop = area.top; bandTop < area.bottom; bandTop += bandHeight) {
         const Box band{area.left, bandTop, area.right, std::min(area.bottom, bandTop + bandHeight)};
         std::unique_ptr<cairo_surface_t, SurfaceDeleter> surface(
             cairo_image_surface_create(CAIRO_FORMAT_A8, band.Width(), band.Height()));
-        if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) return Region();
+        if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) return false;
         std::unique_ptr<cairo_t, ContextDeleter> cr(cairo_create(surface.get()));
         cairo_set_antialias(cr.get(), CAIRO_ANTIALIAS_NONE);
         cairo_translate(cr.get(), -band.left, -band.top);
@@ -88,29 +107,41 @@ Region Rasterize(const std::vector<Figure>& figures, const Box& limit, double ma
             const unsigned char* row = data + static_cast<ptrdiff_t>(y) * stride;
             int x = 0;
             while (x < band.Width()) {
-                while (x < band.Width() && row[x] < 128)
-                    ++x;
+                x = RunEnd(row, x, band.Width(), false);
                 const int start = x;
-                while (x < band.Width() && row[x] >= 128)
-                    ++x;
-                if (x > start) {
-                    runs.push_back(
-                        Box{band.left + start, band.top + y, band.left + x, band.top + y + 1});
-                }
+                x = RunEnd(row, x, band.Width(), true);
+                if (x > start)
+                    sink(Box{band.left + start, band.top + y, band.left + x, band.top + y + 1});
             }
         }
     }
+    return true;
+}
+
+template <typename Draw>
+Region Rasterize(const std::vector<Figure>& figures, const Box& limit, double margin, Draw draw) {
+    std::vector<Box> runs;
+    if (!ForEachRun(figures, limit, margin, draw, [&runs](const Box& run) { runs.push_back(run); }))
+        return Region();
     return Region(runs);
+}
+
+void FillDraw(cairo_t* cr, FillRule rule) {
+    cairo_set_fill_rule(
+        cr, rule == FillRule::EvenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
+    cairo_fill(cr);
 }
 
 }  // namespace
 
 Region RasterizeFill(const std::vector<Figure>& figures, FillRule rule, const Box& limit) {
-    return Rasterize(figures, limit, 0, [rule](cairo_t* cr) {
-        cairo_set_fill_rule(
-            cr, rule == FillRule::EvenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
-        cairo_fill(cr);
-    });
+    return Rasterize(figures, limit, 0, [rule](cairo_t* cr) { FillDraw(cr, rule); });
+}
+
+bool RasterizeFillRuns(const std::vector<Figure>& figures, FillRule rule, const Box& limit,
+                       const std::function<void(const Box&)>& sink) {
+    return ForEachRun(
+        figures, limit, 0, [rule](cairo_t* cr) { FillDraw(cr, rule); }, sink);
 }
 
 Region RasterizeStroke(const std::vector<Figure>& figures, const StrokeStyle& style,

@@ -3,6 +3,7 @@
 // the pixels GDI fills. Only pixels inside `limit` are produced.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "platform/raster/geometry.h"
@@ -23,6 +24,10 @@ struct StrokeStyle {
 };
 
 Region RasterizeFill(const std::vector<Figure>& figures, FillRule rule, const Box& limit);
+// The pixels RasterizeFill gives, as disjoint one-row runs handed to `sink` instead of a
+// region; false when the shape could not be rasterized.
+bool RasterizeFillRuns(const std::vector<Figure>& figures, FillRule rule, const Box& limit,
+                       const std::function<void(const Box&)>& sink);
 Region RasterizeStroke(const std::vector<Figure>& figures, const StrokeStyle& style,
                        const Box& limit);
 

@@ -1,7 +1,13 @@
 // AlphaBlend: a source over the destination with a constant alpha, and per-pixel alpha taken
 // as premultiplied (AC_SRC_ALPHA), stretching by nearest pixel.
+#include <pixman.h>
+
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <memory>
 #include <mutex>
+#include <vector>
 
 #include "platform/win32/gdi_dc.h"
 #include "platform/win32/kernel.h"
@@ -41,6 +47,59 @@ Mapped MapRect(const DcObject& dc, int x, int y, int width, int height) {
 
 inline uint32_t Scale(uint32_t value, uint32_t alpha) {
     return (value * alpha + 127) / 255;
+}
+
+// A colour (0x00BBGGRR) as a 32-bit pixel word of alpha 0.
+uint32_t Word(COLORREF c) {
+    return (uint32_t{GetRValue(c)} << 16) | (uint32_t{GetGValue(c)} << 8) | GetBValue(c);
+}
+
+// One source word over one destination word: the source's colours and alpha scaled by the
+// constant alpha; the destination keeps what the (scaled) source alpha leaves of it.
+inline uint32_t Blended(uint32_t source, uint32_t dest, uint32_t constant, bool perPixel,
+                        uint32_t keepConstant) {
+    const uint32_t sa = Scale(source >> 24, constant);
+    const uint32_t keep = perPixel ? 255 - sa : keepConstant;
+    uint32_t out = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        const uint32_t s = shift == 24 ? sa : Scale((source >> shift) & 0xFF, constant);
+        out |= std::min<uint32_t>(255, s + Scale((dest >> shift) & 0xFF, keep)) << shift;
+    }
+    return out;
+}
+
+// A pixman image over a surface's 32-bit rows, top row first whichever way they are stored.
+pixman_image_t* WordImage(const qx::raster::PixelSurface& surface) {
+    const ptrdiff_t step =
+        surface.Height() > 1 ? surface.Row(1) - surface.Row(0) : surface.Stride();
+    if (step % 4 != 0 || step > INT32_MAX || step < INT32_MIN) return nullptr;
+    return pixman_image_create_bits(PIXMAN_a8r8g8b8, surface.Width(), surface.Height(),
+                                    reinterpret_cast<uint32_t*>(surface.Row(0)),
+                                    static_cast<int>(step));
+}
+
+struct ImageRelease {
+    void operator()(pixman_image_t* image) const { pixman_image_unref(image); }
+};
+
+// Premultiplied 32-bit pixels at 1:1 through pixman's OVER, whose rounding is the one above:
+// the source scaled by the constant alpha (a solid mask), then over the destination. False
+// when pixman cannot take the surfaces, for the general loop.
+bool BlendOver(const qx::raster::PixelSurface& source, const qx::raster::PixelSurface& dest,
+               const qx::raster::Region& area, int shiftX, int shiftY, uint32_t constant) {
+    std::unique_ptr<pixman_image_t, ImageRelease> from(WordImage(source));
+    std::unique_ptr<pixman_image_t, ImageRelease> to(WordImage(dest));
+    std::unique_ptr<pixman_image_t, ImageRelease> mask;
+    if (constant != 255) {
+        const pixman_color_t alpha{0, 0, 0, static_cast<uint16_t>(constant * 257)};
+        mask.reset(pixman_image_create_solid_fill(&alpha));
+    }
+    if (from == nullptr || to == nullptr || (constant != 255 && mask == nullptr)) return false;
+    for (const pixman_box32_t& b : area.Boxes()) {
+        pixman_image_composite32(PIXMAN_OP_OVER, from.get(), mask.get(), to.get(), b.x1 + shiftX,
+                                 b.y1 + shiftY, 0, 0, b.x1, b.y1, b.x2 - b.x1, b.y2 - b.y1);
+    }
+    return true;
 }
 
 BOOL Fail() {
@@ -93,60 +152,61 @@ QX_PLATFORM_API BOOL WINAPI AlphaBlend(HDC destHandle, int xDest, int yDest, int
     const int sw = from.box.Width(), sh = from.box.Height();
     const uint32_t constant = blend.SourceConstantAlpha;
     const bool destAlpha = destSurface.BitsPerPixel() == 32;
+    const bool sourceAlpha = srcSurface.BitsPerPixel() == 32;
+    const bool oneToOne = !mirrorX && !mirrorY && sw == dw && sh == dh;
+    if (perPixel && destAlpha && oneToOne &&
+        BlendOver(srcSurface, destSurface, area, sx0 - dx0, sy0 - dy0, constant)) {
+        return TRUE;
+    }
+    // The source column of every destination column, the middle of its share of the source.
+    std::vector<int> columns;
+    const qx::raster::Box extent = area.Extents();
+    try {
+        columns.resize(static_cast<size_t>(std::max(0, extent.right - extent.left)));
+    } catch (...) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return FALSE;
+    }
+    for (int x = extent.left; x < extent.right; ++x) {
+        int i = x - dx0;
+        if (mirrorX) i = dw - 1 - i;
+        columns[static_cast<size_t>(x - extent.left)] =
+            sx0 + static_cast<int>(((2 * static_cast<int64_t>(i) + 1) * sw) /
+                                   (2 * static_cast<int64_t>(dw)));
+    }
+    const uint32_t keepConstant = 255 - constant;
     for (const pixman_box32_t& b : area.Boxes()) {
         for (int y = b.y1; y < b.y2; ++y) {
             int j = y - dy0;
             if (mirrorY) j = dh - 1 - j;
             const int sy = sy0 + static_cast<int>(((2 * static_cast<int64_t>(j) + 1) * sh) /
                                                   (2 * static_cast<int64_t>(dh)));
+            const int* column = columns.data() - extent.left;
+            if (sourceAlpha && destAlpha) {
+                const uint8_t* sourceRow = srcSurface.Row(sy);
+                uint8_t* destRow = destSurface.Row(y);
+                for (int x = b.x1; x < b.x2; ++x) {
+                    uint32_t sv, dv;
+                    std::memcpy(&sv, sourceRow + 4 * static_cast<ptrdiff_t>(column[x]), 4);
+                    std::memcpy(&dv, destRow + 4 * static_cast<ptrdiff_t>(x), 4);
+                    dv = Blended(sv, dv, constant, perPixel, keepConstant);
+                    std::memcpy(destRow + 4 * static_cast<ptrdiff_t>(x), &dv, 4);
+                }
+                continue;
+            }
             for (int x = b.x1; x < b.x2; ++x) {
-                int i = x - dx0;
-                if (mirrorX) i = dw - 1 - i;
-                const int sx = sx0 + static_cast<int>(((2 * static_cast<int64_t>(i) + 1) * sw) /
-                                                      (2 * static_cast<int64_t>(dw)));
-                const uint32_t sv = srcSurface.Get(sx, sy);
-                uint32_t sr, sg, sb, sa;
-                if (srcSurface.BitsPerPixel() == 32) {
-                    sr = (sv >> 16) & 0xFF;
-                    sg = (sv >> 8) & 0xFF;
-                    sb = sv & 0xFF;
-                    sa = sv >> 24;
-                } else {
-                    const COLORREF c = srcSurface.ToColour(sv);
-                    sr = GetRValue(c);
-                    sg = GetGValue(c);
-                    sb = GetBValue(c);
-                    sa = 0;
-                }
-                // Source colours and alpha scaled by the constant alpha; the destination
-                // keeps what the (scaled) source alpha leaves of it.
-                sr = Scale(sr, constant);
-                sg = Scale(sg, constant);
-                sb = Scale(sb, constant);
-                sa = Scale(sa, constant);
-                const uint32_t keep = 255 - (perPixel ? sa : constant);
+                const uint32_t sv = srcSurface.Get(column[x], sy);
+                // Colours of other depths as 32-bit words of alpha 0.
+                const uint32_t s32 = sourceAlpha ? sv : Word(srcSurface.ToColour(sv));
                 const uint32_t dv = destSurface.Get(x, y);
-                uint32_t dr, dg, db, da;
+                const uint32_t d32 = destAlpha ? dv : Word(destSurface.ToColour(dv));
+                const uint32_t out = Blended(s32, d32, constant, perPixel, keepConstant);
                 if (destAlpha) {
-                    dr = (dv >> 16) & 0xFF;
-                    dg = (dv >> 8) & 0xFF;
-                    db = dv & 0xFF;
-                    da = dv >> 24;
+                    destSurface.Set(x, y, out);
                 } else {
-                    const COLORREF c = destSurface.ToColour(dv);
-                    dr = GetRValue(c);
-                    dg = GetGValue(c);
-                    db = GetBValue(c);
-                    da = 0;
-                }
-                const uint32_t r = std::min<uint32_t>(255, sr + Scale(dr, keep));
-                const uint32_t g = std::min<uint32_t>(255, sg + Scale(dg, keep));
-                const uint32_t bl = std::min<uint32_t>(255, sb + Scale(db, keep));
-                const uint32_t a = std::min<uint32_t>(255, sa + Scale(da, keep));
-                if (destAlpha) {
-                    destSurface.Set(x, y, (a << 24) | (r << 16) | (g << 8) | bl);
-                } else {
-                    destSurface.Set(x, y, destSurface.FromColour(RGB(r, g, bl)));
+                    destSurface.Set(x, y,
+                                    destSurface.FromColour(
+                                        RGB((out >> 16) & 0xFF, (out >> 8) & 0xFF, out & 0xFF)));
                 }
             }
         }

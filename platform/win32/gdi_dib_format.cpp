@@ -68,8 +68,9 @@ bool ParseDibInfo(const BITMAPINFO* info, UINT usage, const DcObject* dc, DibFor
     format->bitsPerPixel = bpp;
     format->compression = h.biCompression;
     format->stride = raster::RowStride(format->width, bpp);
+    // Checked before multiplying: a 32-bit width and height can make the product wrap.
+    if (format->stride > kMaxImageBytes / format->height) return Fail(ERROR_NOT_ENOUGH_MEMORY);
     format->imageBytes = format->stride * format->height;
-    if (format->imageBytes > kMaxImageBytes) return Fail(ERROR_NOT_ENOUGH_MEMORY);
     const uint8_t* after = reinterpret_cast<const uint8_t*>(info) + h.biSize;
     if (h.biCompression == BI_BITFIELDS) {
         // The masks follow a plain header and sit inside the larger versions.

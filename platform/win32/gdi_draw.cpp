@@ -261,6 +261,17 @@ void FillFigures(DcObject& dc, const std::vector<raster::Figure>& figures, raste
     }
     if (fill && dc.state.brush != nullptr && dc.state.brush->style != BS_NULL) {
         raster::Region area = UprightBox(figures, limit);
+        // Without a pen to cut out or a clip to meet, the shape's runs go straight onto the
+        // bitmap, each pixel once, as the region of them would.
+        raster::Paint paint = raster::Paint::Solid(0);
+        if (area.Empty() && pen.null && !dc.state.clip) {
+            if (!BrushPaint(dc, dc.state.brush, &paint)) return;
+            const int rop2 = dc.state.rop2;
+            raster::RasterizeFillRuns(figures, rule, limit, [&](const raster::Box& run) {
+                PaintBox(dc, run, paint, rop2);
+            });
+            return;
+        }
         if (area.Empty()) area = raster::RasterizeFill(figures, rule, limit);
         if (!pen.null) {
             area.Subtract(inkArea);

@@ -218,6 +218,8 @@ QX_PLATFORM_API int WINAPI EnumFontFamiliesExW(HDC dc, LOGFONTW* logFont, FONTEN
 
 // ---- Measuring ----
 QX_PLATFORM_API BOOL WINAPI GetTextExtentPoint32W(HDC dc, LPCWSTR text, int count, LPSIZE size);
+// Bytes in the DC's code page (the ANSI code page here).
+QX_PLATFORM_API BOOL WINAPI GetTextExtentPoint32A(HDC dc, LPCSTR text, int count, LPSIZE size);
 QX_PLATFORM_API BOOL WINAPI GetTextExtentExPointW(HDC dc, LPCWSTR text, int count, int maxExtent,
                                                   LPINT fit, LPINT extents, LPSIZE size);
 QX_PLATFORM_API BOOL WINAPI GetCharWidth32W(HDC dc, UINT first, UINT last, LPINT widths);

@@ -1,6 +1,7 @@
 // Measuring text in the selected font: extents, character widths, glyph indices and
 // character placement. Advances are those the text output uses.
 #include <algorithm>
+#include <string>
 #include <string_view>
 
 #include "platform/fonts/text_utf.h"
@@ -46,6 +47,19 @@ int CharAdvance(const CTextContext& context, char32_t c) {
 
 BOOL WINAPI GetTextExtentPoint32W(HDC dc, LPCWSTR text, int count, LPSIZE size) {
     return GetTextExtentExPointW(dc, text, count, 0, nullptr, nullptr, size);
+}
+
+BOOL WINAPI GetTextExtentPoint32A(HDC dc, LPCSTR text, int count, LPSIZE size) {
+    if (size == nullptr || count < 0 || (count > 0 && text == nullptr)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    // The DC's code page is the ANSI one: the stand-in's fonts carry no per-charset code page.
+    std::u16string wide(size_t(count), u'\0');
+    if (count > 0 && MultiByteToWideChar(CP_ACP, 0, text, count, wide.data(), count) != count) {
+        return FALSE;
+    }
+    return GetTextExtentPoint32W(dc, wide.data(), count, size);
 }
 
 BOOL WINAPI GetTextExtentExPointW(HDC dc, LPCWSTR text, int count, int maxExtent, LPINT fit,

@@ -203,6 +203,42 @@ void AddInk(const fonts::GlyphBitmap& bitmap, int left, int top, std::vector<ras
     }
 }
 
+// One-row ink runs in band order, touching and overlapping runs of a row joined: the region is
+// the same, and the region library builds it far faster from sorted, disjoint rows.
+void MergeInkRows(std::vector<raster::Box>* boxes) {
+    if (boxes->empty()) return;
+    // Rows by counting (a line of text spans few rows), then each row by its left edges.
+    int32_t first = boxes->front().top, last = first;
+    for (const raster::Box& box : *boxes) {
+        first = std::min(first, box.top);
+        last = std::max(last, box.top);
+    }
+    std::vector<size_t> starts(size_t(last - first) + 2, 0);
+    for (const raster::Box& box : *boxes)
+        ++starts[size_t(box.top - first) + 1];
+    for (size_t row = 1; row < starts.size(); ++row)
+        starts[row] += starts[row - 1];
+    std::vector<raster::Box> sorted(boxes->size());
+    std::vector<size_t> next(starts.begin(), starts.end() - 1);
+    for (const raster::Box& box : *boxes)
+        sorted[next[size_t(box.top - first)]++] = box;
+    boxes->clear();
+    for (size_t row = 0; row + 1 < starts.size(); ++row) {
+        auto begin = sorted.begin() + std::ptrdiff_t(starts[row]);
+        auto end = sorted.begin() + std::ptrdiff_t(starts[row + 1]);
+        std::sort(begin, end,
+                  [](const raster::Box& a, const raster::Box& b) { return a.left < b.left; });
+        const size_t rowStart = boxes->size();
+        for (auto it = begin; it != end; ++it) {
+            if (boxes->size() > rowStart && it->left <= boxes->back().right) {
+                boxes->back().right = std::max(boxes->back().right, it->right);
+            } else {
+                boxes->push_back(*it);
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace qx::gdi
 
@@ -315,6 +351,7 @@ BOOL WINAPI ExtTextOutW(HDC handle, int x, int y, UINT options, const RECT* rect
             else
                 AddInk(bitmap, left + bitmap.left, top + bitmap.top, &ink);
         }
+        MergeInkRows(&ink);
         raster::Region inkRegion{std::span<const raster::Box>(ink)};
         const qx::fonts::FontRequest& request = context.Font().Request();
         if (count > 0 && request.underline) {

@@ -51,6 +51,8 @@ QX_PLATFORM_API HDC WINAPI GetDC(HWND window);
 QX_PLATFORM_API HDC WINAPI GetWindowDC(HWND window);
 QX_PLATFORM_API int WINAPI ReleaseDC(HWND window, HDC dc);
 QX_PLATFORM_API HWND WINAPI WindowFromDC(HDC dc);
+// 96 for a window, 0 for anything else. Also served by the "user32.dll" stand-in library.
+QX_PLATFORM_API UINT WINAPI GetDpiForWindow(HWND window);
 QX_PLATFORM_API BOOL WINAPI IsWindow(HWND window);
 // Stand-in windows are always shown.
 QX_PLATFORM_API BOOL WINAPI IsWindowVisible(HWND window);

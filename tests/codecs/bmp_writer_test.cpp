@@ -3,8 +3,11 @@
 // layout, the 4-bit reduction, and files re-read by the BMP decoder.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -93,7 +96,7 @@ void ExpectDecodesTo(const std::vector<uint8_t>& file, const Picture& expected) 
 std::vector<uint8_t> Written(const std::vector<uint8_t>& dib, int32_t kind = 1) {
     CGlobalDib block(dib);
     CMemorySink sink;
-    if (!bWritePackedDibToBmpStream(block.hGet(), sink.pGet(), kind)) {
+    if (!bWritePackedDibToBmpStream(block.hGet(), sink.pGet(), kind, nullptr)) {
         EXPECT_TRUE(sink.Bytes().empty());
         return {};
     }
@@ -182,9 +185,9 @@ TEST(BmpWriter, RefusesDepthsAndBlocksShorterThanTheirLayout) {
         EXPECT_EQ(std::filesystem::file_size(path), 4u);
         std::filesystem::remove(path);
     }
-    EXPECT_FALSE(bWritePackedDibToBmpStream(nullptr, CMemorySink().pGet(), 1));
+    EXPECT_FALSE(bWritePackedDibToBmpStream(nullptr, CMemorySink().pGet(), 1, nullptr));
     CGlobalDib block(BuildPackedDib(Spec(24)));
-    EXPECT_FALSE(bWritePackedDibToBmpStream(block.hGet(), nullptr, 1));
+    EXPECT_FALSE(bWritePackedDibToBmpStream(block.hGet(), nullptr, 1, nullptr));
 }
 
 TEST(BmpWriter, KindsFourAndEight) {
@@ -194,7 +197,7 @@ TEST(BmpWriter, KindsFourAndEight) {
     const std::vector<uint8_t> dib = BuildPackedDib(eight);
     CGlobalDib block(dib);
     CMemorySink sink;
-    ASSERT_TRUE(bWritePackedDibToBmpStream(block.hGet(), sink.pGet(), kBmpKindFourBits));
+    ASSERT_TRUE(bWritePackedDibToBmpStream(block.hGet(), sink.pGet(), kBmpKindFourBits, nullptr));
     const std::vector<uint8_t> file = sink.Bytes();
     EXPECT_EQ(Le32(file, 10), 118u);
     EXPECT_EQ(file[14 + 14], 4);  // biBitCount
@@ -235,12 +238,46 @@ TEST(BmpWriter, FileFormOpensCreatesAndReportsOpenFailures) {
     EXPECT_EQ(error.nGetLevel(), 2);
 }
 
-TEST(BmpWriter, AFailedStreamWriteAnswersFalse) {
+// A full disk (or stream) gives the reason, as the PNG writer does.
+void ExpectWriteError(const _CXErrorModule61& error) {
+    EXPECT_EQ(error.nGetErrorNumber(), 250001u);
+    const std::u16string message = error.pGetMessage() != nullptr ? error.pGetMessage() : u"";
+    EXPECT_NE(message.find(u"Write error"), std::u16string::npos)
+        << std::string(message.begin(), message.end());
+}
+
+TEST(BmpWriter, AFailedWriteAnswersFalseWithTheWriteError) {
     CGlobalDib block(BuildPackedDib(Spec(24)));
     for (size_t capacity : {size_t{10}, size_t{40}}) {
+        SCOPED_TRACE(capacity);
         CMemorySink full(capacity);
-        EXPECT_FALSE(bWritePackedDibToBmpStream(block.hGet(), full.pGet(), 1)) << capacity;
+        _CXErrorModule61 error;
+        EXPECT_FALSE(bWritePackedDibToBmpStream(block.hGet(), full.pGet(), 1, &error));
+        ExpectWriteError(error);
+        CMemorySink again(capacity);
+        EXPECT_FALSE(bWritePackedDibToBmpStream(block.hGet(), again.pGet(), 1, nullptr));
     }
+    // A file that cannot grow past 20 bytes, as on a full disk; in a child, whose limit goes
+    // with it.
+    const std::string path = "/tmp/qx-bmp-full-" + std::to_string(getpid()) + ".bmp";
+    const std::u16string name(path.begin(), path.end());
+    const pid_t child = fork();
+    if (child == 0) {
+        signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{20, 20};
+        _CXErrorModule61 error;
+        const bool saved = setrlimit(RLIMIT_FSIZE, &limit) == 0 &&
+                           bSavePackedDibToBmpFile(block.hGet(), name.c_str(), 1, &error);
+        const std::u16string message = error.pGetMessage() != nullptr ? error.pGetMessage() : u"";
+        _exit(!saved && error.nGetErrorNumber() == 250001u &&
+                      message.find(u"Write error") != std::u16string::npos
+                  ? 0
+                  : 1);
+    }
+    int status = -1;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    std::filesystem::remove(path);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // their block.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 
 #include "codecs/dib/bitmap_to_packed_dib.h"
@@ -119,7 +120,8 @@ TEST(PackedDibFromBitmap, NoBitmapNoDib) {
 }
 
 std::vector<uint8_t> Block(uint32_t headerSize, int32_t width, int32_t height, uint16_t bits,
-                           uint32_t compression, uint32_t used, size_t bytes) {
+                           uint32_t compression, uint32_t used, size_t bytes,
+                           uint32_t imageBytes = 0) {
     std::vector<uint8_t> block(bytes);
     if (bytes < 40) return block;
     BITMAPINFOHEADER header{};
@@ -130,6 +132,7 @@ std::vector<uint8_t> Block(uint32_t headerSize, int32_t width, int32_t height, u
     header.biBitCount = bits;
     header.biCompression = compression;
     header.biClrUsed = used;
+    header.biSizeImage = imageBytes;
     std::memcpy(block.data(), &header, sizeof(header));
     return block;
 }
@@ -157,6 +160,20 @@ TEST(PackedDibLayout, PartsFromTheHeaderCheckedAgainstTheBlock) {
         {"height 0", Block(40, 3, 0, 24, BI_RGB, 0, 64), false, 0, 0, false},
         {"huge rows", Block(40, 0x7FFFFFFF, -0x7FFFFFFF, 32, BI_RGB, 0, 64), false, 0, 0, false},
         {"block under 40 bytes", Block(40, 3, 2, 24, BI_RGB, 0, 39), false, 0, 0, false},
+        {"RLE8 bytes only", Block(40, 4, 2, 8, BI_RLE8, 2, 54, 6), true, 48, 6, false},
+        {"bit count 0", Block(40, 30000, 16000, 0, BI_RGB, 0, 40), false, 0, 0, false},
+        {"bit count 7", Block(40, 3, 2, 7, BI_RGB, 0, 64), false, 0, 0, false},
+        {"header of 41 bytes", Block(41, 3, 2, 24, BI_RGB, 0, 64), false, 0, 0, false},
+        {"RLE8 at 24 bits", Block(40, 3, 2, 24, BI_RLE8, 0, 64), false, 0, 0, false},
+        {"masks at 24 bits", Block(40, 3, 2, 24, BI_BITFIELDS, 0, 64), false, 0, 0, false},
+        {"JPEG inside", Block(40, 3, 2, 24, BI_JPEG, 0, 64), false, 0, 0, false},
+        {"257 colours at 8 bits", Block(40, 1, 1, 8, BI_RGB, 257, 1200), false, 0, 0, false},
+        {"3 colours at 1 bit", Block(40, 1, 1, 1, BI_RGB, 3, 60), false, 0, 0, false},
+        {"most colours used", Block(40, 1, 1, 32, BI_RGB, UINT32_MAX, 64), false, 0, 0, false},
+        // Compressed bytes that fit the block, for more pixels than a decoded image may have.
+        {"RLE8 of 2^30 pixels", Block(40, 0x8000, 0x8000, 8, BI_RLE8, 1, 60, 6), false, 0, 0,
+         false},
+        {"height -2^31", Block(40, 1, INT32_MIN, 1, BI_RGB, 0, 64), false, 0, 0, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -166,7 +183,7 @@ TEST(PackedDibLayout, PartsFromTheHeaderCheckedAgainstTheBlock) {
         EXPECT_EQ(layout.nPixelOffset, c.offset);
         EXPECT_EQ(layout.nImageBytes, c.image);
         EXPECT_EQ(layout.bTopDown, c.topDown);
-        EXPECT_TRUE(bHasWholeRows(layout, c.block.size()));
+        EXPECT_EQ(bHasWholeRows(layout, c.block.size()), layout.pHeader->biCompression != BI_RLE8);
     }
 }
 

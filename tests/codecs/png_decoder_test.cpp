@@ -4,10 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <functional>
+#include <optional>
 #include <string>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "codec_test_support.h"
+#include "codecs/png/png_memory_source.h"
 #include "codecs/png_codec.h"
 #include "foundation/xerror.h"
 #include "png_reference.h"
@@ -373,6 +380,69 @@ TEST(PngDecoder, DamagedAndOversizedFilesFailWithTheLibraryError) {
         bool ok = true;
         DecodeWith<CCodecPng>(c.file, 1, &ok, nullptr);
         EXPECT_FALSE(ok);
+    }
+}
+
+// Resident bytes of this process now.
+int64_t ResidentBytes() {
+    long pages = 0, resident = 0;
+    FILE* statm = std::fopen("/proc/self/statm", "r");
+    if (statm == nullptr) return -1;
+    const bool read = std::fscanf(statm, "%ld %ld", &pages, &resident) == 2;
+    std::fclose(statm);
+    return read ? int64_t{resident} * sysconf(_SC_PAGESIZE) : -1;
+}
+
+// Peak resident bytes a child process adds to what it starts with (this process's pages)
+// while it runs `work`: libpng zero-fills what it allocates, so an allocation shows in full.
+// Nothing when the child failed.
+std::optional<int64_t> PeakBytesAddedBy(const std::function<void()>& work) {
+    const int64_t before = ResidentBytes();
+    const pid_t child = fork();
+    if (child == 0) {
+        work();
+        _exit(0);
+    }
+    int status = 0;
+    rusage usage{};
+    if (before < 0 || child < 0 || wait4(child, &status, 0, &usage) != child ||
+        !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return std::nullopt;
+    return int64_t{usage.ru_maxrss} * 1024 - before;
+}
+
+// A text or palette chunk whose length claims about 1.7 GB (with or without the bytes behind
+// it) is passed over before libpng allocates for it; the image decodes when the rest is sound.
+TEST(PngDecoder, OversizedAncillaryChunksAreSkippedBeforeAnyAllocation) {
+    const std::vector<uint8_t> good = NoisyRgb(4, 4);
+    const std::vector<uint8_t> head(good.begin(), good.begin() + 33);  // signature and IHDR
+    const std::vector<uint8_t> rest(good.begin() + 33, good.end());
+    const auto claim = [](const char* type, uint32_t length) {
+        std::vector<uint8_t> chunk = PngChunk(type, {});
+        chunk.resize(8);  // the header alone
+        for (int i = 0; i < 4; ++i)
+            chunk[size_t(i)] = uint8_t(length >> (24 - 8 * i));
+        return chunk;
+    };
+    std::vector<uint8_t> nine(kPngMaxChunkBytes + 1, 'x');
+    nine[0] = 'k';
+    nine[1] = 0;
+    for (const char* type : {"iTXt", "tEXt", "zTXt", "sPLT"}) {
+        SCOPED_TRACE(type);
+        const std::vector<uint8_t> cut = Join({head, claim(type, 0x6A000000)});
+        EXPECT_EQ(cut.size(), 41u);
+        const std::optional<int64_t> added = PeakBytesAddedBy([&] {
+            STDecoded decoded;
+            Decode(cut, &decoded);
+            if (decoded.bOk || decoded.error.nGetErrorNumber() != 250001u) _exit(1);
+        });
+        ASSERT_TRUE(added.has_value());
+        EXPECT_LT(*added, 64 << 20);
+        // Just over the limit with its bytes there: skipped, and the pixels still read.
+        STDecoded decoded;
+        Decode(Join({head, PngChunk(type, nine), rest}), &decoded);
+        ASSERT_TRUE(decoded.bOk);
+        EXPECT_EQ(pDibDataOf(decoded.image.get())->pGetHeader()->bmiHeader.biWidth, 4);
     }
 }
 

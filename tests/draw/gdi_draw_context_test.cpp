@@ -2,6 +2,7 @@
 // every mode, saved states and selections, transforms and single pixels.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 
 #include "draw/gdi/surface_dc.h"
@@ -122,6 +123,44 @@ TEST(GdiDrawContextShapes, ShapesDrawAsTheirGdiCalls) {
                       MoveToEx(dc, 5, 5, nullptr);
                       LineTo(dc, 30, 8);
                   });
+}
+
+// Language functions take any 32-bit value: far corners are summed in 64 bits and clamped to
+// the 32-bit range, as GDI clamps, and the visible part draws as GDI draws it.
+TEST(GdiDrawContextShapes, CoordinatesAtTheEndsOfThe32BitRangeAreClamped) {
+    constexpr int32_t kMin = INT32_MIN;
+    constexpr int32_t kMax = INT32_MAX;
+    const CIntRect farRight{10, 10, kMax, kMax};
+    const CIntRect whole{kMin, kMin, kMax, kMax};  // right and bottom -1
+    const CIntRect lastColumn{kMax, 5, 0, 10};
+    const POINT start{kMin, 20};
+    const POINT end{kMax, kMin};
+    ExpectLikeGdi([&](IDrawContext* c, const CDrawPen* p,
+                      const CDrawBrush* b) { c->DrawRectFilled(b, p, &farRight); },
+                  [](HDC dc) { Rectangle(dc, 10, 10, kMax, kMax); });
+    ExpectLikeGdi([&](IDrawContext* c, const CDrawPen* p,
+                      const CDrawBrush* b) { c->DrawRectFilled(b, p, &lastColumn); },
+                  [](HDC dc) { Rectangle(dc, kMax, 5, kMax, 16); });
+    ExpectLikeGdi([&](IDrawContext* c, const CDrawPen* p,
+                      const CDrawBrush* b) { c->DrawRectFilled(b, p, &lastColumn); },
+                  [](HDC dc) { Rectangle(dc, kMax - 1, 5, kMax, 16); }, LAYOUT_RTL);
+    ExpectLikeGdi([&](IDrawContext* c, const CDrawPen* p,
+                      const CDrawBrush*) { c->DrawArcOutline(p, &whole, &start, &end); },
+                  [&](HDC dc) { Arc(dc, kMin, kMin, -1, -1, kMin, 20, kMax, kMin); });
+    ExpectLikeGdi([&](IDrawContext* c, const CDrawPen* p,
+                      const CDrawBrush* b) { c->DrawPieFilled(b, p, &farRight, &start, &end); },
+                  [&](HDC dc) { Pie(dc, 10, 10, kMax, kMax, kMin, 20, kMax, kMin); });
+    ExpectLikeGdi([&](IDrawContext* c, const CDrawPen* p,
+                      const CDrawBrush* b) { c->DrawRoundRectFilled(b, p, &farRight, 6); },
+                  [](HDC dc) { RoundRect(dc, 10, 10, kMax, kMax, 6, 6); });
+
+    GdiCanvas canvas(kSize, kSize);
+    const CDrawPen pen = SolidPen(kBlack);
+    const CDrawBrush brush = SolidBrush(kRed);
+    canvas.context->DrawRectFilled(&brush, &pen, &farRight);
+    EXPECT_EQ(canvas.Pixel(10, 10), kBlack);
+    EXPECT_EQ(canvas.Pixel(kSize - 1, kSize - 1), kRed);
+    EXPECT_EQ(canvas.Pixel(9, 9), kWhite);
 }
 
 TEST(GdiDrawContextShapes, OutlinesLeaveTheInteriorAlone) {

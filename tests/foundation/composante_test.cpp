@@ -245,7 +245,7 @@ TEST_F(ComposanteTest, ErrorObjectHeadMatchesTheErrorObject) {
     instance->pGetError()->AddTrace(u"##(Test)-trace##");
     const CXError* error = instance->pGetError();
     STErrorObjectHead head;
-    std::memcpy(&head, error, sizeof head);
+    std::memcpy(&head, static_cast<const void*>(error), sizeof head);
     EXPECT_EQ(head.nRefCount, 1);
     EXPECT_EQ(head.nLevel, 0x10001);
     EXPECT_EQ(head.nErrorNumber, 610002u);

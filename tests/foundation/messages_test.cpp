@@ -419,10 +419,10 @@ int32_t FormatInto(CXString& out, LPCWSTR pattern, ...) {
 
 TEST_F(MessageTest, FormattingWithInserts) {
     CXString text;
-    ASSERT_TRUE(bFormatMessage(gModuleDef, 8874, text, 640, 480));
+    ASSERT_TRUE(bFormatMessage(gModuleDef, 8874, &text, 640, 480));
     EXPECT_EQ(Text(text.pGetText()),
               u"Impossible de créer la surface de dessin de 640 x 480 pixels.");
-    EXPECT_FALSE(bFormatMessage(gModuleDef, 1, text));
+    EXPECT_FALSE(bFormatMessage(gModuleDef, 1, &text));
     EXPECT_TRUE(text.bIsEmpty());
 
     CXHeapText heap;

@@ -484,7 +484,8 @@ TEST_F(StringBlobTest, HeaderHasNoTerminatorAndCopiesShare) {
     EXPECT_EQ(nRefCount(blob.pGetData()), 2);
     CXBlob assigned;
     assigned = blob;
-    assigned = assigned;
+    CXBlob& same = assigned;  // a self-assignment the compiler does not see as one
+    assigned = same;
     EXPECT_EQ(nRefCount(blob.pGetData()), 3);
     CXBlob empty;
     copy = empty;

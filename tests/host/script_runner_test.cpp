@@ -202,7 +202,10 @@ TEST(ScriptRunnerModule, ObjectsAreCreatedReadAndWritten) {
 
 TEST(ScriptRunnerModule, EveryReadableNameIsAFunctionOfTheModule) {
     for (const qxrun::NamedFunction& f : qxrun::NamedFunctions()) {
-        const RunResult result = RunWithModule(std::string(f.name) + "(\"no such form\")\n");
+        // Seven texts: no function takes them (a face name alone is a form of font).
+        const RunResult result =
+            RunWithModule(std::string(f.name) +
+                          "(\"no\", \"such\", \"form\", \"of\", \"any\", \"of\", \"them\")\n");
         EXPECT_EQ(result.status, qxrun::kScriptFailed) << f.name;
         EXPECT_EQ(result.err.find("has no function"), std::string::npos) << result.err;
         EXPECT_EQ(result.err.find("unknown function"), std::string::npos) << result.err;

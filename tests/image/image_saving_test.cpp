@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <utility>
 
 #include "draw/codec_save_options.h"
 #include "foundation/data_container.h"
@@ -14,6 +15,7 @@
 #include "foundation/xerror.h"
 #include "image/image_facade.h"
 #include "image/image_pixel_view.h"
+#include "image/library/image_packed_dib.h"
 #include "image/library/image_saving.h"
 #include "platform/win32/gdi.h"
 #include "saving_test_support.h"
@@ -254,6 +256,32 @@ TEST(LibrarySavers, SixteenBitDibsAreWrittenAtTwentyFourBits) {
         EXPECT_EQ(decoded.At(0, 0) & 0xFFFF, 0u);
         EXPECT_GE(decoded.At(1, 0) & 0xFF, 0xF8u);
         EXPECT_EQ(decoded.At(1, 0) >> 8 & 0xFFFF, 0u);
+    }
+}
+
+// Headers that claim pixels the block does not hold are refused before anything of their size
+// is made (a 24-bit copy of 30000 x 16000 would be 1.4 GB).
+TEST(LibrarySavers, PackedDibsWithoutTheirPixelsAreRefused) {
+    const struct {
+        const char* name;
+        Bytes dib;
+    } cases[] = {
+        {"bit count 0", PackedDib(30000, 16000, 0, {}, {})},
+        {"16 bits, no rows", PackedDib(30000, 16000, 16, {}, {})},
+        {"32 bits, one row of two", PackedDib(2, 2, 32, {}, Bytes(8, 0))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CTestDib block(c.dib);
+        EXPECT_EQ(hPackedDibAt24Bits(block.hGet()), nullptr);
+        for (const auto& [codec, kind] : {std::pair{kSaveCodecBmp, 0},
+                                          {kSaveCodecBmp, 4},
+                                          {kSaveCodecBmp, 8},
+                                          {kSaveCodecPng, 0}}) {
+            CMemoryOut out;
+            EXPECT_FALSE(bSaveDibToStream(nullptr, block.hGet(), out.pGet(), codec, kind, nullptr));
+            EXPECT_TRUE(out.Written().empty());
+        }
     }
 }
 

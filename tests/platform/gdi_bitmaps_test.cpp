@@ -1,4 +1,5 @@
 // DIB sections, device bitmaps and reading and writing their pixels as DIBs.
+#include <cstdint>
 #include <cstring>
 
 #include "platform/win32/gdi.h"
@@ -61,9 +62,14 @@ TEST(GdiBitmaps, CreateDibSectionRefusesWhatItCannotDraw) {
         int width, height, bpp;
         DWORD compression;
     };
-    const Case cases[] = {
-        {0, 4, 32, BI_RGB}, {4, 0, 32, BI_RGB},           {4, 4, 7, BI_RGB},
-        {4, 4, 8, BI_RLE8}, {100000, 100000, 32, BI_RGB}, {4, 4, 24, BI_BITFIELDS}};
+    const Case cases[] = {{0, 4, 32, BI_RGB},
+                          {4, 0, 32, BI_RGB},
+                          {4, 4, 7, BI_RGB},
+                          {4, 4, 8, BI_RLE8},
+                          {100000, 100000, 32, BI_RGB},
+                          {4, 4, 24, BI_BITFIELDS},
+                          // stride x height would wrap 64 bits if multiplied before the size check
+                          {INT32_MAX, -INT32_MAX, 32, BI_RGB}};
     for (const Case& k : cases) {
         Info info(k.width, k.height, k.bpp);
         info.header.biCompression = k.compression;

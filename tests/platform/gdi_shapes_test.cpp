@@ -1,5 +1,7 @@
 // Which pixels lines and shapes touch, and how raster modes combine them.
 #include <cmath>
+#include <cstdint>
+#include <random>
 
 #include "platform/win32/gdi.h"
 #include "tests/platform/gdi_test_support.h"
@@ -46,6 +48,42 @@ TEST(GdiShapes, ShapesOfOnePixelDrawThatPixel) {
     EXPECT_EQ(c.Mask(kWhite), (Rows{"...", "...", "..."}));
 }
 
+// Corners and radial points anywhere in the 32-bit range, with thin and wide pens: no sum
+// overflows, and a box that covers the surface fills all of it.
+TEST(GdiShapes, CornersAtTheEndsOfThe32BitRangeDrawWithoutOverflow) {
+    constexpr int32_t kMin = INT32_MIN;
+    constexpr int32_t kMax = INT32_MAX;
+    using Shape = BOOL (*)(HDC, int, int, int, int, int, int, int, int);
+    const Shape radial[] = {Arc, Pie, Chord};
+    const int32_t ends[] = {kMin, kMin + 1, -1, 0, 3, kMax - 1, kMax};
+    for (int width : {1, kMax}) {
+        DibCanvas c(6, 6);
+        HPEN pen = CreatePen(PS_SOLID, width, 0);
+        HBRUSH brush = CreateSolidBrush(kGrey);
+        HGDIOBJ oldPen = SelectObject(c.Dc(), pen);
+        HGDIOBJ oldBrush = SelectObject(c.Dc(), brush);
+        for (int32_t a : ends) {
+            for (int32_t b : ends) {
+                Rectangle(c.Dc(), a, b, b, a);
+                Ellipse(c.Dc(), a, a, b, b);
+                RoundRect(c.Dc(), a, b, b, a, kMax, kMin);
+                for (Shape shape : radial)
+                    shape(c.Dc(), a, a, b, b, a, b, b, a);
+                MoveToEx(c.Dc(), a, b, nullptr);
+                LineTo(c.Dc(), b, a);
+            }
+        }
+        SelectObject(c.Dc(), GetStockObject(NULL_PEN));
+        c.Fill(kWhite);
+        ASSERT_TRUE(Rectangle(c.Dc(), kMin, kMin, kMax, kMax));
+        EXPECT_EQ(c.Mask(kWhite), Rows(6, "######"));
+        SelectObject(c.Dc(), oldPen);
+        SelectObject(c.Dc(), oldBrush);
+        DeleteObject(pen);
+        DeleteObject(brush);
+    }
+}
+
 TEST(GdiShapes, LineToLeavesOutTheLastPixel) {
     struct Case {
         POINT from, to;
@@ -70,6 +108,48 @@ TEST(GdiShapes, LineToLeavesOutTheLastPixel) {
         GetCurrentPositionEx(c.Dc(), &at);
         EXPECT_EQ(at.x, k.to.x);
         EXPECT_EQ(at.y, k.to.y);
+    }
+}
+
+// Unclipped shapes without a pen are filled run by run (32-bit ones through pixman); a clip,
+// even one holding the whole bitmap, takes them through regions and, on 24 bits, pixel by
+// pixel. The same random shapes must give the same colours, in either row order and with a
+// raster mode that reads the old pixels.
+TEST(GdiShapes, FastSolidFillsMatchThePixelByPixelOnes) {
+    std::mt19937 random(24);
+    for (const bool topDown : {true, false}) {
+        for (const int rop2 : {R2_COPYPEN, R2_XORPEN}) {
+            DibCanvas fast(37, 23, 32, topDown);
+            DibCanvas plain(37, 23, 24, topDown);
+            HRGN everything = CreateRectRgn(-10, -10, 100, 100);
+            SelectClipRgn(plain.Dc(), everything);
+            DeleteObject(everything);
+            for (DibCanvas* c : {&fast, &plain}) {
+                SelectObject(c->Dc(), GetStockObject(NULL_PEN));
+                SelectObject(c->Dc(), GetStockObject(DC_BRUSH));
+                SetROP2(c->Dc(), rop2);
+            }
+            for (int i = 0; i < 60; ++i) {
+                const int x0 = static_cast<int>(random() % 45) - 4;
+                const int y0 = static_cast<int>(random() % 30) - 4;
+                const int x1 = static_cast<int>(random() % 45) - 4;
+                const int y1 = static_cast<int>(random() % 30) - 4;
+                const COLORREF colour = random() & 0xFFFFFF;
+                for (DibCanvas* c : {&fast, &plain}) {
+                    SetDCBrushColor(c->Dc(), colour);
+                    if (i % 2 == 0)
+                        Rectangle(c->Dc(), x0, y0, x1, y1);
+                    else
+                        Ellipse(c->Dc(), x0, y0, x1, y1);
+                }
+            }
+            for (int y = 0; y < fast.Height(); ++y) {
+                for (int x = 0; x < fast.Width(); ++x) {
+                    ASSERT_EQ(GetPixel(fast.Dc(), x, y), GetPixel(plain.Dc(), x, y))
+                        << x << ", " << y << " topDown " << topDown << " rop2 " << rop2;
+                }
+            }
+        }
     }
 }
 

@@ -18,7 +18,7 @@ public:
     // topDown: rows top to bottom in memory (negative height).
     DibCanvas(int width, int height, int bitsPerPixel = 32, bool topDown = true,
               const std::vector<RGBQUAD>& palette = {})
-        : width_(width), height_(height), bpp_(bitsPerPixel) {
+        : width_(width), height_(height) {
         std::vector<uint8_t> info(sizeof(BITMAPINFOHEADER) + 256 * sizeof(RGBQUAD), 0);
         auto* header = reinterpret_cast<BITMAPINFOHEADER*>(info.data());
         header->biSize = sizeof(BITMAPINFOHEADER);
@@ -100,7 +100,6 @@ public:
 private:
     int width_;
     int height_;
-    int bpp_;
     int stride_;
     bool topDown_ = true;
     HDC dc_ = nullptr;

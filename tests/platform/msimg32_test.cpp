@@ -1,5 +1,9 @@
 // Msimg32 as a stand-in library: AlphaBlend and GradientFill values.
 #include "platform/win32/msimg32.h"
+
+#include <algorithm>
+#include <random>
+
 #include "platform/win32/gdi.h"
 #include "platform/win32/kernel.h"
 #include "platform/win32/standin_libraries.h"
@@ -57,6 +61,66 @@ TEST(Msimg32, AlphaBlendMixesByConstantAndPremultipliedPixelAlpha) {
         ASSERT_TRUE(AlphaBlend(dest.Dc(), 0, 0, 2, 2, source.Dc(), 0, 0, 1, 1, k.blend)) << k.name;
         EXPECT_EQ(dest.Raw(0, 0), k.expected) << k.name;
         EXPECT_EQ(dest.Raw(1, 1), k.expected) << k.name;  // stretched
+    }
+}
+
+// The blend of one pixel written out plainly: (v x a + 127) / 255 per scaling.
+uint32_t ReferenceBlend(uint32_t source, uint32_t dest, uint32_t constant, bool perPixel) {
+    const auto scale = [](uint32_t v, uint32_t a) { return (v * a + 127) / 255; };
+    const uint32_t sa = scale(source >> 24, constant);
+    const uint32_t keep = 255 - (perPixel ? sa : constant);
+    uint32_t out = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        const uint32_t s = shift == 24 ? sa : scale((source >> shift) & 0xFF, constant);
+        out |= std::min<uint32_t>(255, s + scale((dest >> shift) & 0xFF, keep)) << shift;
+    }
+    return out;
+}
+
+// 1:1 blends go through pixman, stretched ones through a loop of their own: both must give the
+// formula's bytes on random pixels, for both row orders, odd sizes and every constant alpha.
+TEST(Msimg32, AlphaBlendFastPathsMatchTheFormula) {
+    std::mt19937 random(28);
+    const struct {
+        int sw, sh, dw, dh;
+    } shapes[] = {{1, 1, 1, 1}, {37, 5, 37, 5}, {9, 7, 23, 3}, {40, 30, 13, 11}};
+    for (const auto& shape : shapes) {
+        for (const bool topDown : {true, false}) {
+            for (const BYTE constant : {BYTE{255}, BYTE{0}, BYTE{1}, BYTE{128}, BYTE{254}}) {
+                for (const BYTE format : {BYTE{AC_SRC_ALPHA}, BYTE{0}}) {
+                    SCOPED_TRACE(testing::Message()
+                                 << shape.sw << "x" << shape.sh << " to " << shape.dw << "x"
+                                 << shape.dh << " topDown " << topDown << " constant "
+                                 << int{constant} << " format " << int{format});
+                    DibCanvas source(shape.sw, shape.sh, 32, topDown);
+                    DibCanvas dest(shape.dw + 2, shape.dh + 1, 32, !topDown);
+                    for (int y = 0; y < shape.sh; ++y)
+                        for (int x = 0; x < shape.sw; ++x)
+                            source.SetRaw(x, y, static_cast<uint32_t>(random()));
+                    std::vector<uint32_t> before;
+                    for (int y = 0; y < dest.Height(); ++y)
+                        for (int x = 0; x < dest.Width(); ++x) {
+                            dest.SetRaw(x, y, static_cast<uint32_t>(random()));
+                            before.push_back(dest.Raw(x, y));
+                        }
+                    ASSERT_TRUE(AlphaBlend(dest.Dc(), 1, 1, shape.dw, shape.dh, source.Dc(), 0, 0,
+                                           shape.sw, shape.sh, Blend(constant, format)));
+                    for (int y = 0; y < dest.Height(); ++y) {
+                        for (int x = 0; x < dest.Width(); ++x) {
+                            uint32_t expected = before[static_cast<size_t>(y) * dest.Width() + x];
+                            const int i = x - 1, j = y - 1;
+                            if (i >= 0 && i < shape.dw && j >= 0 && j < shape.dh) {
+                                const int sx = ((2 * i + 1) * shape.sw) / (2 * shape.dw);
+                                const int sy = ((2 * j + 1) * shape.sh) / (2 * shape.dh);
+                                expected = ReferenceBlend(source.Raw(sx, sy), expected, constant,
+                                                          format == AC_SRC_ALPHA);
+                            }
+                            ASSERT_EQ(dest.Raw(x, y), expected) << x << ", " << y;
+                        }
+                    }
+                }
+            }
+        }
     }
 }
 
