@@ -25,6 +25,10 @@ constexpr size_t kDescriptorBytes = 9;
 constexpr size_t kGceBytes = 6;
 // Files larger than the largest strip they could decode to are refused unread.
 constexpr uint64_t kMaxFileBytes = kMaxDibBytes;
+// Strips above this size must come with at least one file byte per kMaxStripPerFileByte
+// bytes of strip (codes of long strings and frames repeated over the screen included).
+constexpr uint64_t kMinStripForDataCheck = 0x1000000;  // 16 MB
+constexpr uint64_t kMaxStripPerFileByte = 4096;
 
 struct STGce {
     bool bTransparent = false;
@@ -298,12 +302,16 @@ bool CCodecGif::bDecode(const uint8_t* data, size_t size) {
     const uint16_t depth = direct ? 24 : 8;
     const int64_t rowBytes = nDibStride(width, depth, 1);
     const uint64_t bandBytes = uint64_t(rowBytes) * uint64_t(height);
+    const uint64_t stripBytes = bandBytes * uint64_t(frames);
     if (uint64_t(width) * uint64_t(height) * uint64_t(frames) > kMaxDibPixels ||
-        bandBytes * uint64_t(frames) > kMaxDibBytes)
+        stripBytes > kMaxDibBytes)
+        return false;
+    // A large strip from almost no data is a damaged header, not a picture.
+    if (stripBytes > kMinStripForDataCheck && stripBytes / kMaxStripPerFileByte > size)
         return false;
     STColourTable global;
     if ((screen[4] & 0x80) && !cursor.bTable(screen[4], global)) return false;
-    CByteBlock strip = pAllocBytes(bandBytes * uint64_t(frames), true);
+    CByteBlock strip = pAllocBytes(stripBytes, true);
     if (!strip) return false;
     // Frame k's band: the top of a bottom-up DIB is the end of its rows.
     const auto band = [&](int32_t k) { return strip.get() + uint64_t(frames - 1 - k) * bandBytes; };

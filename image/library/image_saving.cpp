@@ -65,6 +65,13 @@ struct STGifTransparentOptions {
 };
 
 bool bWriteDibAsGifCodec(HGLOBAL dib, CStreamHolder* stream, int32_t codec, intptr_t options) {
+    // The colour reduction starts from 24 bits.
+    const uint16_t bits = nDibBitCount(dib);
+    if (bits == 16 || bits == 32) {
+        CGlobalDibBlock converted(hPackedDibAt24Bits(dib));
+        return converted.hGet() != nullptr &&
+               bWriteDibAsGifCodec(converted.hGet(), stream, codec, options);
+    }
     if (codec == kSaveCodecGif)
         return bWriteDibAsGif(dib, stream, static_cast<int32_t>(options), false, kGifKeyColour);
     if (options == 0) return false;
@@ -264,6 +271,12 @@ bool bSaveDibToFile(CImageLibrary* library, HGLOBAL dib, LPCWSTR path, int32_t c
                     intptr_t options, CXError* error) {
     if (dib == nullptr || path == nullptr || !bHasFileWriter(codec)) return false;
     // A GIF file marks only an exact palette colour transparent.
+    const uint16_t bits = nDibBitCount(dib);
+    if (bIsGifCodec(codec) && (bits == 16 || bits == 32)) {
+        CGlobalDibBlock converted(hPackedDibAt24Bits(dib));
+        return converted.hGet() != nullptr &&
+               bSaveDibToFile(library, converted.hGet(), path, codec, options, error);
+    }
     if (codec == kSaveCodecGif)
         return bSaveDibAsGifFile(dib, path, static_cast<int32_t>(options), false, kGifKeyColour,
                                  error);
