@@ -20,7 +20,10 @@ CGifLzwEncoder::CGifLzwEncoder(std::vector<uint8_t>& out, int32_t codeSize)
 }
 
 void CGifLzwEncoder::ClearTable() {
-    m_tables->code.fill(0);
+    if (++m_nGeneration == 0) {
+        m_tables->fill(STSlot{0, 0, 0});
+        m_nGeneration = 1;
+    }
 }
 
 void CGifLzwEncoder::EncodePixel(uint8_t index) {
@@ -30,40 +33,29 @@ void CGifLzwEncoder::EncodePixel(uint8_t index) {
         return;
     }
     STTables& t = *m_tables;
-    int32_t slot = int32_t((uint32_t{index} << 4) + m_nPrefix);
-    if (slot >= kSlots) slot -= kSlots;
-    const auto holds = [&](int32_t at) {
-        return t.prefix[at] == m_nPrefix && t.suffix[at] == index;
-    };
-    if (t.code[slot] != 0) {
-        if (holds(slot)) {
-            m_nPrefix = t.code[slot];
+    const uint32_t key = (m_nPrefix << 8) | index;
+    for (uint32_t slot = (key * 2654435761u) >> (32 - kSlotBits);;
+         slot = (slot + 1) & (kSlots - 1)) {
+        STSlot& entry = t[slot];
+        if (entry.nGeneration != m_nGeneration) {
+            OutputCode(m_nPrefix);
+            if (m_nNext < kMaxCode) {
+                entry = STSlot{key, static_cast<uint16_t>(m_nNext++), m_nGeneration};
+            } else {
+                ClearTable();
+                m_nNext = m_nClear + 2;
+                OutputCode(m_nClear);
+                m_nBits = m_nInitialBits;
+                m_nLargest = (1u << m_nInitialBits) - 1;
+            }
+            m_nPrefix = index;
             return;
         }
-        const int32_t step = slot == 0 ? 1 : kSlots - slot;
-        while (true) {
-            slot -= step;
-            if (slot < 0) slot += kSlots;
-            if (t.code[slot] == 0) break;
-            if (holds(slot)) {
-                m_nPrefix = t.code[slot];
-                return;
-            }
+        if (entry.nKey == key) {
+            m_nPrefix = entry.nCode;
+            return;
         }
     }
-    OutputCode(m_nPrefix);
-    if (m_nNext < kMaxCode) {
-        t.code[slot] = static_cast<uint16_t>(m_nNext++);
-        t.prefix[slot] = static_cast<uint16_t>(m_nPrefix);
-        t.suffix[slot] = index;
-    } else {
-        ClearTable();
-        m_nNext = m_nClear + 2;
-        OutputCode(m_nClear);
-        m_nBits = m_nInitialBits;
-        m_nLargest = (1u << m_nInitialBits) - 1;
-    }
-    m_nPrefix = index;
 }
 
 void CGifLzwEncoder::OutputCode(uint32_t code) {

@@ -1,6 +1,6 @@
 // The GIF LZW encoder: pixel indexes into codes, packed least significant bit first into
-// data sub-blocks of up to 255 bytes. Strings are found in an open-addressed hash table of
-// 5003 slots; when the code table is full the encoder starts over with a clear code.
+// data sub-blocks of up to 255 bytes. Strings are found in an open-addressed hash table; when
+// the code table is full the encoder starts over with a clear code.
 #pragma once
 
 #include <array>
@@ -23,15 +23,20 @@ private:
     void FlushBlock();
     void ClearTable();
 
-    static constexpr int32_t kSlots = 5003;
-    struct STTables {
-        std::array<uint16_t, kSlots> code;  // 0: free
-        std::array<uint16_t, kSlots> prefix;
-        std::array<uint8_t, kSlots> suffix;
+    // Twice the codes, so that probes stay short; a slot is in use when it carries the
+    // current generation, so that a clear code needs no clearing of the table.
+    static constexpr uint32_t kSlotBits = 13;
+    static constexpr uint32_t kSlots = 1u << kSlotBits;
+    struct STSlot {
+        uint32_t nKey;  // prefix << 8 | suffix
+        uint16_t nCode;
+        uint16_t nGeneration;
     };
+    using STTables = std::array<STSlot, kSlots>;
 
     std::vector<uint8_t>& m_out;
     std::unique_ptr<STTables> m_tables;
+    uint16_t m_nGeneration = 0;
     uint32_t m_nInitialBits;
     uint32_t m_nBits;
     uint32_t m_nLargest;
