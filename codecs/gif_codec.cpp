@@ -455,9 +455,15 @@ bool CCodecGif::bDecode(const uint8_t* data, size_t size) {
         info->bmiHeader.biClrUsed = static_cast<DWORD>(count);
         const int32_t entries = count == 0 ? 256 : count;
         if (nGetOwnTransparencyMode() == kTransparencyColour) {
-            uint32_t colour = nGetOwnTransparentColour();
+            const uint32_t shared = nGetOwnTransparentColour();
+            uint32_t colour = shared;
             SeparateTransparentEntry(colours, entries, fillIndex, &colour);
             SetTransparency(kTransparencyColour, colour);
+            // Frames keyed on the shared colour follow the entry's new colour.
+            for (STGifFrameRecord& record : m_frames) {
+                if (record.nTransparencyMode == kTransparencyColour && record.nKeyColour == shared)
+                    record.nKeyColour = colour;
+            }
         }
         std::vector<uint8_t> logical(sizeof(LOGPALETTE) + sizeof(PALETTEENTRY) * size_t(entries));
         auto* palette = reinterpret_cast<LOGPALETTE*>(logical.data());

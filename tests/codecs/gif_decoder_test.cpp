@@ -181,6 +181,19 @@ TEST(GifDecoder, TransparentEntrySharingItsColourIsRecoloured) {
     EXPECT_TRUE(Gif(image)->bHasOwnTransparency());
     EXPECT_EQ(RenderDib(*pDibDataOf(image.get())).At(0, 0), 0x00000Au);
     EXPECT_NE(pDibDataOf(image.get())->hGetPalette(), nullptr);
+
+    // Two such frames: their key colour follows the recoloured entry.
+    STGifFile file;
+    file.width = file.height = 1;
+    file.globalRgb = {0, 0, 0, 0, 0, 0};
+    for (int32_t k = 0; k < 2; ++k)
+        file.frames.push_back(Frame(0, 0, 1, 1, {0}, 0, 0, 0));
+    image = Decode(BuildGif(file), &ok);
+    ASSERT_TRUE(ok);
+    const auto& records = Gif(image)->rGetFrameRecords();
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[1].nTransparencyMode, kTransparencyColour);
+    EXPECT_EQ(records[1].nKeyColour, 0x0A0000u);
 }
 
 TEST(GifDecoder, ThreeFramesMakeAStripWithTheirDurationsAndLoop) {
