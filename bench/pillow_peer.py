@@ -5,8 +5,10 @@ the interpreter's start-up is not counted. Prints one "<case> <seconds per run>"
     pillow_peer.py codecs <png file> <bmp file> <runs>
     pillow_peer.py geometry <png file> <width> <height> <degrees> <runs>
     pillow_peer.py jpeg <jpeg file> <quality> <runs>
+    pillow_peer.py tiff_webp <tiff file> <webp file> <runs>
     pillow_peer.py quantize <png file> <degrees> <runs>
     pillow_peer.py table <png file> <half-size png file> <bmp file> <runs>
+    pillow_peer.py gif <animated gif file> <8-bit bmp file> <runs>
 
 The quantize case also times Debian's ImageMagick (convert -colors 256 +dither) on a PPM copy
 of the picture, process start and file writing included, and prints the mean colour error
@@ -84,6 +86,13 @@ def jpeg(path, quality, runs):
     print("jpeg_encode", timed(runs, save))
 
 
+def tiff_webp(tiff_path, webp_path, runs):
+    tiff = open(tiff_path, "rb").read()
+    webp = open(webp_path, "rb").read()
+    print("tiff_decode", timed(runs, lambda: decode(tiff)))
+    print("webp_decode", timed(runs, lambda: decode(webp)))
+
+
 def mean_error(a, b):
     means = ImageStat.Stat(ImageChops.difference(a.convert("RGB"), b.convert("RGB"))).mean
     return sum(means) / len(means)
@@ -122,15 +131,33 @@ def table(png_path, small_path, bmp_path, runs):
     print("resize_down", median(runs, lambda: image.resize((1000, 750), Image.BILINEAR)))
 
 
+def gif(animation_path, bmp_path, runs):
+    from PIL import ImageSequence
+
+    animation = open(animation_path, "rb").read()
+    picture = decode(open(bmp_path, "rb").read())
+
+    def decode_all():
+        for frame in ImageSequence.Iterator(Image.open(io.BytesIO(animation))):
+            frame.load()
+
+    print("gif_decode", median(runs, decode_all))
+    print("gif_encode", median(runs, lambda: encode(picture, "GIF")))
+
+
 def main(argv):
     if len(argv) == 5 and argv[1] == "codecs":
         codecs(argv[2], argv[3], int(argv[4]))
     elif len(argv) == 5 and argv[1] == "jpeg":
         jpeg(argv[2], int(argv[3]), int(argv[4]))
+    elif len(argv) == 5 and argv[1] == "tiff_webp":
+        tiff_webp(argv[2], argv[3], int(argv[4]))
     elif len(argv) == 5 and argv[1] == "quantize":
         quantize(argv[2], float(argv[3]), int(argv[4]))
     elif len(argv) == 7 and argv[1] == "geometry":
         geometry(argv[2], int(argv[3]), int(argv[4]), float(argv[5]), int(argv[6]))
+    elif len(argv) == 5 and argv[1] == "gif":
+        gif(argv[2], argv[3], int(argv[4]))
     elif len(argv) == 6 and argv[1] == "table":
         table(argv[2], argv[3], argv[4], int(argv[5]))
     else:
