@@ -18,6 +18,9 @@
 #include "draw/model/draw_brush.h"
 #include "draw/model/text_format.h"
 #include "draw/model/text_style.h"
+#include "draw/run_text_relay.h"
+#include "draw/text_run.h"
+#include "draw/text_run_empty.h"
 #include "foundation/xstring.h"
 #include "platform/win32/draw_text.h"
 #include "platform/win32/gdi.h"
@@ -356,4 +359,15 @@ void CDrawContextGdi::GetImageFormatList(CXString* out) {
 
 void CDrawContextGdi::GetImageExtensionList(CXString* out) {
     if (out != nullptr) GetLibraryExtensionList(pGetOwner(), *out);
+}
+
+ITextRun* CDrawContextGdi::pCreateTextRun(CDrawFont* font, const WCHAR* text, int32_t length,
+                                          int32_t) {
+    if (!text || length == 0 || (length < 0 && text[0] == 0)) return CTextRunEmpty::pCreate(font);
+    return nullptr;
+}
+
+void CDrawContextGdi::DrawTextRun(ITextRun* run, const CTextStyle* style, const CDblPoint* origin) {
+    if (!run || run->pAsUniscribeRun()) return;
+    CRunTextRelay(run, this).bDraw(style, origin);
 }
