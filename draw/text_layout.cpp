@@ -21,6 +21,16 @@ STLayoutUnicode UnicodeServices() {
     return gUnicode;
 }
 
+// Both halves of a surrogate pair stand for the pair's code point, so they share a script.
+uint32_t nCodePointAt(const WCHAR* p, int32_t n, int32_t i) {
+    const uint32_t c = p[i];
+    if (c >= 0xD800 && c < 0xDC00 && i + 1 < n && p[i + 1] >= 0xDC00 && p[i + 1] < 0xE000)
+        return 0x10000 + ((c - 0xD800) << 10) + (p[i + 1] - 0xDC00u);
+    if (c >= 0xDC00 && c < 0xE000 && i > 0 && p[i - 1] >= 0xD800 && p[i - 1] < 0xDC00)
+        return 0x10000 + ((p[i - 1] - 0xD800u) << 10) + (c - 0xDC00);
+    return c;
+}
+
 double dRunWidth(ITextRun* run) {
     if (!run) return 0.0;
     double size[2] = {0.0, 0.0};
@@ -325,7 +335,7 @@ void CTextLayout::SplitTextIntoRuns() {
     int32_t count = 0;
     for (int32_t i = 0; i < n; ++i) {
         const WCHAR c = p[i];
-        int32_t k = unicode.nGetScriptCode ? unicode.nGetScriptCode(c) : -1;
+        int32_t k = unicode.nGetScriptCode ? unicode.nGetScriptCode(nCodePointAt(p, n, i)) : -1;
         if (k == 0 && s != -1) k = s;
         if (s == -1) s = k;
         const bool separator = c == u' ' || c == u'\t' || c == u'\n';

@@ -150,7 +150,7 @@ void ShortenForEllipsis(const CTextFormat* format, int32_t excess, CXString& tex
 // The runtime's Unicode services the layout asks for; null functions stand for a missing
 // component (every character of script -1; right-to-left items keep their characters).
 struct STLayoutUnicode {
-    int32_t (*nGetScriptCode)(WCHAR character) = nullptr;
+    int32_t (*nGetScriptCode)(uint32_t codePoint) = nullptr;
     // At most `length` characters in display order into out; false when it did nothing.
     bool (*bReorderText)(const WCHAR* text, int32_t length, CXString& out) = nullptr;
 };

@@ -280,7 +280,8 @@ TEST_F(LayoutTest, DecoratedFontsAreDrawnWithAPlainClone) {
     given->Release();
 }
 
-int32_t nTestScript(WCHAR c) {
+int32_t nTestScript(uint32_t c) {
+    if (c == 0x1D400) return 5;  // a letter beyond the 16-bit plane
     if (c >= u'a' && c <= u'z') return 25;
     if (c >= 0x3B1 && c <= 0x3C9) return 14;
     return 0;
@@ -308,6 +309,10 @@ TEST_F(LayoutTest, ScriptChangesCutItemsAndCommonCharactersStay) {
     for (int32_t i = 0; i < layout->nGetRunCount(); ++i)
         texts.push_back(RunText(i));
     EXPECT_EQ(texts, (std::vector<std::u16string>{u"ab1", u"\u03b1\u03b2", u"cd"}));
+
+    Build(u"a\U0001D400");  // both halves of the pair have the pair's script
+    EXPECT_EQ(layout->nGetRunCount(), 2);
+    EXPECT_EQ(RunText(1), u"\U0001D400");
 }
 
 TEST_F(LayoutTest, RightToLeftReordersItemsInPlaceAndReversesRuns) {
