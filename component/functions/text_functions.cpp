@@ -16,6 +16,8 @@
 #include "draw/model/draw_pen.h"
 #include "draw/model/font_desc.h"
 #include "draw/model/text_format.h"
+#include "draw/model/text_style.h"
+#include "draw/text_run.h"
 #include "draw/surface_dc_scope.h"
 #include "platform/win32/draw_text.h"
 #include "platform/win32/gdi.h"
@@ -75,6 +77,18 @@ void PaintXorText(HDC dc, int32_t x, int32_t y, LPCWSTR text, COLORREF colour, b
     DeleteDC(memory);
 }
 
+// No current font: the context's fresh font with the face "System".
+void EnsureFont(IDrawContext* context, IDrawAttributes* attributes) {
+    if (attributes->pGetFont() != nullptr) return;
+    CFontDesc desc;
+    if (CDrawFont* fresh = context->pCreateFont()) {
+        fresh->GetDesc(&desc);
+        fresh->Release();
+    }
+    desc.sFaceName = u"System";
+    attributes->SetFont(context, &desc);
+}
+
 }  // namespace
 
 void DrawTextLine(HDC dc, LPCWSTR text, RECT* rect, bool box) {
@@ -127,7 +141,19 @@ void CDrawingComposante::PaintText(IZEPImage* destination, int32_t x, int32_t y,
                          ? ColourValue(0)
                          : ColourValue(nResolveColourFor(&penColour, context));
     }
-    // Text runs (attribute flag 0x20) come with the text-run layer.
+    if ((attributes->nGetFlags() & IDrawAttributes::kFlagTextRuns) != 0) {
+        // Before any font was set the run needs the same default font as the DC path.
+        EnsureFont(context, attributes);
+        CDrawFont* font = attributes->pGetFont();
+        if (font != nullptr) font->SetUnitSize(destination->dGetScale());
+        ITextRun* run = context->pCreateTextRun(font, text != nullptr ? text : u"", -1, 1);
+        const CTextStyle style(&textColour);
+        const CDblPoint origin{static_cast<double>(x), static_cast<double>(y)};
+        if (run != nullptr) context->DrawTextRun(run, &style, &origin);
+        frame.Invalidate(nullptr);
+        if (run != nullptr) run->Release();
+        return;
+    }
     // An Image hands out its DC only to callers that asked for one when drawing began; the
     // surface of its context serves the others.
     HDC dc = destination->hGetDC(attributes->nGetFlags(), kContextBitsPerPixel);
@@ -150,15 +176,7 @@ void CDrawingComposante::PaintText(IZEPImage* destination, int32_t x, int32_t y,
     format.nNoPrefix = atPoint ? 1 : 0;
     format.colour = textColour;
     format.nMultiLine = 0;
-    if (attributes->pGetFont() == nullptr) {
-        CFontDesc desc;
-        if (CDrawFont* fresh = context->pCreateFont()) {
-            fresh->GetDesc(&desc);
-            fresh->Release();
-        }
-        desc.sFaceName = u"System";
-        attributes->SetFont(context, &desc);
-    }
+    EnsureFont(context, attributes);
     if (state != nullptr && state->nSmoothLines != 0 && alpha == 255) alpha = 254;
     format.nAlpha = alpha;
     CDrawFont* font = attributes->pGetFont();

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "component/draw_attributes.h"
 #include "component/functions/text_functions.h"
 #include "draw/draw_font.h"
 #include "draw/model/font_desc.h"
@@ -161,6 +162,18 @@ TEST(TextFunctions, WithoutAFontTheSystemFaceIsSet) {
     instance->PaintText(&destination, 2, 2, u"Sys", kBlack, true);
     EXPECT_EQ(Face(CurrentDesc(destination)), u"System");
     EXPECT_GT(nInk(destination, 0, 0, 120, 40), 0);
+}
+
+TEST(TextFunctions, TextRunsBeforeAnyFontTakeTheSystemFaceAtTheDestinationScale) {
+    for (const char16_t* text : {u"", u"Sys"}) {
+        TestDestination destination(120, 40);
+        DrawingInstance instance;
+        ASSERT_TRUE(instance->bBeginDrawing(&destination, IDrawAttributes::kFlagTextRuns));
+        instance->PaintText(&destination, 2, 2, text, kBlack, true);
+        EXPECT_EQ(Face(CurrentDesc(destination)), u"System");
+        EXPECT_EQ(destination.pAttributes()->pGetFont()->dGetUnitSize(), destination.dGetScale());
+        EXPECT_TRUE(destination.dcFlags.empty());  // the run path asks for no device context
+    }
 }
 
 TEST(TextFunctions, BoxProcessesPrefixesAndPointDoesNot) {
