@@ -16,8 +16,8 @@ IComposanteProxy* pFetch(IComposanteProxy* CUnicodeManagerLink::*slot, int32_t p
     std::lock_guard<std::mutex> lock(gLinkMutex);
     CUnicodeManagerLink& link = CUnicodeManagerLink::Instance();
     if (link.*slot == nullptr && gpVMServices != nullptr)
-        link.*slot = gpVMServices->pQueryComposanteProxy(proxyCode, kUnicodeComposante, name,
-                                                         nullptr);
+        link.*slot =
+            gpVMServices->pQueryComposanteProxy(proxyCode, kUnicodeComposante, name, nullptr);
     return link.*slot;
 }
 
@@ -48,8 +48,7 @@ CUnicodeManagerLink& CUnicodeManagerLink::Instance() {
 }
 
 IComposanteProxy* CUnicodeManagerLink::pGetUnicodeManager() {
-    return pFetch(&CUnicodeManagerLink::pUnicodeManager, kUnicodeManagerProxy,
-                  kUnicodeManagerName);
+    return pFetch(&CUnicodeManagerLink::pUnicodeManager, kUnicodeManagerProxy, kUnicodeManagerName);
 }
 
 IComposanteProxy* CUnicodeManagerLink::pGetUnicodeRenderer() {

@@ -17,8 +17,10 @@
 #include "draw/model/font_desc.h"
 #include "draw/model/text_format.h"
 #include "draw/model/text_style.h"
-#include "draw/text_run.h"
 #include "draw/surface_dc_scope.h"
+#include "draw/text_run.h"
+#include "foundation/vm_links.h"
+#include "foundation/xstring_a.h"
 #include "platform/win32/draw_text.h"
 #include "platform/win32/gdi.h"
 #include "platform/win32/gdi_text.h"
@@ -26,6 +28,7 @@
 #include "platform/win32/mul_div.h"
 #include "platform/win32/user.h"
 #include "vm/protocol/font_value.h"
+#include "vm/protocol/markup_text.h"
 #include "vm/protocol/zep_image.h"
 
 namespace {
@@ -231,4 +234,34 @@ void CDrawingComposante::SetFontFromValue(IZEPImage* destination, const void* fo
         if (fontValue != nullptr) colour = static_cast<const STVMFontValue*>(fontValue)->nColour;
     }
     if (colour != kFontValueNoColour) SetPenColour(destination, colour);
+}
+
+void CDrawingComposante::PaintMarkupText(IZEPImage* destination, int32_t x, int32_t y, LPCWSTR text,
+                                         int32_t width, int32_t height) {
+    if (gpVMServices == nullptr) return;
+    auto* factory = static_cast<IMarkupFactoryProxy*>(gpVMServices->pQueryComposanteProxy(
+        kMarkupFactoryProxy, kMarkupFactoryComposante, kMarkupFactoryName, pGetError()));
+    if (factory == nullptr) return;
+    CXStringA narrow;
+    const UINT codePage = gpVMLocale != nullptr ? gpVMLocale->nGetCodePage() : CP_ACP;
+    if (text != nullptr && *text != 0) narrow.nAssignWide(text, -1, 0, codePage);
+    IMarkupDocument* document = factory->pParse(narrow.pGetText(), 0, -1);
+    IMarkupRenderer* renderer = nullptr;
+    if (document != nullptr) {
+        CDrawFrame frame(*this, destination, false);
+        IDrawContext* context = frame.pContext();
+        if (context != nullptr) renderer = factory->pCreateRenderer(context);
+        if (renderer != nullptr) {
+            if (width < 0) width = destination->nGetWidth() - x;
+            if (height < 0) height = destination->nGetHeight() - y;
+            const POINT extent{x + width, y + height};
+            document->Layout(renderer, &extent);
+            const RECT box{x, y, x + width, y + height};
+            document->Draw(renderer, &box);
+            frame.Invalidate(nullptr);
+            renderer->Release();
+        }
+    }
+    factory->Release();
+    if (document != nullptr) document->Release();
 }

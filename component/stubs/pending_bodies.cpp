@@ -27,9 +27,6 @@ void SaveNotAvailable(CDrawingComposante* instance, CVMValue* result, LPCWSTR wh
 void CDrawingComposante::FillArea(IZEPImage*, int32_t, int32_t, uint32_t, uint32_t) {
     NotAvailable(this, u"flood fill");
 }
-void CDrawingComposante::PaintMarkupText(IZEPImage*, int32_t, int32_t, LPCWSTR, int32_t, int32_t) {
-    NotAvailable(this, u"marked-up text");
-}
 void CDrawingComposante::PaintGradientRectangle(const STGradientRequest&) {
     NotAvailable(this, u"gradient");
 }

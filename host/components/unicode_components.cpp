@@ -41,8 +41,8 @@ public:
 
 class UnicodeRenderer final : public CountedProxy<IUnicodeRendererProxy> {
 public:
-    int32_t nReorderText(const WCHAR* text, int32_t length, WCHAR* out, int32_t capacity,
-                         int32_t, int32_t, int32_t) override {
+    int32_t nReorderText(const WCHAR* text, int32_t length, WCHAR* out, int32_t capacity, int32_t,
+                         int32_t, int32_t) override {
         if (!text || !out || length < 0 || capacity < 0) return -1;
         std::vector<FriBidiChar> logical;
         logical.reserve(static_cast<size_t>(length));
@@ -91,8 +91,12 @@ public:
 
 }  // namespace
 
-IComposanteProxy* NewUnicodeManager() { return new UnicodeManager(); }
-IComposanteProxy* NewUnicodeRenderer() { return new UnicodeRenderer(); }
+IComposanteProxy* NewUnicodeManager() {
+    return new UnicodeManager();
+}
+IComposanteProxy* NewUnicodeRenderer() {
+    return new UnicodeRenderer();
+}
 
 void RegisterUnicodeComponents(Services& services) {
     services.RegisterProxy(kUnicodeManagerName,

@@ -14,14 +14,14 @@ TEST(UnicodeManager, AnswersIcuScriptCodes) {
         uint32_t codePoint;
         int32_t script;
     } cases[] = {
-        {u'a', 25},    // Latin
-        {0x0627, 2},   // Arabic
-        {0x05D0, 19},  // Hebrew
-        {0x0915, 10},  // Devanagari
-        {0x0E01, 38},  // Thai
-        {u'1', 0},     // Common
-        {0x0301, 0},   // Inherited answers Common
-        {0x1D400, 0},  // a mathematical letter: Common
+        {u'a', 25},     // Latin
+        {0x0627, 2},    // Arabic
+        {0x05D0, 19},   // Hebrew
+        {0x0915, 10},   // Devanagari
+        {0x0E01, 38},   // Thai
+        {u'1', 0},      // Common
+        {0x0301, 0},    // Inherited answers Common
+        {0x1D400, 0},   // a mathematical letter: Common
         {0x10330, 13},  // Gothic, beyond the 16-bit plane
     };
     for (const auto& c : cases)
