@@ -9,6 +9,7 @@
 #include "draw/draw_surface.h"
 #include "draw/model/text_format.h"
 #include "draw/text_run.h"
+#include "foundation/text_helpers.h"
 #include "platform/win32/gdi.h"
 
 namespace {
@@ -19,16 +20,6 @@ STLayoutUnicode gUnicode;
 STLayoutUnicode UnicodeServices() {
     std::lock_guard<std::mutex> lock(gUnicodeMutex);
     return gUnicode;
-}
-
-// Both halves of a surrogate pair stand for the pair's code point, so they share a script.
-uint32_t nCodePointAt(const WCHAR* p, int32_t n, int32_t i) {
-    const uint32_t c = p[i];
-    if (c >= 0xD800 && c < 0xDC00 && i + 1 < n && p[i + 1] >= 0xDC00 && p[i + 1] < 0xE000)
-        return 0x10000 + ((c - 0xD800) << 10) + (p[i + 1] - 0xDC00u);
-    if (c >= 0xDC00 && c < 0xE000 && i > 0 && p[i - 1] >= 0xD800 && p[i - 1] < 0xDC00)
-        return 0x10000 + ((p[i - 1] - 0xD800u) << 10) + (c - 0xDC00);
-    return c;
 }
 
 double dRunWidth(ITextRun* run) {
@@ -51,6 +42,11 @@ bool bTabStopsInUse(const CTextFormat* format) {
 void SetLayoutUnicode(const STLayoutUnicode& services) {
     std::lock_guard<std::mutex> lock(gUnicodeMutex);
     gUnicode = services;
+}
+
+int32_t nGetLayoutScriptCode(uint32_t codePoint) {
+    const STLayoutUnicode unicode = UnicodeServices();
+    return unicode.nGetScriptCode ? unicode.nGetScriptCode(codePoint) : -1;
 }
 
 // ---- CPlacedRun

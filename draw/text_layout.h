@@ -155,3 +155,5 @@ struct STLayoutUnicode {
     bool (*bReorderText)(const WCHAR* text, int32_t length, CXString& out) = nullptr;
 };
 void SetLayoutUnicode(const STLayoutUnicode& services);
+// The script of a code point from the registered services; -1 without them.
+int32_t nGetLayoutScriptCode(uint32_t codePoint);

@@ -121,7 +121,7 @@ public:
                        const WCHAR* text, SIZE* out, int32_t* fitted) override;
     void DrawGlyphIndices(CDrawFont* font, const STGlyphRun* run, const POINT* origin,
                           const CIntRect* clip) override;
-    // The empty run for a text of no characters.
+    // A Uniscribe run; the empty run for a text of no characters.
     ITextRun* pCreateTextRun(CDrawFont* font, const WCHAR* text, int32_t length,
                              int32_t flags) override;
     // A run of another back-end, in the brush's colour at the rounded origin, each character

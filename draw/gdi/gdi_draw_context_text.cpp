@@ -13,6 +13,7 @@
 #include "draw/gdi/draw_text_flags.h"
 #include "draw/gdi/font_selection.h"
 #include "draw/gdi/gdi_draw_context.h"
+#include "draw/gdi/text_run_uniscribe.h"
 #include "draw/glyph_run.h"
 #include "draw/image_format_lists.h"
 #include "draw/model/draw_brush.h"
@@ -20,7 +21,6 @@
 #include "draw/model/text_style.h"
 #include "draw/run_text_relay.h"
 #include "draw/text_run.h"
-#include "draw/text_run_empty.h"
 #include "foundation/xstring.h"
 #include "platform/win32/draw_text.h"
 #include "platform/win32/gdi.h"
@@ -362,12 +362,15 @@ void CDrawContextGdi::GetImageExtensionList(CXString* out) {
 }
 
 ITextRun* CDrawContextGdi::pCreateTextRun(CDrawFont* font, const WCHAR* text, int32_t length,
-                                          int32_t) {
-    if (!text || length == 0 || (length < 0 && text[0] == 0)) return CTextRunEmpty::pCreate(font);
-    return nullptr;
+                                          int32_t flags) {
+    return CUniscribeTextHelper::pCreateRun(this, font, text, length, flags);
 }
 
 void CDrawContextGdi::DrawTextRun(ITextRun* run, const CTextStyle* style, const CDblPoint* origin) {
-    if (!run || run->pAsUniscribeRun()) return;
+    if (!run) return;
+    if (CTextRunUniscribe* own = run->pAsUniscribeRun()) {
+        CUniscribeTextHelper::DrawRun(this, own, style, origin);
+        return;
+    }
     CRunTextRelay(run, this).bDraw(style, origin);
 }

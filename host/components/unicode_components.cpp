@@ -4,8 +4,10 @@
 #include <unicode/uscript.h>
 
 #include <atomic>
+#include <string_view>
 #include <vector>
 
+#include "platform/fonts/text_utf.h"
 #include "vm/protocol/unicode_components.h"
 
 namespace qxhost {
@@ -46,14 +48,11 @@ public:
         if (!text || !out || length < 0 || capacity < 0) return -1;
         std::vector<FriBidiChar> logical;
         logical.reserve(static_cast<size_t>(length));
-        for (int32_t i = 0; i < length; ++i) {
-            uint32_t c = text[i];
-            if (c >= 0xD800 && c < 0xDC00 && i + 1 < length && text[i + 1] >= 0xDC00 &&
-                text[i + 1] < 0xE000) {
-                c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00u);
-                ++i;
-            }
-            logical.push_back(c);
+        const std::u16string_view view(text, static_cast<size_t>(length));
+        for (size_t i = 0; i < view.size();) {
+            size_t units = 1;
+            logical.push_back(qx::fonts::DecodeUtf16At(view, i, &units));
+            i += units;
         }
         // Levels and reordering only: shaping and mirroring are left to the text's user.
         const auto count = static_cast<FriBidiStrIndex>(logical.size());

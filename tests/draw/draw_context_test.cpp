@@ -358,10 +358,10 @@ TEST(DrawContextBase, ABlurredShadowSpreadsBeyondTheContent) {
     EXPECT_EQ(canvas.Pixel(5, 5), kWhite);
 }
 
-TEST(DrawContextBase, LayoutsWithoutRunsDrawNothing) {
+TEST(DrawContextBase, LayoutsComeBackForAnyFontAndDrawNothingForNoText) {
     GdiCanvas canvas(20, 20);
     const double maxSize[2] = {10, 10};
-    CTextLayout* layout = canvas.context->pCreateTextLayout(u"x", nullptr, nullptr, maxSize, 0);
+    CTextLayout* layout = canvas.context->pCreateTextLayout(u"", nullptr, nullptr, maxSize, 0);
     ASSERT_NE(layout, nullptr);
     EXPECT_EQ(layout->nGetRunCount(), 0);
     layout->Release();
@@ -369,7 +369,7 @@ TEST(DrawContextBase, LayoutsWithoutRunsDrawNothing) {
     ASSERT_NE(layout, nullptr);
     layout->Release();
     const CDblRect box{0, 0, 20, 20};
-    canvas.context->DrawTextBox(u"x", nullptr, nullptr, nullptr, &box, 0);
+    canvas.context->DrawTextBox(u"", nullptr, nullptr, nullptr, &box, 0);
     EXPECT_EQ(canvas.nCount(0, 0, 20, 20, kWhite), 400);
 }
 
