@@ -5,6 +5,7 @@ the interpreter's start-up is not counted. Prints one "<case> <seconds per run>"
     pillow_peer.py codecs <png file> <bmp file> <runs>
     pillow_peer.py geometry <png file> <width> <height> <degrees> <runs>
     pillow_peer.py jpeg <jpeg file> <quality> <runs>
+    pillow_peer.py tiff_webp <tiff file> <webp file> <runs>
     pillow_peer.py quantize <png file> <degrees> <runs>
     pillow_peer.py table <png file> <half-size png file> <bmp file> <runs>
 
@@ -84,6 +85,13 @@ def jpeg(path, quality, runs):
     print("jpeg_encode", timed(runs, save))
 
 
+def tiff_webp(tiff_path, webp_path, runs):
+    tiff = open(tiff_path, "rb").read()
+    webp = open(webp_path, "rb").read()
+    print("tiff_decode", timed(runs, lambda: decode(tiff)))
+    print("webp_decode", timed(runs, lambda: decode(webp)))
+
+
 def mean_error(a, b):
     means = ImageStat.Stat(ImageChops.difference(a.convert("RGB"), b.convert("RGB"))).mean
     return sum(means) / len(means)
@@ -123,6 +131,8 @@ def main(argv):
         codecs(argv[2], argv[3], int(argv[4]))
     elif len(argv) == 5 and argv[1] == "jpeg":
         jpeg(argv[2], int(argv[3]), int(argv[4]))
+    elif len(argv) == 5 and argv[1] == "tiff_webp":
+        tiff_webp(argv[2], argv[3], int(argv[4]))
     elif len(argv) == 5 and argv[1] == "quantize":
         quantize(argv[2], float(argv[3]), int(argv[4]))
     elif len(argv) == 7 and argv[1] == "geometry":

@@ -1,5 +1,6 @@
-// CCodecIcw: the codec class of two-plane icons with the "IBM" header (type 16). Its decoder is not
-// part of the library yet: decoding answers false, so loads fall back to the other codecs.
+// CCodecIcw: the codec class of two-plane icons with the "IBM" header (type 16): one prefix
+// byte and a bitmap file holding a mask and then the colour image, of one size and depth. The
+// result is a DIB whose block carries the mask plane after the colour rows.
 #pragma once
 
 #include "image/dib_image.h"
@@ -8,7 +9,8 @@ class CCodecIcw final : public CDibImage {
 public:
     explicit CCodecIcw(CImageLibrary* owner) : CDibImage(owner) {}
 
-    bool bLoadFromStream(CStreamHolder*, int32_t, CXError*) override { return false; }
+    // Read failures of the two file headers reach the caller's error object.
+    bool bLoadFromStream(CStreamHolder* stream, int32_t kind, CXError* error) override;
     int32_t nGetFormatNameId() override { return 1401; }
     int32_t nGetTypeId() override { return 16; }
 

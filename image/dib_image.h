@@ -79,8 +79,11 @@ public:
     int32_t nGetStretchMode() const { return m_nStretchMode; }
     CRenderedBitmapCache& rGetCache() { return m_cache; }
 
-private:
+protected:
+    // What a clone of any raster class copies besides the data block.
     void CopyRasterCloneFields(CDibImage& clone) const;
+
+private:
     // An image never given a source rectangle shows its whole bitmap.
     void ShowWholeBitmapWithoutSource();
     void ConvertTo24BitSections();

@@ -12,10 +12,7 @@
 
 #include "platform/win32/gdi_types.h"
 #include "platform/win32/types.h"
-
-// Icon handles (user32); the same declaration as the stand-in's handles, so repeating it is
-// harmless.
-QX_DECLARE_HANDLE(HICON);
+#include "platform/win32/user_icons.h"
 
 class CDrawParams;
 class CExifSegment;

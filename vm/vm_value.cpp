@@ -195,6 +195,14 @@ void CVMValue::SetUInt32(uint32_t value) {
     StoreAs(kVMUInt32, &value);
 }
 
+void CVMValue::SetInt16(int16_t value) {
+    StoreAs(kVMInt16, &value);
+}
+
+void CVMValue::SetFloat(float value) {
+    StoreAs(kVMReal4, &value);
+}
+
 void CVMValue::SetInt32(int32_t value) {
     StoreAs(kVMInt32, &value);
 }
@@ -221,4 +229,8 @@ void CVMValue::SetObjectRef(CQXUnknown* object) {
 
 void CVMValue::SetHeapUnicode(LPCWSTR text) {
     StoreAs(kVMWideHeapText, text);
+}
+
+void CVMValue::SetHeapAnsi(const char* text) {
+    StoreAs(kVMAnsiHeapText, text);
 }

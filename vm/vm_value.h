@@ -73,7 +73,9 @@ public:
     void SetUInt8(uint8_t value);
     void SetUInt16(uint16_t value);
     void SetUInt32(uint32_t value);
+    void SetInt16(int16_t value);
     void SetInt32(int32_t value);
+    void SetFloat(float value);
     void SetDouble(double value);
     void SetBuffer(const CXBlob& blob);
     // Type 28 holding a copy of the bytes; the result of the copy.
@@ -82,6 +84,8 @@ public:
     void SetObjectRef(CQXUnknown* object);
     // Type 110 holding a heap copy of the text (none for an empty text).
     void SetHeapUnicode(LPCWSTR text);
+    // Type 18 holding a heap copy of the 8-bit text.
+    void SetHeapAnsi(const char* text);
 
 private:
     void StoreAs(uint16_t type, const void* argument);

@@ -70,7 +70,9 @@ TEST_F(CodecFactory, MakesTheClassOfEachType) {
         EXPECT_EQ(image->nGetTypeId(), row.reports) << row.type;
         EXPECT_EQ(image->nGetFormatNameId(), row.nameId) << row.type;
         EXPECT_EQ(image->nGetRefCount(), 1);
-        EXPECT_EQ(image->nGetPageCount(), 1);
+        // Icons count their entries: none before a load.
+        const bool icon = row.reports == 9;
+        EXPECT_EQ(image->nGetPageCount(), icon ? 0 : 1) << row.type;
     }
     for (int32_t type : {0, 19, 102, -1})
         EXPECT_EQ(m_factory->pCreateCodec(type), nullptr);
