@@ -129,7 +129,10 @@ int main(int argc, char** argv) {
     const double pango = at("layout/pango");
     std::printf("\n%-34s %10s %12s %14s %8s\n", "best of runs (ms)", "module", "Pango/cairo",
                 "module/Pango", "target");
-    std::printf("%-34s %10.1f %12.1f %14.2f %8s\n", "lay out and draw 5000 words", module, pango,
-                pango > 0 ? module / pango : 0.0, "2.50");
+    std::printf("%-34s %10.1f %12.1f %14.2f %8s\n", "lay out and draw 5000 words", module * 1e3,
+                pango * 1e3, pango > 0 ? module / pango : -1.0, "2.50");
+    std::fflush(stdout);
+    // Pango's font map holds fontconfig caches; the font system finishes fontconfig at exit.
+    pango_cairo_font_map_set_default(nullptr);
     return 0;
 }
