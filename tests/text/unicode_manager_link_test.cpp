@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "draw/gdi/text_run_uniscribe.h"
 #include "draw/text_layout.h"
 #include "foundation/vm_links.h"
 #include "vm/protocol/unicode_components.h"
@@ -103,6 +104,15 @@ TEST_F(UnicodeLinkTest, ThreadsShareOneFetch) {
         t.join();
     EXPECT_EQ(wrong, 0);
     EXPECT_EQ(services.queries, 1);
+}
+
+TEST_F(UnicodeLinkTest, TextScriptIsTheFirstNonCommonScriptOrZero) {
+    services.answer = false;
+    EXPECT_EQ(nGetTextScript(u"\u0633", 1), 0);  // no component
+    services.answer = true;
+    EXPECT_EQ(nGetTextScript(u"\u0633a", 2), 2);
+    EXPECT_EQ(nGetTextScript(nullptr, 3), 0);
+    EXPECT_EQ(nGetTextScript(u"", 0), 0);
 }
 
 }  // namespace
