@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "draw/bitmap_effects.h"
+#include "draw/box_anchor.h"
 #include "draw/draw_services_impl.h"
 #include "draw/draw_surface.h"
 #include "draw/gdi_alpha_marks.h"
@@ -14,6 +15,8 @@
 #include "draw/model/path_paint.h"
 #include "draw/model/text_style.h"
 #include "draw/picture.h"
+#include "draw/text_layout.h"
+#include "draw/text_run.h"
 
 namespace {
 
@@ -145,9 +148,12 @@ CTextLayout* CDrawContextBase::pCreateTextLayout(const WCHAR* text, CDrawFont* f
     return pCreateTextLayoutLen(text, -1, font, format, maxSize, flags);
 }
 
-CTextLayout* CDrawContextBase::pCreateTextLayoutLen(const WCHAR*, int32_t, CDrawFont*,
-                                                    const CTextFormat*, const double*, int32_t) {
-    return nullptr;  // no layout engine in this build: no layout
+CTextLayout* CDrawContextBase::pCreateTextLayoutLen(const WCHAR* text, int32_t length,
+                                                    CDrawFont* font, const CTextFormat* format,
+                                                    const double* maxSize, int32_t flags) {
+    auto layout = std::make_unique<CTextLayout>();
+    layout->Build(this, text, length, font, format, maxSize, flags);
+    return layout.release();
 }
 
 void CDrawContextBase::DrawTextBoxNoFlags(const WCHAR* text, CDrawFont* font,
@@ -176,16 +182,56 @@ void CDrawContextBase::DrawTextBoxLen(const WCHAR* text, int32_t length, CDrawFo
     if (!layout) return;
     const CDblPoint anchor{box->x, box->y};
     DrawTextLayout(layout, style, &anchor, 1);
-    // No layout comes back without the layout engine, whose release belongs here with it.
+    layout->Release();
 }
 
-void CDrawContextBase::DrawTextLayout(CTextLayout*, const CTextStyle*, const CDblPoint*, int32_t) {
-    // Layouts are made and drawn by the layout engine; none exists in this build.
+void CDrawContextBase::DrawTextLayout(CTextLayout* layout, const CTextStyle* style,
+                                      const CDblPoint* anchor, int32_t anchorCode) {
+    if (!layout || !anchor) return;
+    const int32_t runs = layout->nGetRunCount();
+    double size[2] = {0.0, 0.0};
+    layout->GetSize(size);
+    const STFontMetrics* metrics = layout->pGetMetrics();
+    const CDblPoint origin =
+        AlignBoxToAnchor(*anchor, &metrics->dAscent, size[0], size[1], anchorCode);
+    for (int32_t i = 0; i < runs; ++i) {
+        CPlacedRun* placed = layout->pGetRun(i);
+        if (!placed) continue;
+        ITextRun* run = placed->pGetRun();
+        if (!run) continue;
+        const CDblPoint* offset = placed->pGetPosition();
+        const CDblPoint at{origin.x + offset->x, origin.y + offset->y};
+        DrawTextRun(run, style, &at);
+        run->Release();
+    }
+    if (!style || (!style->nUnderline && !style->nStrikeOut)) return;
+    for (int32_t line = 0; line < layout->nGetLineCount(); ++line) {
+        double lineOrigin[2] = {0.0, 0.0};
+        double lineSize[2] = {0.0, 0.0};
+        layout->GetLineOrigin(lineOrigin, line);
+        layout->GetLineSize(lineSize, line);
+        DrawTextDecorations(metrics->dAscent, metrics->dDescent, metrics->dHeight, style,
+                            origin.x + lineOrigin[0], origin.y + lineOrigin[1], lineSize[0],
+                            lineSize[1]);
+    }
 }
 
-void CDrawContextBase::DrawTextRunAnchored(ITextRun*, const CTextStyle*, const CDblPoint*,
-                                           int32_t) {
-    // Runs are made by the text-run back-ends; none exists in this build.
+void CDrawContextBase::DrawTextRunAnchored(ITextRun* run, const CTextStyle* style,
+                                           const CDblPoint* anchor, int32_t anchorCode) {
+    if (!run || !anchor) return;
+    STFontMetrics metrics;
+    if (CDrawFont* font = run->pGetFont()) {
+        IDrawSurface* surface = pGetSurface();
+        font->GetMetrics(&metrics, surface, 0);
+        if (surface) surface->Release();
+    }
+    double size[2] = {0.0, 0.0};
+    run->GetSize(size);
+    const CDblPoint origin =
+        AlignBoxToAnchor(*anchor, &metrics.dAscent, size[0], size[1], anchorCode);
+    DrawTextRun(run, style, &origin);
+    DrawTextDecorations(metrics.dAscent, metrics.dDescent, metrics.dHeight, style, origin.x,
+                        origin.y, size[0], size[1]);
 }
 
 namespace {

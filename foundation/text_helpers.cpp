@@ -164,3 +164,15 @@ LPCWSTR pReplaceExponentD(LPCWSTR text, LPWSTR buffer30, CXString& longText) {
     longText.pGetData()[at] = u'E';
     return longText.pGetText();
 }
+
+uint32_t nCodePointAt(const WCHAR* text, int32_t length, int32_t index) {
+    const uint32_t c = text[index];
+    auto high = [](uint32_t u) { return u >= 0xD800 && u < 0xDC00; };
+    auto low = [](uint32_t u) { return u >= 0xDC00 && u < 0xE000; };
+    auto pair = [](uint32_t h, uint32_t l) {
+        return 0x10000 + ((h - 0xD800) << 10) + (l - 0xDC00);
+    };
+    if (high(c) && index + 1 < length && low(text[index + 1])) return pair(c, text[index + 1]);
+    if (low(c) && index > 0 && high(text[index - 1])) return pair(text[index - 1], c);
+    return c;
+}

@@ -35,3 +35,6 @@ LPWSTR pMultiByteToHeapText(LPCSTR text, int32_t bytes, UINT codePage);
 // Prepares a number text for the C runtime's parser ("1.5d3" -> "1.5E3"): the text itself,
 // a copy in `buffer30` (30 units) or in `longText`, or null when it cannot be a number.
 LPCWSTR pReplaceExponentD(LPCWSTR text, LPWSTR buffer30, CXString& longText);
+
+// The code point at index: both halves of a surrogate pair stand for the pair's code point.
+uint32_t nCodePointAt(const WCHAR* text, int32_t length, int32_t index);

@@ -154,6 +154,65 @@ int32_t CXString::nFind(LPCWSTR pattern, int32_t patternLength, int32_t start) c
     return -1;
 }
 
+int32_t CXString::nReverseFind(LPCWSTR text) const {
+    if (text == nullptr || *text == 0) return -1;
+    int32_t patternLength = nWideLength(text);
+    int32_t length = nGetLength();
+    size_t bytes = static_cast<size_t>(patternLength) * sizeof(WCHAR);
+    for (int32_t i = length - patternLength; i >= 0; --i)
+        if (std::memcmp(m_pData + i, text, bytes) == 0) return i;
+    return -1;
+}
+
+int32_t CXString::nReplaceN(LPCWSTR find, int32_t findLength, LPCWSTR replacement,
+                            int32_t replacementLength) {
+    if (find == nullptr || findLength <= 0) return kStringOk;
+    if (replacement == nullptr) replacementLength = 0;
+    int32_t length = nGetLength();
+    std::u16string result;
+    int32_t from = 0;
+    bool found = false;
+    for (int32_t at = nFind(find, findLength, 0); at >= 0; at = nFind(find, findLength, from)) {
+        found = true;
+        result.append(m_pData + from, static_cast<size_t>(at - from));
+        if (replacementLength > 0)
+            result.append(replacement, static_cast<size_t>(replacementLength));
+        from = at + findLength;
+    }
+    if (!found) return kStringOk;
+    result.append(m_pData + from, static_cast<size_t>(length - from));
+    if (result.size() > static_cast<size_t>(INT32_MAX)) return kStringTooLarge;
+    if (result.empty()) {
+        Empty();
+        return kStringOk;
+    }
+    CXString fresh;
+    if (int32_t code = fresh.nAssignN(result.data(), static_cast<int32_t>(result.size())))
+        return code;
+    *this = std::move(fresh);
+    return kStringOk;
+}
+
+void CXString::Replace(LPCWSTR find, LPCWSTR replacement) {
+    if (find == nullptr) return;
+    nReplaceN(find, nWideLength(find), replacement,
+              replacement == nullptr ? 0 : nWideLength(replacement));
+}
+
+int32_t CXString::nSetLengthPadded(int32_t count) {
+    int32_t length = nGetLength();
+    if (count < 0) return kStringOk;
+    if (count <= length) {
+        Truncate(count);
+        return kStringOk;
+    }
+    if (int32_t code = nGrowBuffer(count)) return code;
+    for (int32_t i = length; i < count; ++i)
+        m_pData[i] = u' ';
+    SetLengthUnits(count);
+    return kStringOk;
+}
+
 int32_t CXString::nFormat(LPCWSTR format, ...) {
     va_list args;
     va_start(args, format);

@@ -42,6 +42,15 @@ public:
     void ReplaceWithEllipsis(int32_t start, int32_t count);
     // First index >= start where the pattern occurs, or -1.
     int32_t nFind(LPCWSTR pattern, int32_t patternLength, int32_t start) const;
+    // Index of the last occurrence of the text, -1 when it is absent or empty.
+    int32_t nReverseFind(LPCWSTR text) const;
+    // Every occurrence of find, left to right without overlaps, becomes the replacement (null
+    // counts as empty); an empty find changes nothing. The result is built in a new buffer.
+    int32_t nReplaceN(LPCWSTR find, int32_t findLength, LPCWSTR replacement,
+                      int32_t replacementLength);
+    void Replace(LPCWSTR find, LPCWSTR replacement);
+    // Truncates to count units, or pads with blanks to count units.
+    int32_t nSetLengthPadded(int32_t count);
 
     // printf into a new buffer, then the old one is released. "%s", "%ls", "%ws" take
     // UTF-16 texts (const WCHAR*), "%hs" and "%S" 8-bit texts (code page 1252), "%c" a WCHAR,

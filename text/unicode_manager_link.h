@@ -9,6 +9,11 @@ struct CUnicodeManagerLink {
 
     // The holder, made on first use.
     static CUnicodeManagerLink& Instance();
+
+    // The cached component, asked of the VM's services on first use (again after a failed
+    // request); null without services or component. Safe on any thread.
+    static IComposanteProxy* pGetUnicodeManager();
+    static IComposanteProxy* pGetUnicodeRenderer();
 };
 
 // Forgets the cached "UnicodeManager" and "UnicodeRenderer" components (final module stop).

@@ -16,7 +16,11 @@
 #include "draw/model/draw_pen.h"
 #include "draw/model/font_desc.h"
 #include "draw/model/text_format.h"
+#include "draw/model/text_style.h"
 #include "draw/surface_dc_scope.h"
+#include "draw/text_run.h"
+#include "foundation/vm_links.h"
+#include "foundation/xstring_a.h"
 #include "platform/win32/draw_text.h"
 #include "platform/win32/gdi.h"
 #include "platform/win32/gdi_text.h"
@@ -24,6 +28,7 @@
 #include "platform/win32/mul_div.h"
 #include "platform/win32/user.h"
 #include "vm/protocol/font_value.h"
+#include "vm/protocol/markup_text.h"
 #include "vm/protocol/zep_image.h"
 
 namespace {
@@ -73,6 +78,18 @@ void PaintXorText(HDC dc, int32_t x, int32_t y, LPCWSTR text, COLORREF colour, b
         DeleteObject(bitmap);
     }
     DeleteDC(memory);
+}
+
+// No current font: the context's fresh font with the face "System".
+void EnsureFont(IDrawContext* context, IDrawAttributes* attributes) {
+    if (attributes->pGetFont() != nullptr) return;
+    CFontDesc desc;
+    if (CDrawFont* fresh = context->pCreateFont()) {
+        fresh->GetDesc(&desc);
+        fresh->Release();
+    }
+    desc.sFaceName = u"System";
+    attributes->SetFont(context, &desc);
 }
 
 }  // namespace
@@ -127,7 +144,19 @@ void CDrawingComposante::PaintText(IZEPImage* destination, int32_t x, int32_t y,
                          ? ColourValue(0)
                          : ColourValue(nResolveColourFor(&penColour, context));
     }
-    // Text runs (attribute flag 0x20) come with the text-run layer.
+    if ((attributes->nGetFlags() & IDrawAttributes::kFlagTextRuns) != 0) {
+        // Before any font was set the run needs the same default font as the DC path.
+        EnsureFont(context, attributes);
+        CDrawFont* font = attributes->pGetFont();
+        if (font != nullptr) font->SetUnitSize(destination->dGetScale());
+        ITextRun* run = context->pCreateTextRun(font, text != nullptr ? text : u"", -1, 1);
+        const CTextStyle style(&textColour);
+        const CDblPoint origin{static_cast<double>(x), static_cast<double>(y)};
+        if (run != nullptr) context->DrawTextRun(run, &style, &origin);
+        frame.Invalidate(nullptr);
+        if (run != nullptr) run->Release();
+        return;
+    }
     // An Image hands out its DC only to callers that asked for one when drawing began; the
     // surface of its context serves the others.
     HDC dc = destination->hGetDC(attributes->nGetFlags(), kContextBitsPerPixel);
@@ -150,15 +179,7 @@ void CDrawingComposante::PaintText(IZEPImage* destination, int32_t x, int32_t y,
     format.nNoPrefix = atPoint ? 1 : 0;
     format.colour = textColour;
     format.nMultiLine = 0;
-    if (attributes->pGetFont() == nullptr) {
-        CFontDesc desc;
-        if (CDrawFont* fresh = context->pCreateFont()) {
-            fresh->GetDesc(&desc);
-            fresh->Release();
-        }
-        desc.sFaceName = u"System";
-        attributes->SetFont(context, &desc);
-    }
+    EnsureFont(context, attributes);
     if (state != nullptr && state->nSmoothLines != 0 && alpha == 255) alpha = 254;
     format.nAlpha = alpha;
     CDrawFont* font = attributes->pGetFont();
@@ -213,4 +234,34 @@ void CDrawingComposante::SetFontFromValue(IZEPImage* destination, const void* fo
         if (fontValue != nullptr) colour = static_cast<const STVMFontValue*>(fontValue)->nColour;
     }
     if (colour != kFontValueNoColour) SetPenColour(destination, colour);
+}
+
+void CDrawingComposante::PaintMarkupText(IZEPImage* destination, int32_t x, int32_t y, LPCWSTR text,
+                                         int32_t width, int32_t height) {
+    if (gpVMServices == nullptr) return;
+    auto* factory = static_cast<IMarkupFactoryProxy*>(gpVMServices->pQueryComposanteProxy(
+        kMarkupFactoryProxy, kMarkupFactoryComposante, kMarkupFactoryName, pGetError()));
+    if (factory == nullptr) return;
+    CXStringA narrow;
+    const UINT codePage = gpVMLocale != nullptr ? gpVMLocale->nGetCodePage() : CP_ACP;
+    if (text != nullptr && *text != 0) narrow.nAssignWide(text, -1, 0, codePage);
+    IMarkupDocument* document = factory->pParse(narrow.pGetText(), 0, -1);
+    IMarkupRenderer* renderer = nullptr;
+    if (document != nullptr) {
+        CDrawFrame frame(*this, destination, false);
+        IDrawContext* context = frame.pContext();
+        if (context != nullptr) renderer = factory->pCreateRenderer(context);
+        if (renderer != nullptr) {
+            if (width < 0) width = destination->nGetWidth() - x;
+            if (height < 0) height = destination->nGetHeight() - y;
+            const POINT extent{x + width, y + height};
+            document->Layout(renderer, &extent);
+            const RECT box{x, y, x + width, y + height};
+            document->Draw(renderer, &box);
+            frame.Invalidate(nullptr);
+            renderer->Release();
+        }
+    }
+    factory->Release();
+    if (document != nullptr) document->Release();
 }

@@ -24,9 +24,6 @@ void SaveNotAvailable(CDrawingComposante* instance, CVMValue* result, LPCWSTR wh
 
 }  // namespace
 
-void CDrawingComposante::PaintMarkupText(IZEPImage*, int32_t, int32_t, LPCWSTR, int32_t, int32_t) {
-    NotAvailable(this, u"marked-up text");
-}
 void CDrawingComposante::SaveIcone(CVMValue* result, void*, LPCWSTR) {
     SaveNotAvailable(this, result, u"save an icon");
 }

@@ -126,14 +126,15 @@ public:
                        const WCHAR* text, SIZE* out, int32_t* fitted) override;
     void DrawGlyphIndices(CDrawFont* font, const STGlyphRun* run, const POINT* origin,
                           const CIntRect* clip) override;
-    ITextRun* pCreateTextRun(CDrawFont*, const WCHAR*, int32_t, int32_t) override {
-        return nullptr;
-    }
+    // A Uniscribe run; the empty run for a text of no characters.
+    ITextRun* pCreateTextRun(CDrawFont* font, const WCHAR* text, int32_t length,
+                             int32_t flags) override;
     // A run of another back-end, in the brush's colour at the rounded origin, each character
     // advanced to the next caret position.
     void DrawRunText(CDrawFont* font, const CDrawBrush* brush, const CDblPoint* origin,
                      const STRunText* run) override;
-    void DrawTextRun(ITextRun*, const CTextStyle*, const CDblPoint*) override {}
+    // Runs of other back-ends are drawn through this context's own character output.
+    void DrawTextRun(ITextRun* run, const CTextStyle* style, const CDblPoint* origin) override;
     void SetGdiTextRuns(int32_t) override {}
     CHtmlRenderHost* pCreateHtmlRenderer() override { return nullptr; }
 

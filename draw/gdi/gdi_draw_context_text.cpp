@@ -13,11 +13,14 @@
 #include "draw/gdi/draw_text_flags.h"
 #include "draw/gdi/font_selection.h"
 #include "draw/gdi/gdi_draw_context.h"
+#include "draw/gdi/text_run_uniscribe.h"
 #include "draw/glyph_run.h"
 #include "draw/image_format_lists.h"
 #include "draw/model/draw_brush.h"
 #include "draw/model/text_format.h"
 #include "draw/model/text_style.h"
+#include "draw/run_text_relay.h"
+#include "draw/text_run.h"
 #include "foundation/xstring.h"
 #include "platform/win32/draw_text.h"
 #include "platform/win32/gdi.h"
@@ -356,4 +359,18 @@ void CDrawContextGdi::GetImageFormatList(CXString* out) {
 
 void CDrawContextGdi::GetImageExtensionList(CXString* out) {
     if (out != nullptr) GetLibraryExtensionList(pGetOwner(), *out);
+}
+
+ITextRun* CDrawContextGdi::pCreateTextRun(CDrawFont* font, const WCHAR* text, int32_t length,
+                                          int32_t flags) {
+    return CUniscribeTextHelper::pCreateRun(this, font, text, length, flags);
+}
+
+void CDrawContextGdi::DrawTextRun(ITextRun* run, const CTextStyle* style, const CDblPoint* origin) {
+    if (!run) return;
+    if (CTextRunUniscribe* own = run->pAsUniscribeRun()) {
+        CUniscribeTextHelper::DrawRun(this, own, style, origin);
+        return;
+    }
+    CRunTextRelay(run, this).bDraw(style, origin);
 }

@@ -3,12 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
+#include "component/draw_attributes.h"
 #include "component/functions/text_functions.h"
 #include "draw/draw_font.h"
 #include "draw/model/font_desc.h"
+#include "foundation/vm_links.h"
 #include "tests/component/functions_test_destination.h"
 #include "vm/protocol/font_value.h"
+#include "vm/protocol/markup_text.h"
 
 namespace {
 
@@ -163,6 +167,18 @@ TEST(TextFunctions, WithoutAFontTheSystemFaceIsSet) {
     EXPECT_GT(nInk(destination, 0, 0, 120, 40), 0);
 }
 
+TEST(TextFunctions, TextRunsBeforeAnyFontTakeTheSystemFaceAtTheDestinationScale) {
+    for (const char16_t* text : {u"", u"Sys"}) {
+        TestDestination destination(120, 40);
+        DrawingInstance instance;
+        ASSERT_TRUE(instance->bBeginDrawing(&destination, IDrawAttributes::kFlagTextRuns));
+        instance->PaintText(&destination, 2, 2, text, kBlack, true);
+        EXPECT_EQ(Face(CurrentDesc(destination)), u"System");
+        EXPECT_EQ(destination.pAttributes()->pGetFont()->dGetUnitSize(), destination.dGetScale());
+        EXPECT_TRUE(destination.dcFlags.empty());  // the run path asks for no device context
+    }
+}
+
 TEST(TextFunctions, BoxProcessesPrefixesAndPointDoesNot) {
     // Position flag 0 draws in a box with "&" marking a mnemonic; at a point "&" is drawn.
     TestDestination box(200, 40);
@@ -216,3 +232,94 @@ TEST(TextFunctions, XorTextTwiceRestoresEveryPixel) {
 }
 
 }  // namespace
+
+namespace markup {
+
+struct Log {
+    std::vector<std::string> events;
+};
+
+class Renderer final : public IMarkupRenderer {
+public:
+    explicit Renderer(Log& log) : log_(log) {}
+    void Release() override { log_.events.push_back("release renderer"); }
+    Log& log_;
+};
+
+class Document final : public IMarkupDocument {
+public:
+    explicit Document(Log& log) : log_(log) {}
+    void Release() override { log_.events.push_back("release document"); }
+    void Layout(IMarkupRenderer*, const POINT* extent) override {
+        log_.events.push_back("layout " + std::to_string(extent->x) + "," +
+                              std::to_string(extent->y));
+    }
+    void Draw(IMarkupRenderer*, const RECT* box) override {
+        log_.events.push_back("draw " + std::to_string(box->left) + "," + std::to_string(box->top) +
+                              "," + std::to_string(box->right) + "," + std::to_string(box->bottom));
+    }
+    Log& log_;
+};
+
+class Factory final : public IMarkupFactoryProxy {
+public:
+    explicit Factory(Log& log) : log_(log), document_(log), renderer_(log) {}
+    int32_t nGetProtocol() override { return 1; }
+    int32_t nGetVersion() override { return 1; }
+    int32_t nGetComposante() override { return 5; }
+    void Release() override { log_.events.push_back("release factory"); }
+    IMarkupDocument* pParse(const char* text, int32_t start, int32_t length) override {
+        log_.events.push_back("parse " + std::string(text) + " " + std::to_string(start) + " " +
+                              std::to_string(length));
+        return &document_;
+    }
+    IMarkupRenderer* pCreateRenderer(IDrawContext* context) override {
+        log_.events.push_back(context != nullptr ? "renderer" : "renderer without context");
+        return &renderer_;
+    }
+    Log& log_;
+    Document document_;
+    Renderer renderer_;
+};
+
+class Services final : public IVMServices {
+public:
+    explicit Services(Log& log) : factory(log) {}
+    IComposanteProxy* pQueryComposanteProxy(int32_t code, int32_t composante, LPCWSTR name,
+                                            CXError*) override {
+        asked = code * 100 + composante;
+        return available && std::u16string(name) == u"ParseurFactory" ? &factory : nullptr;
+    }
+    void* pCreateComposanteObject(int32_t, int32_t, int32_t, int32_t, LPCWSTR, int32_t,
+                                  int32_t) override {
+        return nullptr;
+    }
+    int32_t nGetServiceValue(int32_t, int32_t) override { return 0; }
+    Factory factory;
+    bool available = true;
+    int32_t asked = 0;
+};
+
+TEST(MarkupText, ParsesLaysOutAndDrawsThroughTheFactoryInOrder) {
+    Log log;
+    Services services(log);
+    IVMServices* saved = gpVMServices;
+    gpVMServices = &services;
+    {
+        TestDestination destination(120, 40);
+        DrawingInstance instance;
+        instance->PaintMarkupText(&destination, 10, 5, u"<b>caf\u00e9</b>", -1, -1);
+        EXPECT_EQ(services.asked, 205);
+        EXPECT_EQ(log.events,
+                  (std::vector<std::string>{"parse <b>caf\xe9</b> 0 -1", "renderer",
+                                            "layout 120,40", "draw 10,5,120,40", "release renderer",
+                                            "release factory", "release document"}));
+        log.events.clear();
+        services.available = false;
+        instance->PaintMarkupText(&destination, 0, 0, u"x", 5, 5);
+        EXPECT_TRUE(log.events.empty());
+    }
+    gpVMServices = saved;
+}
+
+}  // namespace markup

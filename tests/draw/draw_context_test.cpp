@@ -11,6 +11,7 @@
 #include "draw/model/draw_path.h"
 #include "draw/model/path_paint.h"
 #include "draw/model/text_style.h"
+#include "draw/text_layout.h"
 #include "gdi_canvas.h"
 
 namespace {
@@ -357,13 +358,18 @@ TEST(DrawContextBase, ABlurredShadowSpreadsBeyondTheContent) {
     EXPECT_EQ(canvas.Pixel(5, 5), kWhite);
 }
 
-TEST(DrawContextBase, TextLayoutsNeedTheLayoutEngine) {
+TEST(DrawContextBase, LayoutsComeBackForAnyFontAndDrawNothingForNoText) {
     GdiCanvas canvas(20, 20);
     const double maxSize[2] = {10, 10};
-    EXPECT_EQ(canvas.context->pCreateTextLayout(u"x", nullptr, nullptr, maxSize, 0), nullptr);
-    EXPECT_EQ(canvas.context->pCreateTextLayoutNoFlags(u"x", nullptr, nullptr, nullptr), nullptr);
+    CTextLayout* layout = canvas.context->pCreateTextLayout(u"", nullptr, nullptr, maxSize, 0);
+    ASSERT_NE(layout, nullptr);
+    EXPECT_EQ(layout->nGetRunCount(), 0);
+    layout->Release();
+    layout = canvas.context->pCreateTextLayoutNoFlags(u"x", nullptr, nullptr, nullptr);
+    ASSERT_NE(layout, nullptr);
+    layout->Release();
     const CDblRect box{0, 0, 20, 20};
-    canvas.context->DrawTextBox(u"x", nullptr, nullptr, nullptr, &box, 0);
+    canvas.context->DrawTextBox(u"", nullptr, nullptr, nullptr, &box, 0);
     EXPECT_EQ(canvas.nCount(0, 0, 20, 20, kWhite), 400);
 }
 

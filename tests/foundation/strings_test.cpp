@@ -590,3 +590,38 @@ TEST(StringFallbackTest, RefusesBadSizes) {
     fallback.Free(data);
     EXPECT_FALSE(fallback.bOwns(data));
 }
+
+TEST(XStringLayoutHelpers, ReplaceReverseFindAndPaddedLength) {
+    const struct {
+        const char16_t* text;
+        const char16_t* find;
+        const char16_t* replacement;
+        const char16_t* result;
+    } replaces[] = {
+        {u"a&&b&&", u"&&", u"&", u"a&b&"}, {u"aaa", u"aa", u"b", u"ba"},  // left to right, no
+                                                                          // overlaps
+        {u"abc", u"b", nullptr, u"ac"},    {u"abc", u"", u"x", u"abc"},  {u"abc", u"abc", u"", u""},
+    };
+    for (const auto& c : replaces) {
+        CXString text(c.text);
+        const CXString shared = text;
+        text.Replace(c.find, c.replacement);
+        EXPECT_EQ(std::u16string(text.pGetText()), std::u16string(c.result));
+        EXPECT_EQ(std::u16string(shared.pGetText()), std::u16string(c.text));
+    }
+    const CXString text(u"abcabc");
+    EXPECT_EQ(text.nReverseFind(u"bc"), 4);
+    EXPECT_EQ(text.nReverseFind(u"abcabc"), 0);
+    EXPECT_EQ(text.nReverseFind(u"x"), -1);
+    EXPECT_EQ(text.nReverseFind(u""), -1);
+    EXPECT_EQ(text.nReverseFind(u"abcabca"), -1);
+
+    CXString padded(u"ab");
+    padded.nSetLengthPadded(5);
+    EXPECT_EQ(std::u16string(padded.pGetText()), u"ab   ");
+    padded.nSetLengthPadded(1);
+    EXPECT_EQ(std::u16string(padded.pGetText()), u"a");
+    CXString empty;
+    empty.nSetLengthPadded(2);
+    EXPECT_EQ(std::u16string(empty.pGetText()), u"  ");
+}
