@@ -89,6 +89,11 @@ TEST(NinePart, EachPartLandsInItsPlace) {
                                  {180, 2, kParts[2]},
                                  {5, 84, kParts[3]},
                                  {5, 85, kParts[6]}});
+    // The centre switched off leaves the destination's middle as it was.
+    ContextPtr without = WhiteContext(200, 100);
+    desc.abParts[4] = 0;
+    without->PaintNinePartImage(picture.get(), &params, &desc, &destination, nullptr);
+    ExpectProbes(without.get(), {{95, 45, kWhite}, {95, 2, kParts[1]}, {5, 45, kParts[3]}});
 }
 
 TEST(NinePart, NarrowDestinationsGiveWayOnTheRight) {
