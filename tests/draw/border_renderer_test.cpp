@@ -155,6 +155,21 @@ TEST(BorderStrategies, SquareCornerOfTwoColoursIsBlendedAcrossItsSquare) {
     EXPECT_EQ(corner->paintLine.y, 20.0);
     EXPECT_EQ(corner->paintLine.width, 20.0);
     EXPECT_EQ(corner->paintLine.height, 10.0);
+    // Pixels: the square's diagonal from its upper left is a 40-60 % mix of the two sides' colours,
+    // the left side's colour leads at its lower left and the top's at its upper right.
+    const auto blueShare = [&](int32_t x, int32_t y) {
+        const COLORREF pixel = canvas.Pixel(x, y);
+        EXPECT_EQ(GetGValue(pixel), 0) << x << ", " << y;
+        EXPECT_NEAR(GetRValue(pixel) + GetBValue(pixel), 255, 3) << x << ", " << y;
+        return GetBValue(pixel) / 255.0;
+    };
+    for (int32_t x = 10; x < 20; ++x) {
+        const double share = blueShare(x, x);
+        EXPECT_GE(share, 0.4) << x;
+        EXPECT_LE(share, 0.6) << x;
+    }
+    EXPECT_GT(blueShare(10, 19), 0.8);
+    EXPECT_LT(blueShare(19, 10), 0.2);
 }
 
 TEST(BorderPixels, DottedSideStartsWithADotAndCarriesItsRemainder) {

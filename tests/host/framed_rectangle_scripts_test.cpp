@@ -110,3 +110,16 @@ TEST(FramedRectangleScripts, FrameTakesEachPartOnce) {
     EXPECT_NE(result.status, qxrun::kScriptOk);
     EXPECT_NE(result.err.find("one place"), std::string::npos) << result.err;
 }
+
+TEST(FramedRectangleScripts, GradientFondFillsWithItsDegrade) {
+    // Red at the top to blue at the bottom: the top row red, the last row nearly blue, the
+    // middle row half-way at both ends of it, outside untouched.
+    EXPECT_EQ(
+        Draw("g = new Fond\ng.style = 3\ng.gradient.colour1.colour = 0x0000FF\n"
+             "g.gradient.colour2.colour = 0xFF0000\n"
+             "f = frame(0, 0, 0, 0, 0, 0, 0, 0)\n"
+             "framed_rectangle(d, box(10, 10, 50, 30), f, g)\n"
+             "print(pixel_colour(d, 10, 10), pixel_colour(d, 49, 29), pixel_colour(d, 30, "
+             "20), pixel_colour(d, 30, 10), pixel_colour(d, 10, 20), pixel_colour(d, 5, 5))\n"),
+        "255 15859724 8323199 255 8323199 16777215\n");
+}

@@ -16,8 +16,8 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 
 constexpr COLORREF kWhite = 0xFFFFFF;
-// One colour per part, 0x00BBGGRR.
-constexpr COLORREF kParts[9] = {0x0000FF, 0x00FF00, 0xFF0000, 0x00FFFF, 0xFF00FF,
+// One colour per part, 0x00BBGGRR; no magenta, the default transparency key.
+constexpr COLORREF kParts[9] = {0x0000FF, 0x00FF00, 0xFF0000, 0x00FFFF, 0x808000,
                                 0xFFFF00, 0x000080, 0x008000, 0x800000};
 
 // 100 x 60 cut at x = 10, 80 and y = 5, 45 into the nine colours; in a strip of `frames`
@@ -67,11 +67,10 @@ void ExpectProbes(IDrawContext* context, const std::vector<Probe>& probes) {
     }
 }
 
-// The centre (95, 45) is left out of the pixels: the picture layer does not stretch a part in
-// both directions yet; the part's call is checked with the recording context below.
 const std::vector<Probe> kReadersProbes = {
-    {5, 2, kParts[0]},    {95, 2, kParts[1]}, {190, 2, kParts[2]}, {5, 45, kParts[3]},
-    {190, 45, kParts[5]}, {5, 92, kParts[6]}, {95, 92, kParts[7]}, {190, 92, kParts[8]}};
+    {5, 2, kParts[0]},  {95, 2, kParts[1]},  {190, 2, kParts[2]},
+    {5, 45, kParts[3]}, {95, 45, kParts[4]}, {190, 45, kParts[5]},
+    {5, 92, kParts[6]}, {95, 92, kParts[7]}, {190, 92, kParts[8]}};
 
 }  // namespace
 
@@ -90,6 +89,11 @@ TEST(NinePart, EachPartLandsInItsPlace) {
                                  {180, 2, kParts[2]},
                                  {5, 84, kParts[3]},
                                  {5, 85, kParts[6]}});
+    // The centre switched off leaves the destination's middle as it was.
+    ContextPtr without = WhiteContext(200, 100);
+    desc.abParts[4] = 0;
+    without->PaintNinePartImage(picture.get(), &params, &desc, &destination, nullptr);
+    ExpectProbes(without.get(), {{95, 45, kWhite}, {95, 2, kParts[1]}, {5, 45, kParts[3]}});
 }
 
 TEST(NinePart, NarrowDestinationsGiveWayOnTheRight) {
@@ -210,4 +214,30 @@ TEST(NinePart, PartsKeepTheCallersQualityFlagOnly) {
     }
     EXPECT_EQ(PixelAt(context, 5, 45), kParts[3]);
     context->Release();
+}
+
+// A part of a picture drawn alone, stretched in both directions or tiled: only that part's
+// colour lands, over the whole destination.
+TEST(PicturePart, StretchedBothWaysAndTiledDrawThePart) {
+    PicturePtr picture = PartsPicture();
+    const CIntRect centre(10, 5, 70, 40);
+    struct Case {
+        uint32_t mode;
+        CIntRect to;
+    };
+    const Case cases[] = {{CDrawParams::kModeStretched, CIntRect(5, 5, 170, 80)},
+                          {CDrawParams::kModeTiled, CIntRect(5, 5, 170, 80)}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        ContextPtr context = WhiteContext(200, 100);
+        CDrawParams params;
+        params.SetDisplayFlags(c.mode);
+        context->PaintImagePartInt(picture.get(), &params, &centre, &c.to);
+        ExpectProbes(context.get(), {{5, 5, kParts[4]},
+                                     {95, 45, kParts[4]},
+                                     {174, 84, kParts[4]},
+                                     {4, 45, kWhite},
+                                     {175, 45, kWhite},
+                                     {95, 85, kWhite}});
+    }
 }
