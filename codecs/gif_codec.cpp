@@ -480,6 +480,12 @@ bool CCodecGif::bDecode(const uint8_t* data, size_t size) {
     dib->SetSize(width, stripHeight);
     m_bLoop = frames > 1 && scan.bLoop;
     if (decoded > 1) SetFrameCounts(1, decoded);
+    CImageAnimation& animation = rGetAnimation();
+    animation.SetLoop(m_bLoop);
+    animation.SetFrameCount(decoded);
+    for (size_t i = 0; i < m_frames.size(); ++i)
+        if (CImageAnimation::FrameRecord* record = animation.pGetFrame(static_cast<int32_t>(i)))
+            record->duration = static_cast<uint32_t>(m_frames[i].nDurationMs);
     const RECT whole = {0, 0, width, height};
     SetSourceRect(&whole);
     SetFrameSourceRect(whole);

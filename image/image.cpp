@@ -1,5 +1,6 @@
 #include "image/image.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -13,10 +14,13 @@
 #include "image/dib_geometry.h"
 #include "image/image_facade.h"
 #include "image/metadata/metadata_segment.h"
+#include "platform/win32/user.h"
+#include "platform/win32/window_timers.h"
 
 CImage::CImage(CImageLibrary* owner) : m_pOwner(owner) {}
 
 CImage::~CImage() {
+    StopAnimation();
     if (m_pDrawParams) std::exchange(m_pDrawParams, nullptr)->Release();
     if (m_pFacade) std::exchange(m_pFacade, nullptr)->Destroy();
     DetachData();
@@ -256,4 +260,51 @@ void CImage::CopyCloneFields(CImage& clone) const {
     clone.m_nFrameCountX = m_nFrameCountX;
     clone.m_nFrameCountY = m_nFrameCountY;
     clone.m_sourceRect = m_sourceRect;
+}
+
+uint32_t CImage::nStartAnimation(HWND window, uint32_t timerId) {
+    if (m_nAnimationTimer != 0) StopAnimation();
+    m_animation.Reset();
+    if (!m_animation.bIsAnimated()) return 0;
+    m_hAnimationWindow = window;
+    m_nAnimationTimer =
+        static_cast<uint32_t>(SetTimer(window, timerId, m_animation.nGetInterval(), nullptr));
+    return m_nAnimationTimer;
+}
+
+bool CImage::bOnAnimationTimer(uint32_t timerId) {
+    if (m_nAnimationTimer == 0 || timerId != m_nAnimationTimer) return false;
+    KillTimer(m_hAnimationWindow, m_nAnimationTimer);
+    m_nAnimationTimer = 0;
+    // At the end no timer is set again; the window is kept.
+    if (bNextFrame(m_hAnimationWindow))
+        m_nAnimationTimer = static_cast<uint32_t>(
+            SetTimer(m_hAnimationWindow, timerId, m_animation.nGetInterval(), nullptr));
+    return true;
+}
+
+bool CImage::bNextFrame(HWND window) {
+    if (!m_animation.bAdvance()) return false;
+    SetCurrentFrame(m_animation.nGetCurrentFrame());
+    if (window != nullptr) InvalidateRect(window, &m_displayRect, FALSE);
+    return true;
+}
+
+void CImage::StopAnimation() {
+    if (m_nAnimationTimer == 0) return;
+    KillTimer(m_hAnimationWindow, m_nAnimationTimer);
+    m_nAnimationTimer = 0;
+    m_animation.Reset();
+    m_hAnimationWindow = nullptr;
+}
+
+void CImage::SetupAnimation(int32_t duration, int32_t loop, int32_t twoWays, int32_t reverse) {
+    m_animation.SetDefaultDuration(static_cast<uint32_t>(duration));
+    m_animation.SetLoop(loop != 0);
+    m_animation.SetTwoWays(twoWays != 0);
+    m_animation.SetReverse(reverse != 0);
+    const int32_t columns = m_pDrawParams ? m_pDrawParams->nGetFrameColumns() : 1;
+    const int32_t rows = m_pDrawParams ? m_pDrawParams->nGetFrameRows() : 1;
+    m_animation.SetFrameCount(
+        static_cast<int32_t>(std::min<int64_t>(static_cast<int64_t>(columns) * rows, INT32_MAX)));
 }

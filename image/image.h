@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "image/image_animation.h"
 #include "platform/win32/gdi_types.h"
 #include "platform/win32/types.h"
 #include "platform/win32/user_icons.h"
@@ -179,6 +180,15 @@ public:
     void SetUserValue(int32_t value) { m_nUserValue = value; }
     int32_t nGetRefCount() const { return m_nRefCount.load(std::memory_order_acquire); }
 
+    // ---- The embedded animation driven by the image's own window timer.
+    CImageAnimation& rGetAnimation() { return m_animation; }
+    uint32_t nStartAnimation(HWND window, uint32_t timerId);
+    // False unless the id is the running timer's; the timer is set again while frames remain.
+    bool bOnAnimationTimer(uint32_t timerId);
+    bool bNextFrame(HWND window);
+    void StopAnimation();
+    void SetupAnimation(int32_t duration, int32_t loop, int32_t twoWays, int32_t reverse);
+
 protected:
     void StoreSourceRect(const RECT& rect) { m_sourceRect = rect; }
     void StoreDisplayRect(const RECT& rect) { m_displayRect = rect; }
@@ -198,6 +208,7 @@ private:
     uint32_t m_nTransparentColour = kDefaultKeyColour;
     uint32_t m_nAnimationTimer = 0;
     HWND m_hAnimationWindow = nullptr;
+    CImageAnimation m_animation;
     RECT m_clipRect = {0, 0, 0, 0};
     void* m_pInstanceCache = nullptr;
     void* m_pInstanceCacheKey = nullptr;

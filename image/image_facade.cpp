@@ -256,3 +256,36 @@ const RGBQUAD* CImageFacade::pGetPalette() {
 void CImageFacade::SetUserValue(int32_t value) {
     m_pImage->SetUserValue(value);
 }
+
+bool CImageFacade::bNextFrame(HWND window) {
+    return m_pImage->bNextFrame(window);
+}
+
+uint32_t CImageFacade::bStartAnimation(HWND window, uint32_t timerId) {
+    return m_pImage->nStartAnimation(window, timerId);
+}
+
+bool CImageFacade::bOnAnimationTimer(uint32_t timerId) {
+    return m_pImage->bOnAnimationTimer(timerId);
+}
+
+void CImageFacade::StopAnimation() {
+    m_pImage->StopAnimation();
+}
+
+bool CImageFacade::bIsAnimationAtEnd() {
+    return m_pImage->rGetAnimation().bIsAtEnd();
+}
+
+bool CImageFacade::bIsAnimated() {
+    return m_pImage->rGetAnimation().bIsAnimated();
+}
+
+void CImageFacade::SetupAnimation(int32_t duration, int32_t loop, int32_t twoWays,
+                                  int32_t reverse) {
+    m_pImage->SetupAnimation(duration, loop, twoWays, reverse);
+}
+
+CImageAnimation* CImageFacade::pGetAnimation() {
+    return &m_pImage->rGetAnimation();
+}

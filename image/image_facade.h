@@ -129,19 +129,19 @@ public:
     HBITMAP hGetBitmap() override;
     CDrawParamsRef* pGetDrawParameters() override;
     CXString& GetInfoText(CXString& text) override;
-    // Animation, the disabled and greyed renderings and the display state record are not part
+    // The disabled and greyed renderings and the display state record are not part
     // of the image library yet: their slots answer neutrally.
-    bool bNextFrame(HWND) override { return false; }
-    uint32_t bStartAnimation(HWND, uint32_t) override { return 0; }
-    bool bOnAnimationTimer(uint32_t) override { return false; }
-    void StopAnimation() override {}
+    bool bNextFrame(HWND window) override;
+    uint32_t bStartAnimation(HWND window, uint32_t timerId) override;
+    bool bOnAnimationTimer(uint32_t timerId) override;
+    void StopAnimation() override;
     HICON hGetIcon() override;
     int32_t Reserved22() override;
     void SetClipRect(const RECT* rect) override;
-    bool bIsAnimationAtEnd() override { return true; }
+    bool bIsAnimationAtEnd() override;
     int32_t nSetEnabled(int32_t value) override;
     void DrawDisabled(HDC) override {}
-    bool bIsAnimated() override { return false; }
+    bool bIsAnimated() override;
     void GetDisplayRect(RECT* rect) override;
     void GetClipRect(RECT* rect) override;
     bool bGetResolution(int32_t* dpiX, int32_t* dpiY) override;
@@ -155,7 +155,7 @@ public:
     void SetBlend(int32_t mode, int32_t alpha) override;
     IImageFacade* pConvertBitDepth(int32_t, uint32_t) override { return nullptr; }
     int32_t nGetBitsPerPixel() override;
-    void SetupAnimation(int32_t, int32_t, int32_t, int32_t) override {}
+    void SetupAnimation(int32_t duration, int32_t loop, int32_t twoWays, int32_t reverse) override;
     bool bGetTag(int32_t tag, CVMValue* value) override;
     LPCWSTR pGetTagList() override;
     bool bSetTag(int32_t tag, const CVMValue* value, CXError* error) override;
@@ -171,7 +171,8 @@ public:
     IImageFacade* pCloneInterface() override;
     bool bHasAlphaChannel() override;
     bool bGetPixelBuffer(CImagePixelView* view) override;
-    CImageAnimation* pGetAnimation() override { return nullptr; }
+    // The embedded animation; it lives as long as the image.
+    CImageAnimation* pGetAnimation() override;
     bool bNeedsBackground() override;
     bool bCoversArea(int32_t height, int32_t width) override;
     int32_t nGetFrameCountX() override;

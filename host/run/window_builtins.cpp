@@ -4,6 +4,7 @@
 #include <string>
 
 #include "host/run/call_arguments.h"
+#include "platform/win32/window_timers.h"
 
 namespace qxrun {
 
@@ -44,12 +45,21 @@ ScriptValue WindowPixel(std::string_view name, const std::vector<ScriptValue>& a
     return static_cast<int64_t>(control.Pixel(x, y));
 }
 
+// Advances the stand-in's clock: due window timers tick (animations step) in order.
+ScriptValue RunTimers(std::string_view name, const std::vector<ScriptValue>& arguments) {
+    if (arguments.size() != 1) throw ArgumentError(std::string(name) + " takes (milliseconds)");
+    const int32_t ms = IntegerArgument(name, arguments[0], "time");
+    if (ms < 0) throw ArgumentError(std::string(name) + ": the time must not be negative");
+    return static_cast<int64_t>(QxAdvanceTimerClock(static_cast<DWORD>(ms)));
+}
+
 }  // namespace
 
 std::optional<ScriptValue> CallWindowBuiltin(std::string_view name,
                                              const std::vector<ScriptValue>& arguments) {
     if (name == "new_window") return NewWindow(name, arguments);
     if (name == "window_pixel") return WindowPixel(name, arguments);
+    if (name == "run_timers") return RunTimers(name, arguments);
     return std::nullopt;
 }
 

@@ -62,7 +62,7 @@ QX_PLATFORM_API BOOL WINAPI GetClientRect(HWND window, LPRECT rect);
 QX_PLATFORM_API BOOL WINAPI GetWindowRect(HWND window, LPRECT rect);
 QX_PLATFORM_API BOOL WINAPI ClientToScreen(HWND window, LPPOINT point);
 QX_PLATFORM_API BOOL WINAPI ScreenToClient(HWND window, LPPOINT point);
-// The stand-in has no message loop: invalidation only checks its arguments.
+// Records the rectangle (a null one as the client area) for QxTakeInvalidatedRects.
 QX_PLATFORM_API BOOL WINAPI InvalidateRect(HWND window, const RECT* rect, BOOL erase);
 
 // Fills and frames with a brush; the rectangle excludes its right and bottom edge. A brush

@@ -4,11 +4,13 @@
 #include <mutex>
 #include <new>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/win32/gdi_dc.h"
 #include "platform/win32/kernel.h"
 #include "platform/win32/standin_screen.h"
 #include "platform/win32/user.h"
+#include "platform/win32/window_timers.h"
 
 using namespace qx::gdi;
 
@@ -19,6 +21,7 @@ struct Window {
     RECT clientRect{};  // screen coordinates
     int invisibleBorder = 0;
     bool desktop = false;
+    std::vector<RECT> invalidated;  // client coordinates
 };
 
 struct Windows {
@@ -114,6 +117,7 @@ QX_PLATFORM_API BOOL WINAPI DestroyWindow(HWND handle) {
     Window* window = FindWindow(handle);
     if (window == nullptr || window->desktop) return FALSE;
     TheWindows().windows.erase(handle);
+    QxForgetWindowTimers(handle);
     return TRUE;
 }
 
@@ -197,7 +201,24 @@ QX_PLATFORM_API BOOL WINAPI ScreenToClient(HWND handle, LPPOINT point) {
     return TRUE;
 }
 
-QX_PLATFORM_API BOOL WINAPI InvalidateRect(HWND handle, const RECT* /*rect*/, BOOL /*erase*/) {
+QX_PLATFORM_API BOOL WINAPI InvalidateRect(HWND handle, const RECT* rect, BOOL /*erase*/) {
     std::lock_guard lock(GdiLock());
-    return handle == nullptr || FindWindow(handle) != nullptr ? TRUE : FALSE;
+    if (handle == nullptr) return TRUE;
+    Window* window = FindWindow(handle);
+    if (window == nullptr) return FALSE;
+    const RECT& c = window->clientRect;
+    window->invalidated.push_back(rect != nullptr ? *rect
+                                                  : RECT{0, 0, c.right - c.left, c.bottom - c.top});
+    return TRUE;
+}
+
+QX_PLATFORM_API int QxTakeInvalidatedRects(HWND handle, RECT* rects, int capacity) {
+    std::lock_guard lock(GdiLock());
+    Window* window = FindWindow(handle);
+    if (window == nullptr) return 0;
+    const int count = static_cast<int>(window->invalidated.size());
+    for (int i = 0; i < count && i < capacity && rects != nullptr; ++i)
+        rects[i] = window->invalidated[static_cast<size_t>(i)];
+    window->invalidated.clear();
+    return count;
 }

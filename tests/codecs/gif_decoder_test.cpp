@@ -10,6 +10,10 @@
 #include "codec_test_support.h"
 #include "codecs/gif_codec.h"
 #include "foundation/xstring.h"
+#include "image/image_animation.h"
+#include "platform/win32/standin_screen.h"
+#include "platform/win32/user.h"
+#include "platform/win32/window_timers.h"
 #include "support/dib_render.h"
 
 namespace {
@@ -416,4 +420,52 @@ TEST(GifDecoder, InfoGivesOneScreenAndTheDepth) {
     EXPECT_EQ(size.cy, 1);
     EXPECT_EQ(bits, 8);
     EXPECT_EQ(source->nGetPosition(), 0u);
+}
+
+namespace {
+
+void RouteTimer(void* context, HWND, UINT message, WPARAM id, LPARAM) {
+    if (message == WM_TIMER) static_cast<CImage*>(context)->bOnAnimationTimer(uint32_t(id));
+}
+
+}  // namespace
+
+TEST(GifDecoder, FramesRunOnTheWindowTimerWithTheirDurations) {
+    STGifFile file;  // no loop block: the frames play once
+    for (int32_t k = 0; k < 3; ++k)
+        file.frames.push_back(Frame(0, 0, 2, 2, std::vector<uint8_t>(4, uint8_t(k + 1)), 0,
+                                    std::array{5, 20, 10}[k]));
+    bool ok = false;
+    ImagePtr image = Decode(BuildGif(file), &ok);
+    ASSERT_TRUE(ok);
+    CImageAnimation& animation = image->rGetAnimation();
+    EXPECT_EQ(animation.nGetFrameCount(), 3);
+    EXPECT_FALSE(animation.bGetLoop());
+
+    const RECT frame{0, 0, 30, 30};
+    HWND window = QxCreateStandInWindow(&frame, &frame);
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(QxSetWindowMessageHandler(window, &RouteTimer, image.get()));
+    ASSERT_EQ(image->nStartAnimation(window, 9), 9u);
+    UINT interval = 0;
+    ASSERT_EQ(QxGetWindowTimers(window, nullptr, &interval, 1), 1);
+    EXPECT_EQ(interval, 50u);
+    EXPECT_FALSE(image->bOnAnimationTimer(8));  // not the image's timer: nothing changes
+    EXPECT_EQ(animation.nGetCurrentFrame(), 1);
+
+    QxAdvanceTimerClock(49);
+    EXPECT_EQ(animation.nGetCurrentFrame(), 1);
+    QxAdvanceTimerClock(1);
+    EXPECT_EQ(animation.nGetCurrentFrame(), 2);
+    ASSERT_EQ(QxGetWindowTimers(window, nullptr, &interval, 1), 1);
+    EXPECT_EQ(interval, 200u);  // the second frame's own duration
+    RECT invalidated[4]{};
+    EXPECT_EQ(QxTakeInvalidatedRects(window, invalidated, 4), 1);
+    QxAdvanceTimerClock(200);
+    EXPECT_EQ(animation.nGetCurrentFrame(), 3);
+    QxAdvanceTimerClock(100);  // the end: no timer is set again
+    EXPECT_EQ(animation.nGetCurrentFrame(), 3);
+    EXPECT_EQ(QxGetWindowTimers(window, nullptr, nullptr, 0), 0);
+    EXPECT_TRUE(animation.bIsAtEnd());
+    DestroyWindow(window);
 }
