@@ -24,44 +24,8 @@ void SaveNotAvailable(CDrawingComposante* instance, CVMValue* result, LPCWSTR wh
 
 }  // namespace
 
-void CDrawingComposante::FillArea(IZEPImage*, int32_t, int32_t, uint32_t, uint32_t) {
-    NotAvailable(this, u"flood fill");
-}
 void CDrawingComposante::PaintMarkupText(IZEPImage*, int32_t, int32_t, LPCWSTR, int32_t, int32_t) {
     NotAvailable(this, u"marked-up text");
-}
-void CDrawingComposante::PaintGradientRectangle(const STGradientRequest&) {
-    NotAvailable(this, u"gradient");
-}
-bool CDrawingComposante::bShiftImageHsl(IZEPImage*, int32_t, int32_t, int32_t) {
-    return NotAvailable(this, u"shift hue, saturation and lightness", false);
-}
-bool CDrawingComposante::bShiftImageHslInto(IZEPImage*, int32_t, int32_t, int32_t, IZEPImage*) {
-    return NotAvailable(this, u"shift hue, saturation and lightness", false);
-}
-bool CDrawingComposante::bShiftImageHue(IZEPImage*, int32_t) {
-    return NotAvailable(this, u"shift hue", false);
-}
-bool CDrawingComposante::bShiftImageHueInto(IZEPImage*, int32_t, IZEPImage*) {
-    return NotAvailable(this, u"shift hue", false);
-}
-bool CDrawingComposante::bShiftImageSaturation(IZEPImage*, int32_t) {
-    return NotAvailable(this, u"shift saturation", false);
-}
-bool CDrawingComposante::bShiftImageSaturationInto(IZEPImage*, int32_t, IZEPImage*) {
-    return NotAvailable(this, u"shift saturation", false);
-}
-bool CDrawingComposante::bShiftImageLightness(IZEPImage*, int32_t) {
-    return NotAvailable(this, u"shift lightness", false);
-}
-bool CDrawingComposante::bShiftImageLightnessInto(IZEPImage*, int32_t, IZEPImage*) {
-    return NotAvailable(this, u"shift lightness", false);
-}
-IVMObject* CDrawingComposante::pCaptureScreen(int32_t, int32_t, int32_t, int32_t) {
-    return NotAvailable<IVMObject*>(this, u"screen capture", nullptr);
-}
-IVMObject* CDrawingComposante::pCaptureWindow(void*, int32_t) {
-    return NotAvailable<IVMObject*>(this, u"window capture", nullptr);
 }
 void CDrawingComposante::SaveIcone(CVMValue* result, void*, LPCWSTR) {
     SaveNotAvailable(this, result, u"save an icon");

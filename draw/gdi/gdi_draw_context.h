@@ -1,7 +1,8 @@
 // CDrawContextGdi: the drawing context on a Windows device context: the DC side of the attached
 // surface, fetched and given back around every operation. Shapes, paths, clipping, transforms,
 // saved states and single pixels are drawn with GDI; pens and brushes are opaque and aliased.
-// Text is drawn and measured with GDI's text calls; gradients are not drawn yet.
+// Text is drawn and measured with GDI's text calls. Gradients go to GradientFill of
+// "Msimg32.dll"; without it they become solid or row-by-row fills.
 #pragma once
 
 #include "platform/win32/msimg32.h"
@@ -56,25 +57,29 @@ public:
     void DrawPolylineOutline(const CDrawPen* pen, const POINT* points, int32_t count) override;
     void DrawBezierChain(const CDrawPen* pen, const POINT* points, int32_t count) override;
     void FillCurveArea(const CDrawBrush*, const POINT*, bool, const POINT*, int32_t) override {}
-    // Without a gradient: DrawPolygonFilled. Gradients are not drawn yet.
+
+    // ---- Gradients: bands, triangle pairs and fans handed to GradientFill.
+    void FillRectGradient(const CGradientDesc* gradient, const CIntRect* rect) override;
+    // The alpha is not used: GDI shades colours only.
+    void FillTriangleGradient(const POINT* corners, const ColourValue* colours,
+                              uint8_t alpha) override;
+    // Nothing is shaded for a reversed span; a span past a full turn is cut to one turn.
+    void DrawPieSector(const CGradientDesc* gradient, const CDrawPen* pen, const POINT* centre,
+                       int32_t radius, double startAngle, double endAngle) override;
+    void FillBezierArea(const CDrawBrush* brush, const POINT* start, const POINT* end,
+                        const POINT* points, int32_t count, const CPathPaint* gradient) override;
+    void FillBetweenBeziers(const CDrawBrush* brush, const POINT* first, const POINT* second,
+                            int32_t count, const CPathPaint* gradient) override;
+    // Without a gradient: DrawPolygonFilled; with one, the pen's outline lies over the shading.
     void FillPolygonGradient(const CDrawBrush* brush, const CDrawPen* pen, const POINT* points,
                              int32_t count, const CPathPaint* gradient) override;
-
-    // ---- Gradients (not drawn yet)
-    void FillRectGradient(const CGradientDesc*, const CIntRect*) override {}
-    void FillTriangleGradient(const POINT*, const ColourValue*, uint8_t) override {}
-    void DrawPieSector(const CGradientDesc*, const CDrawPen*, const POINT*, int32_t, double,
-                       double) override {}
-    void FillBezierArea(const CDrawBrush*, const POINT*, const POINT*, const POINT*, int32_t,
-                        const CPathPaint*) override {}
-    void FillBetweenBeziers(const CDrawBrush*, const POINT*, const POINT*, int32_t,
-                            const CPathPaint*) override {}
 
     // ---- Paths. Outlines are stroked in device pixels whatever world transform is in force;
     // fills take the path's region in device pixels and paint it under the transform.
     void DrawPathOutline(const CDrawPen* pen, const CDrawPath* path) override;
-    // Solid paints fill the path's region; a gradient paint fills it with its first stop's
-    // colour.
+    // Solid paints fill the path's region; a linear paint is shaded over the box of its end
+    // points (a solid fill of its first stop's colour without GradientFill or when that box is
+    // under 3 pixels wide or high); a radial paint paints nothing while GradientFill exists.
     void DrawPathFilled(const CPathPaint* paint, const CDrawPath* path) override;
     // GDI computes no path bounds: all four fields 0.
     CIntRect* GetPathBounds(CIntRect* out, const CDrawPath* path, const CMatrix* matrix) override;
@@ -188,6 +193,13 @@ private:
     // selections, before the surface goes.
     void ReleaseDeviceState();
     int32_t nDepth() const { return m_savedStates.nGetCount(); }
+    // GradientFill, looked up on the first gradient of this context; null when Msimg32 is
+    // missing.
+    QxGradientFillProc pfnGradientFill();
+    // Shades the region (deleted here) with the paint, spread over the bounds cut to the clip
+    // box; the angle is 270 with `fixedAngle`, otherwise the paint's own direction.
+    void FillRegionWithPaint(HDC dc, const CPathPaint* paint, const RECT& bounds, HRGN region,
+                             bool fixedAngle);
 
     IDrawSurface* m_pSurface = nullptr;  // referenced
     ISurfaceDc* m_pDcSide = nullptr;
@@ -203,6 +215,8 @@ private:
     // AlphaBlend, looked up on first use; m_bAlphaBlendLooked once it was.
     QxAlphaBlendProc m_pfnAlphaBlend = nullptr;
     bool m_bAlphaBlendLooked = false;
+    QxGradientFillProc m_pfnGradientFill = nullptr;
+    bool m_bGradientFillLooked = false;
     // The bits are an alpha bitmap's, whose colours are premultiplied where alpha was drawn.
     bool m_bPremultipliedBits = false;
     int32_t m_nBitsWidth = 0;

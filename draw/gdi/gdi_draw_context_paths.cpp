@@ -196,7 +196,24 @@ void CDrawContextGdi::DrawPathFilled(const CPathPaint* paint, const CDrawPath* p
     if (dc.hGet() == nullptr) return;
     HRGN region = hPathToRegion(dc.hGet(), path, true);
     if (region == nullptr) return;
-    // GDI has no gradients of its own: a gradient paint becomes its first stop's colour.
+    if (paint->nKind != CPathPaint::kSolid && paint->nGetStopCount() > 0 &&
+        pfnGradientFill() != nullptr) {
+        if (paint->nKind == CPathPaint::kLinear) {
+            const RECT ends{static_cast<LONG>(std::floor(std::min(paint->dX1, paint->dX2))),
+                            static_cast<LONG>(std::floor(std::min(paint->dY1, paint->dY2))),
+                            static_cast<LONG>(std::ceil(std::max(paint->dX1, paint->dX2))),
+                            static_cast<LONG>(std::ceil(std::max(paint->dY1, paint->dY2)))};
+            if (ends.right - ends.left >= 3 && ends.bottom - ends.top >= 3) {
+                FillRegionWithPaint(dc.hGet(), paint, ends, region, false);
+                return;
+            }
+        } else {
+            // GDI has no radial shading: the radial paint is left to the other contexts.
+            DeleteObject(region);
+            return;
+        }
+    }
+    // A gradient paint that cannot be shaded becomes its first stop's colour.
     ColourValue colour = paint->colour;
     if (paint->nKind != CPathPaint::kSolid) {
         const STGradientStop* first = paint->nGetStopCount() > 0 ? paint->pGetStop(0) : nullptr;

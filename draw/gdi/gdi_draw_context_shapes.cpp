@@ -105,12 +105,6 @@ void CDrawContextGdi::DrawPolygonFilled(const CDrawBrush* brush, const CDrawPen*
     if (previousMode != 0) SetPolyFillMode(dc.hGet(), previousMode);
 }
 
-void CDrawContextGdi::FillPolygonGradient(const CDrawBrush* brush, const CDrawPen* pen,
-                                          const POINT* points, int32_t count,
-                                          const CPathPaint* gradient) {
-    if (gradient == nullptr) DrawPolygonFilled(brush, pen, points, count);
-}
-
 void CDrawContextGdi::DrawEllipseOutline(const CDrawPen* pen, const CDblRect* box) {
     DrawEllipseFilled(&NoFillBrush(), pen, box);
 }

@@ -126,6 +126,12 @@ void* CallArguments::Store(const ScriptValue& value, VMTypeWord word,
                 return &objects_.emplace_back(static_cast<IZEPImage*>(held.Get()));
             }
             break;
+        case kVMWindow:
+            if (const auto* window = std::get_if<ScriptWindow>(&value)) {
+                IVMWindow* held = &windowValues_.emplace_back(window->control);
+                return &objects_.emplace_back(held);
+            }
+            break;
         default:
             break;
     }

@@ -2,7 +2,8 @@
 // storage its EVMType asks for (vm/protocol/stub_arguments.h) and an array of pointers to
 // them, plus every script argument as a VM value for the call context (slots 128 and 211
 // read them by position, the extra arguments of a variable-argument overload included). A
-// window goes where a destination is declared, as the control's destination interface.
+// window goes where a destination is declared, as the control's destination interface, and
+// where a window is declared, as the runtime's window interface.
 #pragma once
 
 #include <deque>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "host/run/script_values.h"
+#include "host/run/window_value.h"
 #include "host/vm/descriptor_reader.h"
 #include "host/vm/language_types.h"
 #include "host/vm/vm_value_record.h"
@@ -63,6 +65,7 @@ private:
     std::deque<void*> objects_;
     std::deque<qxhost::VMValue> values_;
     std::deque<qxhost::ImageControlRef> windows_;  // the windows passed as destinations
+    std::deque<WindowValue> windowValues_;         // the windows passed as window values
     std::deque<STVMFontValue> fonts_;
     // The destinations taken for the call, released with the arguments (also when building
     // them fails half-way). They are the module's IZEPImage interfaces, whose first two slots

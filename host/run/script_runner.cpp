@@ -80,9 +80,10 @@ bool IsIntegerType(EVMType type) {
 std::optional<int> Fit(const ScriptValue& value, VMTypeWord word,
                        const qxhost::ComponentInfo& component) {
     const EVMType type = TypeWordType(word);
-    // An image control is a destination of any declared type, and nothing else.
+    // An image control is a destination of any declared type, or a window value, and nothing
+    // else.
     if (std::holds_alternative<ScriptWindow>(value))
-        return type == kVMDestination ? std::optional(0) : std::nullopt;
+        return type == kVMDestination || type == kVMWindow ? std::optional(0) : std::nullopt;
     if (std::holds_alternative<ScriptFont>(value))
         return type == kVMFont ? std::optional(0) : std::nullopt;
     if (type == kVMValue) {

@@ -3,6 +3,7 @@
 // 32-bit surfaces.
 #include <cmath>
 #include <mutex>
+#include <vector>
 
 #include "platform/raster/shape_raster.h"
 #include "platform/win32/gdi_dc.h"
@@ -35,17 +36,80 @@ uint32_t Value(const qx::raster::PixelSurface& surface, const Channels& c) {
     return surface.FromColour(RGB(Byte(c.r), Byte(c.g), Byte(c.b)));
 }
 
-template <typename Shade>
-void PaintShaded(DcObject& dc, const qx::raster::Region& area, Shade shade) {
+// Channels that change linearly over the device plane: at (x, y), base + x * dx + y * dy.
+struct PlaneShade {
+    Channels base, dx, dy;
+};
+
+Channels Add(const Channels& a, const Channels& b, double scale) {
+    return Channels{a.r + b.r * scale, a.g + b.g * scale, a.b + b.b * scale, a.a + b.a * scale};
+}
+
+// The area shaded from the plane at pixel centres. keepAlpha: the colour goes in, the
+// destination's alpha stays (triangles whose corners all have alpha 0).
+void PaintShaded(DcObject& dc, const qx::raster::Region& area, const PlaneShade& shade,
+                 bool keepAlpha) {
     const qx::raster::PixelSurface surface = dc.Surface();
     qx::raster::Region clipped(area);
     clipped.Intersect(VisibleRegion(dc));
+    const bool direct = surface.BitsPerPixel() == 32;
     for (const pixman_box32_t& b : clipped.Boxes()) {
+        const int x0 = std::max(b.x1, -dc.origin.x);
+        const int x1 = std::min(b.x2, surface.Width() - dc.origin.x);
         for (int y = b.y1; y < b.y2; ++y) {
-            for (int x = b.x1; x < b.x2; ++x) {
-                const int sx = x + dc.origin.x, sy = y + dc.origin.y;
-                if (sx < 0 || sy < 0 || sx >= surface.Width() || sy >= surface.Height()) continue;
-                surface.Set(sx, sy, Value(surface, shade(x, y)));
+            const int sy = y + dc.origin.y;
+            if (sy < 0 || sy >= surface.Height() || x0 >= x1) continue;
+            Channels c = Add(Add(shade.base, shade.dx, x0 + 0.5), shade.dy, y + 0.5);
+            auto* row =
+                direct ? reinterpret_cast<uint32_t*>(surface.Row(sy)) + dc.origin.x : nullptr;
+            for (int x = x0; x < x1; ++x, c = Add(c, shade.dx, 1)) {
+                uint32_t value = Value(surface, c);
+                if (row == nullptr) {
+                    surface.Set(x + dc.origin.x, sy, value);
+                    continue;
+                }
+                if (keepAlpha) value = (row[x] & 0xFF000000u) | (value & 0x00FFFFFFu);
+                row[x] = value;
+            }
+        }
+    }
+}
+
+// A rectangle shades along one axis only: the values of the ramp are worked out once and
+// copied into every line.
+void PaintRamp(DcObject& dc, const qx::raster::Box& box, bool horizontal, const Channels& first,
+               const Channels& last) {
+    const qx::raster::PixelSurface surface = dc.Surface();
+    const int length = horizontal ? box.Width() : box.Height();
+    std::vector<uint32_t> ramp(static_cast<size_t>(length));
+    for (int k = 0; k < length; ++k) {
+        const double t = static_cast<double>(k) / length;
+        ramp[static_cast<size_t>(k)] = Value(
+            surface, Channels{first.r + (last.r - first.r) * t, first.g + (last.g - first.g) * t,
+                              first.b + (last.b - first.b) * t, first.a + (last.a - first.a) * t});
+    }
+    qx::raster::Region clipped{qx::raster::Region(box)};
+    clipped.Intersect(VisibleRegion(dc));
+    const bool direct = surface.BitsPerPixel() == 32;
+    for (const pixman_box32_t& b : clipped.Boxes()) {
+        const int x0 = std::max(b.x1, -dc.origin.x);
+        const int x1 = std::min(b.x2, surface.Width() - dc.origin.x);
+        for (int y = b.y1; y < b.y2; ++y) {
+            const int sy = y + dc.origin.y;
+            if (sy < 0 || sy >= surface.Height() || x0 >= x1) continue;
+            if (direct) {
+                auto* row = reinterpret_cast<uint32_t*>(surface.Row(sy)) + dc.origin.x;
+                if (horizontal) {
+                    std::copy(&ramp[static_cast<size_t>(x0 - box.left)],
+                              &ramp[static_cast<size_t>(x1 - box.left)], row + x0);
+                } else {
+                    std::fill(row + x0, row + x1, ramp[static_cast<size_t>(y - box.top)]);
+                }
+                continue;
+            }
+            for (int x = x0; x < x1; ++x) {
+                surface.Set(x + dc.origin.x, sy,
+                            ramp[static_cast<size_t>(horizontal ? x - box.left : y - box.top)]);
             }
         }
     }
@@ -89,19 +153,19 @@ QX_PLATFORM_API BOOL WINAPI GradientFill(HDC handle, PTRIVERTEX vertices, ULONG 
             const qx::raster::Region area =
                 qx::raster::RasterizeFill({qx::raster::Figure{{p[0], p[1], p[2]}, true}},
                                           qx::raster::FillRule::Winding, DrawLimit(*dc));
-            PaintShaded(*dc, area, [&](int x, int y) {
-                // Barycentric weights at the pixel's centre.
-                const double px = x + 0.5, py = y + 0.5;
-                const double w0 =
-                    ((p[1].y - p[2].y) * (px - p[2].x) + (p[2].x - p[1].x) * (py - p[2].y)) / det;
-                const double w1 =
-                    ((p[2].y - p[0].y) * (px - p[2].x) + (p[0].x - p[2].x) * (py - p[2].y)) / det;
-                const double w2 = 1 - w0 - w1;
-                return Channels{w0 * c[0].r + w1 * c[1].r + w2 * c[2].r,
-                                w0 * c[0].g + w1 * c[1].g + w2 * c[2].g,
-                                w0 * c[0].b + w1 * c[1].b + w2 * c[2].b,
-                                w0 * c[0].a + w1 * c[1].a + w2 * c[2].a};
-            });
+            // Barycentric weights change linearly in x and y: so do the channels.
+            const double w0x = (p[1].y - p[2].y) / det, w0y = (p[2].x - p[1].x) / det;
+            const double w1x = (p[2].y - p[0].y) / det, w1y = (p[0].x - p[2].x) / det;
+            const auto along = [&](double wa, double wb) {
+                return Channels{wa * (c[0].r - c[2].r) + wb * (c[1].r - c[2].r),
+                                wa * (c[0].g - c[2].g) + wb * (c[1].g - c[2].g),
+                                wa * (c[0].b - c[2].b) + wb * (c[1].b - c[2].b),
+                                wa * (c[0].a - c[2].a) + wb * (c[1].a - c[2].a)};
+            };
+            PlaneShade shade{{}, along(w0x, w1x), along(w0y, w1y)};
+            // At the third corner both weights are 0: its colour.
+            shade.base = Add(Add(c[2], shade.dx, -p[2].x), shade.dy, -p[2].y);
+            PaintShaded(*dc, area, shade, c[0].a == 0 && c[1].a == 0 && c[2].a == 0);
         }
         return TRUE;
     }
@@ -125,12 +189,7 @@ QX_PLATFORM_API BOOL WINAPI GradientFill(HDC handle, PTRIVERTEX vertices, ULONG 
         const qx::raster::Box box{std::min(pa.x, pb.x), std::min(pa.y, pb.y), std::max(pa.x, pb.x),
                                   std::max(pa.y, pb.y)};
         if (box.Empty()) continue;
-        const double span = horizontal ? box.Width() : box.Height();
-        PaintShaded(*dc, qx::raster::Region(box), [&](int x, int y) {
-            const double t = ((horizontal ? x - box.left : y - box.top)) / span;
-            return Channels{first.r + (last.r - first.r) * t, first.g + (last.g - first.g) * t,
-                            first.b + (last.b - first.b) * t, first.a + (last.a - first.a) * t};
-        });
+        PaintRamp(*dc, box, horizontal, first, last);
     }
     return TRUE;
 }

@@ -11,3 +11,8 @@ QX_PLATFORM_API BOOL QxSetScreen(int width, int height, int bitsPerPixel);
 // A window at `windowRect` (screen coordinates) whose client area is `clientRect` (screen
 // coordinates, inside the window rectangle). DestroyWindow ends it.
 QX_PLATFORM_API HWND QxCreateStandInWindow(const RECT* windowRect, const RECT* clientRect);
+// An invisible resize border of `pixels` on the window's left, right and bottom edges (0 by
+// default): inside the window rectangle but outside its extended frame bounds.
+QX_PLATFORM_API BOOL QxSetWindowInvisibleBorder(HWND window, int pixels);
+// The window's invisible border; 0 for an unknown window.
+QX_PLATFORM_API int QxGetWindowInvisibleBorder(HWND window);

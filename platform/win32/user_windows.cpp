@@ -17,6 +17,7 @@ namespace {
 struct Window {
     RECT windowRect{};
     RECT clientRect{};  // screen coordinates
+    int invisibleBorder = 0;
     bool desktop = false;
 };
 
@@ -92,6 +93,20 @@ QX_PLATFORM_API HWND QxCreateStandInWindow(const RECT* windowRect, const RECT* c
     const HWND handle = HandleOf(window.get());
     TheWindows().windows.emplace(handle, std::move(window));
     return handle;
+}
+
+QX_PLATFORM_API BOOL QxSetWindowInvisibleBorder(HWND handle, int pixels) {
+    std::lock_guard lock(GdiLock());
+    Window* window = FindWindow(handle);
+    if (window == nullptr || window->desktop || pixels < 0) return FALSE;
+    window->invisibleBorder = pixels;
+    return TRUE;
+}
+
+QX_PLATFORM_API int QxGetWindowInvisibleBorder(HWND handle) {
+    std::lock_guard lock(GdiLock());
+    Window* window = FindWindow(handle);
+    return window != nullptr ? window->invisibleBorder : 0;
 }
 
 QX_PLATFORM_API BOOL WINAPI DestroyWindow(HWND handle) {

@@ -622,7 +622,7 @@ TEST_F(CallStubsTest, VariableArgumentFormsPassThePositionOfTheFirstPoint) {
 // Every call stub answers 0; every form whose body this build lacks reports it as a level-3
 // error instead of succeeding silently.
 TEST_F(CallStubsTest, EveryPendingBodyReportsThatItIsNotAvailable) {
-    const std::set<int32_t> pending = {19, 24, 29, 35, 36, 37, 40, 41, 45, 47, 49};
+    const std::set<int32_t> pending = {45, 47, 49};
     // Forms that call no body.
     auto callsNoBody = [](int32_t number, const STStubShape& shape) {
         return shape.bX66First || (number == 55 && shape.nCount == 0) ||

@@ -174,6 +174,14 @@ TEST(Msimg32, GradientFillShadesTrianglesBetweenTheirCorners) {
     EXPECT_EQ(c.Raw(7, 7), 0x00FFFFFFu);  // outside
     GRADIENT_TRIANGLE bad{0, 1, 3};
     EXPECT_FALSE(GradientFill(c.Dc(), vertices, 3, &bad, 1, GRADIENT_FILL_TRIANGLE));
+
+    // Corners of alpha 0 leave the destination's alpha; others write their own.
+    c.Fill(0x80FFFFFF);
+    ASSERT_TRUE(GradientFill(c.Dc(), vertices, 3, &triangle, 1, GRADIENT_FILL_TRIANGLE));
+    EXPECT_EQ(c.Raw(0, 0), 0x80DF0F0Fu);
+    for (TRIVERTEX& v : vertices) v.Alpha = 0xFF00;
+    ASSERT_TRUE(GradientFill(c.Dc(), vertices, 3, &triangle, 1, GRADIENT_FILL_TRIANGLE));
+    EXPECT_EQ(c.Raw(0, 0), 0xFFDF0F0Fu);
 }
 
 }  // namespace

@@ -1,0 +1,31 @@
+#include "platform/win32/ntdll.h"
+
+#include <cstring>
+
+#include "platform/win32/standin_libraries.h"
+
+QX_PLATFORM_API NTSTATUS WINAPI RtlGetVersion(PRTL_OSVERSIONINFOW info) {
+    if (info == nullptr || info->dwOSVersionInfoSize < sizeof(RTL_OSVERSIONINFOW))
+        return STATUS_INVALID_PARAMETER;
+    const ULONG size = info->dwOSVersionInfoSize;
+    std::memset(info, 0, sizeof(RTL_OSVERSIONINFOW));
+    info->dwOSVersionInfoSize = size;
+    info->dwMajorVersion = 10;
+    info->dwMinorVersion = 0;
+    info->dwBuildNumber = 19041;
+    info->dwPlatformId = 2;  // VER_PLATFORM_WIN32_NT
+    return STATUS_SUCCESS;
+}
+
+namespace {
+
+void* ResolveNtdll(const char* procName) {
+    if (procName != nullptr && std::strcmp(procName, "RtlGetVersion") == 0)
+        return reinterpret_cast<void*>(&RtlGetVersion);
+    return nullptr;
+}
+
+// "ntdll.dll" as a stand-in library, so that callers can look RtlGetVersion up by name.
+const bool kRegistered = QxRegisterStandInLibrary(u"ntdll.dll", &ResolveNtdll) != FALSE;
+
+}  // namespace
