@@ -8,6 +8,7 @@ the interpreter's start-up is not counted. Prints one "<case> <seconds per run>"
     pillow_peer.py tiff_webp <tiff file> <webp file> <runs>
     pillow_peer.py quantize <png file> <degrees> <runs>
     pillow_peer.py table <png file> <half-size png file> <bmp file> <runs>
+    pillow_peer.py gif <animated gif file> <8-bit bmp file> <runs>
 
 The quantize case also times Debian's ImageMagick (convert -colors 256 +dither) on a PPM copy
 of the picture, process start and file writing included, and prints the mean colour error
@@ -126,6 +127,20 @@ def table(png_path, small_path, bmp_path, runs):
     print("bmp_decode", median(runs, lambda: decode(bmp)))
 
 
+def gif(animation_path, bmp_path, runs):
+    from PIL import ImageSequence
+
+    animation = open(animation_path, "rb").read()
+    picture = decode(open(bmp_path, "rb").read())
+
+    def decode_all():
+        for frame in ImageSequence.Iterator(Image.open(io.BytesIO(animation))):
+            frame.load()
+
+    print("gif_decode", median(runs, decode_all))
+    print("gif_encode", median(runs, lambda: encode(picture, "GIF")))
+
+
 def main(argv):
     if len(argv) == 5 and argv[1] == "codecs":
         codecs(argv[2], argv[3], int(argv[4]))
@@ -137,6 +152,8 @@ def main(argv):
         quantize(argv[2], float(argv[3]), int(argv[4]))
     elif len(argv) == 7 and argv[1] == "geometry":
         geometry(argv[2], int(argv[3]), int(argv[4]), float(argv[5]), int(argv[6]))
+    elif len(argv) == 5 and argv[1] == "gif":
+        gif(argv[2], argv[3], int(argv[4]))
     elif len(argv) == 6 and argv[1] == "table":
         table(argv[2], argv[3], argv[4], int(argv[5]))
     else:

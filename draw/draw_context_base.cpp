@@ -200,13 +200,11 @@ struct ReleaseReference {
 template <class T>
 using Held = std::unique_ptr<T, ReleaseReference>;
 
-// A 32-bit bitmap context with alpha: the GDI+ one, else GDI's where GDI+ makes none.
+// A 32-bit GDI bitmap with alpha: every context can blit its device context, which a GDI+
+// bitmap's does not offer with its alpha. GDI's writes are made opaque by the alpha marks.
 IDrawContext* pNewAlphaBitmapContext(CDrawServices& services, const SIZE& size) {
-    if (IDrawContext* context =
-            services.pCreateBitmapContext(&size, draw_bitmap_types::kGdiPlusArgb32, 0)) {
-        return context;
-    }
-    return services.pCreateBitmapContext(&size, draw_bitmap_types::kDib32Alpha, 0);
+    return services.pCreateBitmapContext(&size, draw_bitmap_types::kDib32Alpha,
+                                         draw_services_flags::kGdi);
 }
 
 }  // namespace

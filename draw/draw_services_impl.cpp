@@ -4,12 +4,17 @@
 #include <limits>
 #include <utility>
 
+#include "draw/border/border_services.h"
 #include "draw/draw_context.h"
 #include "draw/draw_font.h"
 #include "draw/draw_surface.h"
 #include "draw/gdi/gdi_draw_context.h"
 #include "draw/gdi/surface_dc.h"
 #include "draw/gdi/surface_gdi_bitmap.h"
+#include "draw/gdiplus/gdip_draw_context.h"
+#include "draw/gdiplus/gdiplus_session.h"
+#include "draw/gdiplus/surface_dc_gdiplus.h"
+#include "draw/gdiplus/surface_gdiplus_bitmap.h"
 #include "draw/gdiplus_runtime.h"
 #include "draw/model/colour_resolution.h"
 #include "draw/model/rects.h"
@@ -106,10 +111,20 @@ IDrawContext* CDrawServices::pNewGdiContextOnDc(HDC dc) {
     return pWithSurface(context, new CSurfaceDc(m_pOwner, dc));
 }
 
-IDrawContext* CDrawServices::pNewGdiPlusContextOnDc(HDC, uint32_t, bool) {
-    // The GDI+ context is not linked in yet: there is none, as when GDI+ cannot be started, and
-    // callers take their GDI fall-back.
-    return nullptr;
+IDrawContext* CDrawServices::pNewGdiPlusContextOnDc(HDC dc, uint32_t flags, bool fallback) {
+    CDrawContextGdiPlus* context = pNewGdiPlusContext(fallback);
+    if (context == nullptr || dc == nullptr) return context;
+    return pWithSurface(context, pNewGdiPlusDcSurface(dc, flags));
+}
+
+CDrawContextGdiPlus* CDrawServices::pNewGdiPlusContext(bool fallback) {
+    auto* context = new CDrawContextGdiPlus(m_pOwner);
+    if (!context->bIsGdiplusStarted()) {
+        context->Release();
+        return nullptr;
+    }
+    context->SetFallbackSwitch(fallback);
+    return context;
 }
 
 IDrawContext* CDrawServices::pCreateContextOnDc(HDC dc, uint32_t flags) {
@@ -138,9 +153,17 @@ IDrawContext* CDrawServices::pNewGdiBitmapContext(const SIZE* size, int32_t type
     return pWithSurface(new CDrawContextGdi(m_pOwner), new CSurfaceGdiBitmap(m_pOwner, size, type));
 }
 
-IDrawContext* CDrawServices::pNewGdiPlusBitmapContext(const SIZE*, int32_t, bool) {
-    // Needs GDI+ started and a GDI+ bitmap surface with its graphics: none yet.
-    return nullptr;
+IDrawContext* CDrawServices::pNewGdiPlusBitmapContext(const SIZE* size, int32_t type,
+                                                      bool fallback) {
+    if (!bBitmapSizeAllowed(size)) return nullptr;
+    CDrawContextGdiPlus* context = pNewGdiPlusContext(fallback);
+    if (context == nullptr) return nullptr;
+    IDrawSurface* surface = pNewGdiPlusBitmapSurface(size, type);
+    if (surface == nullptr) {
+        context->Release();
+        return nullptr;
+    }
+    return pWithSurface(context, surface);
 }
 
 IDrawContext* CDrawServices::pCreateBitmapContext(const SIZE* size, int32_t type, uint32_t flags) {
@@ -158,8 +181,11 @@ IDrawContext* CDrawServices::pCreateBitmapContext(const SIZE* size, int32_t type
     if ((flags & kGdiPlusOnly) != 0) return pNewGdiPlusBitmapContext(size, type, false);
     if ((flags & kGdi) != 0) return pNewGdiBitmapContext(size, type);
     if ((flags & kDirect2DBitmap) != 0) {
-        // Direct2D is not available (pNewD2DBitmapSurface): the GDI+ bitmap, then the GDI one.
-        if (IDrawContext* context = pNewGdiPlusBitmapContext(size, type, false)) return context;
+        // Direct2D is not available (pNewD2DBitmapSurface): the GDI+ bitmap where the session
+        // allows GDI+, then the GDI one.
+        if (bGdiPlusAllowedInSession()) {
+            if (IDrawContext* context = pNewGdiPlusBitmapContext(size, type, false)) return context;
+        }
         return pNewGdiBitmapContext(size, type);
     }
     return nullptr;
@@ -167,14 +193,22 @@ IDrawContext* CDrawServices::pCreateBitmapContext(const SIZE* size, int32_t type
 
 // ---- Surfaces
 
-IDrawSurface* CDrawServices::pNewGdiPlusDcSurface(HDC, uint32_t) {
-    // GDI+ surfaces are not linked in yet: none.
-    return nullptr;
+IDrawSurface* CDrawServices::pNewGdiPlusDcSurface(HDC dc, uint32_t flags) {
+    const bool keepWindowOrigin = (flags & kGdiPlusOriginZero) == 0;
+    auto* surface = new CSurfaceDcGdiPlus(m_pOwner, dc, keepWindowOrigin);
+    surface->SetDc(dc, keepWindowOrigin);
+    return surface;
 }
 
-IDrawSurface* CDrawServices::pNewGdiPlusBitmapSurface(const SIZE*, int32_t) {
-    // A GDI+ bitmap surface without graphics is no surface; none can be made yet.
-    return nullptr;
+IDrawSurface* CDrawServices::pNewGdiPlusBitmapSurface(const SIZE* size, int32_t type) {
+    if (!bBitmapSizeAllowed(size)) return nullptr;
+    auto* surface = new CSurfaceGdiPlusBitmap(m_pOwner, size, type);
+    // A GDI+ bitmap surface without graphics is no surface.
+    if (surface->pGetGraphics() == nullptr) {
+        surface->Release();
+        return nullptr;
+    }
+    return surface;
 }
 
 IDrawSurface* CDrawServices::pNewD2DBitmapSurface(const SIZE*) {
@@ -228,9 +262,12 @@ bool CDrawServices::bGdiPlusAvailable() {
     return bStartGdiplusOnce();
 }
 
-IDrawContext* CDrawServices::pCreateGdiPlusContextFor(GpImage*) {
-    // The GDI+ context is not linked in yet: none, as when GDI+ cannot be started.
-    return nullptr;
+IDrawContext* CDrawServices::pCreateGdiPlusContextFor(GpImage* image) {
+    CDrawContextGdiPlus* context = pNewGdiPlusContext(false);
+    if (context == nullptr || image == nullptr) return context;
+    auto* surface = new CSurfaceDcGdiPlus(m_pOwner, nullptr, false);
+    surface->BindImage(image);
+    return pWithSurface(context, surface);
 }
 
 COLORREF CDrawServices::nResolveColour(const ColourValue* colour) {
@@ -290,7 +327,7 @@ CDrawFont* CDrawServices::pCreateGdiFont() {
 }
 
 IBorderServices* CDrawServices::pCreateBorderServices() {
-    return nullptr;
+    return pNewBorderServices();
 }
 
 CTiledView* CDrawServices::pCreateTiledView() {

@@ -13,6 +13,7 @@
 
 #include "draw/draw_services.h"
 
+class CDrawContextGdiPlus;
 class CImageLibrary;
 
 class CDrawServices final : public IDrawServices {
@@ -80,6 +81,9 @@ public:
 private:
     IDrawContext* pNewGdiContextOnDc(HDC dc);
     IDrawContext* pNewGdiPlusContextOnDc(HDC dc, uint32_t flags, bool gdiFallback);
+    // A GDI+ context without surface, its fall-back switch as given; null when GDI+ could not
+    // be started.
+    CDrawContextGdiPlus* pNewGdiPlusContext(bool gdiFallback);
     IDrawContext* pNewGdiBitmapContext(const SIZE* size, int32_t type);
     IDrawContext* pNewGdiPlusBitmapContext(const SIZE* size, int32_t type, bool gdiFallback);
     IDrawSurface* pNewGdiPlusBitmapSurface(const SIZE* size, int32_t type);

@@ -235,10 +235,9 @@ bool CPicture::bSaveRendered(CStreamHolder* stream, const CImageDrawParams* opti
     if (stream == nullptr) return false;
     const SIZE target = size != nullptr ? *size : SIZE{nGetWidth(), nGetHeight()};
     CDrawServices services(m_pOwner);
-    // The GDI+ bitmap first; a 32-bit GDI bitmap where GDI+ gives none.
-    auto context = CXCountedRef<IDrawContext>::Adopt(services.pCreateBitmapContext(&target, 4, 0));
-    if (!context)
-        context = CXCountedRef<IDrawContext>::Adopt(services.pCreateBitmapContext(&target, 2, 0));
+    // A 32-bit GDI bitmap: pictures do not draw themselves on GDI+ bitmaps yet.
+    auto context = CXCountedRef<IDrawContext>::Adopt(
+        services.pCreateBitmapContext(&target, 2, draw_services_flags::kGdi));
     if (!context) return false;
     // Records long enough to hold the background word, with a colour in it, fill first.
     constexpr int32_t kBackgroundRecordBytes = 33;
@@ -259,9 +258,8 @@ bool CPicture::bSaveRendered(CStreamHolder* stream, const CImageDrawParams* opti
 CPicture* CPicture::pRenderToBitmap(int32_t flags) {
     const SIZE size{nGetWidth(), nGetHeight()};
     CDrawServices services(m_pOwner);
-    // The GDI+ bitmap first; a 32-bit GDI bitmap where GDI+ gives none.
-    IDrawContext* context = services.pCreateBitmapContext(&size, 4, 0);
-    if (context == nullptr) context = services.pCreateBitmapContext(&size, 2, 0);
+    // A 32-bit GDI bitmap: pictures do not draw themselves on GDI+ bitmaps yet.
+    IDrawContext* context = services.pCreateBitmapContext(&size, 2, draw_services_flags::kGdi);
     CPicture* copy = pToBitmapPicture(context, &size, nGetBitsPerPixel(0) < 25 ? 1 : 2, flags);
     if (context != nullptr) context->Release();
     return copy;

@@ -17,3 +17,7 @@ bool bIsRemoteSession() {
     }
     return gbRemoteSession.load(std::memory_order_relaxed);
 }
+
+void ForgetRemoteSessionAnswer() {
+    gbRemoteSessionKnown.store(false, std::memory_order_release);
+}

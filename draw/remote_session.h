@@ -3,3 +3,6 @@
 
 // GetSystemMetrics(SM_REMOTESESSION) != 0, asked once per process and remembered.
 bool bIsRemoteSession();
+// Forgets the remembered answer, so that the next call asks again (for tests that switch the
+// stand-in's session).
+void ForgetRemoteSessionAnswer();

@@ -19,9 +19,19 @@ bool bRtlGetVersion(RTL_OSVERSIONINFOW* info) {
     return got;
 }
 
+bool bAtLeast(DWORD major, DWORD minor) {
+    RTL_OSVERSIONINFOW info;
+    if (!bRtlGetVersion(&info)) return false;
+    return info.dwMajorVersion > major ||
+           (info.dwMajorVersion == major && info.dwMinorVersion >= minor);
+}
+
 }  // namespace
 
+bool bIsWindowsVistaOrLater() {
+    return bAtLeast(6, 0);
+}
+
 bool bIsWindows10OrLater() {
-    RTL_OSVERSIONINFOW info;
-    return bRtlGetVersion(&info) && info.dwMajorVersion >= 10;
+    return bAtLeast(10, 0);
 }

@@ -37,9 +37,10 @@ std::unique_ptr<CPixelBufferView> LockNewPicture(CPicture* picture, CPixelLockHo
 // bitmap, or on a 32-bit GDI bitmap with alpha where that gives no picture.
 PicturePtr pRenderedAs32Bit(CPicture* owner, const SIZE& size) {
     CDrawServices services(owner->pGetOwner());
-    for (int32_t type : {effects_picture_types::kArgb32, draw_bitmap_types::kDib32Alpha}) {
+    // Pictures do not draw themselves on GDI+ bitmaps yet: the GDI bitmap.
+    for (int32_t type : {draw_bitmap_types::kDib32Alpha}) {
         std::unique_ptr<IDrawContext, ContextRelease> context(
-            services.pCreateBitmapContext(&size, type, 0));
+            services.pCreateBitmapContext(&size, type, draw_services_flags::kGdi));
         if (context == nullptr) continue;
         owner->DrawInRect(context.get(), nullptr, 0);
         std::unique_ptr<IDrawSurface, SurfaceRelease> surface(context->pGetSurface());

@@ -9,8 +9,13 @@
 #include "component/functions/brush_resolution.h"
 #include "component/functions/cadre_accessors.h"
 #include "component/functions/drawing_frame.h"
+#include "component/functions/framed_rectangle.h"
 #include "component/functions/pen_resolution.h"
+#include "draw/border/border_renderer.h"
+#include "draw/border/border_units.h"
+#include "draw/border/round_border.h"
 #include "draw/draw_context.h"
+#include "foundation/counted_ref.h"
 
 namespace {
 
@@ -211,4 +216,40 @@ void CDrawingComposante::PaintArc(IZEPImage* destination, int32_t x1, int32_t y1
     const POINT end{xEnd, yEnd};
     frame.pContext()->DrawArcOutline(&pen, &box, &start, &end);
     frame.Invalidate(nullptr);
+}
+
+void CDrawingComposante::PaintFramedRectangle(IZEPImage* destination, int32_t x1, int32_t y1,
+                                              int32_t x2, int32_t y2, const STCadre* frameValue,
+                                              CZEPFond* fond) {
+    CDrawFrame frame(*this, destination, true);
+    if (!frame.bReady()) return;
+    auto border = CXCountedRef<IRoundBorder>::Adopt(new CRoundBorder());
+    const uint32_t common = framed_rectangle::nReadCadre(border.pGet(), frameValue);
+    const int32_t w = common == kColourNotGiven ? nCurrentPenWidth(frame) : 1;
+    if (frameValue == nullptr) {
+        const CDrawPen pen = ResolvePen(frame.pAttributes(), nullptr, w, nullptr, frame.pState());
+        framed_rectangle::SetBorderSidesFromPen(border.pGet(), pen);
+    }
+    STBorderBackground* background = border->pGetBackground();
+    const ColourValue none(kColourNone);
+    CGradientDesc gradient(&none, &none);
+    bool hasGradient = false;
+    if (fond != nullptr) {
+        hasGradient = framed_rectangle::bReadFondBrush(background, fond, &gradient);
+    } else if (IDrawAttributes* attributes = frame.pAttributes()) {
+        const CDrawBrush* brush = attributes->pGetBrush();
+        background->colour = brush->GetColour();
+        background->nOpacity = brush->nGetAlpha();
+        background->nKind = brush->nGetKind();
+        background->nHatch = brush->nGetHatch();
+    }
+    CIdentityBorderUnits units;
+    const RECT inside{x1, y1, x2, y2};
+    FillInsideBorder(frame.pContext(), border.pGet(), &inside, &units, true,
+                     hasGradient ? &gradient : nullptr);
+    const CDblRect rect{static_cast<double>(x1), static_cast<double>(y1),
+                        static_cast<double>(x2) - x1, static_cast<double>(y2) - y1};
+    DrawBorder(frame.pContext(), &rect, border.pGet(), &units);
+    const RECT changed = WidenedBox(x1, y1, x2, y2, int64_t{w} + 2);
+    frame.Invalidate(&changed);
 }

@@ -6,10 +6,9 @@
 IDrawContext* pNewImageBitmapContext(int32_t width, int32_t height, bool opaque) {
     CDrawServices services(pMainImageLibrary());
     const SIZE size{width, height};
-    if (opaque) return services.pCreateBitmapContext(&size, draw_bitmap_types::kDib24, 0);
-    if (IDrawContext* context =
-            services.pCreateBitmapContext(&size, draw_bitmap_types::kGdiPlusArgb32, 0)) {
-        return context;
-    }
-    return services.pCreateBitmapContext(&size, draw_bitmap_types::kDib32Alpha, 0);
+    // GDI bitmaps: pictures, raster operations and the alpha keeper work on them; pictures do
+    // not draw themselves on GDI+ contexts yet.
+    const uint32_t gdi = draw_services_flags::kGdi;
+    if (opaque) return services.pCreateBitmapContext(&size, draw_bitmap_types::kDib24, gdi);
+    return services.pCreateBitmapContext(&size, draw_bitmap_types::kDib32Alpha, gdi);
 }

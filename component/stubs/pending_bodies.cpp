@@ -33,7 +33,3 @@ void CDrawingComposante::SaveIcone(CVMValue* result, void*, LPCWSTR) {
 void CDrawingComposante::SaveTiff(CVMValue* result, void*, LPCWSTR) {
     SaveNotAvailable(this, result, u"save as TIFF");
 }
-void CDrawingComposante::PaintFramedRectangle(IZEPImage*, int32_t, int32_t, int32_t, int32_t,
-                                              const STCadre*, CZEPFond*) {
-    NotAvailable(this, u"framed rectangle");
-}

@@ -147,9 +147,10 @@ public:
     // Nothing for a picture that holds a GDI+ image.
     void PaintImage(CPicture* picture, CDrawParams* params, const CDblRect* destination) override;
 
-    // ---- Nine-part pictures (not drawn yet), surfaces, lists
-    void PaintNinePartImage(CPicture*, CDrawParams*, const CNinePartDesc*, const CIntRect*,
-                            const CIntRect*) override {}
+    // ---- Nine-part pictures, surfaces, lists
+    // The fifth argument {x, y, width, height}, when given, is the part of the picture used.
+    void PaintNinePartImage(CPicture* picture, CDrawParams* params, const CNinePartDesc* parts,
+                            const CIntRect* destination, const CIntRect* source) override;
     // Copies (BitBlt), stretches (flag 8) or blends (flag 1, AlphaBlend) another surface's
     // pixels through its device context.
     void BlitSurface(IDrawSurface* source, const CDblRect* sourceRect, const CDblRect* destination,

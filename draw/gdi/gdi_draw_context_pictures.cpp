@@ -5,6 +5,7 @@
 #include "draw/gdi/context_dc.h"
 #include "draw/gdi/gdi_draw_context.h"
 #include "draw/gdi/msimg32_library.h"
+#include "draw/nine_part_renderer.h"
 #include "draw/picture.h"
 #include "platform/win32/gdi.h"
 #include "platform/win32/kernel.h"
@@ -106,4 +107,19 @@ void CDrawContextGdi::PaintImage(CPicture* picture, CDrawParams* params,
     if (CPicture* drawable = pDrawableOf(picture)) {
         drawable->Draw(this, params, destination, nullptr, nullptr);
     }
+}
+
+void CDrawContextGdi::PaintNinePartImage(CPicture* picture, CDrawParams* params,
+                                         const CNinePartDesc* parts, const CIntRect* destination,
+                                         const CIntRect* source) {
+    if (destination == nullptr) return;
+    CNinePartRenderer renderer;
+    if (source != nullptr) {
+        const RECT part{source->x, source->y, source->x + source->width,
+                        source->y + source->height};
+        renderer.SetSourceRect(&part);
+    }
+    renderer.SetPicture(picture, params);
+    renderer.SetDescriptor(parts);
+    renderer.DrawAt(this, destination->x, destination->y, destination->width, destination->height);
 }

@@ -97,6 +97,10 @@ void* CallArguments::Store(const ScriptValue& value, VMTypeWord word,
             break;
         case kVMValue:
             return values_.emplace_back(ToVMValue(value)).Record();
+        case kVMRect:
+            if (const auto* box = std::get_if<ScriptRect>(&value))
+                return &rects_.emplace_back(STVMRect{box->x1, box->y1, box->x2, box->y2});
+            break;
         case kVMObject:
         case kVMStructure:
             if (object != nullptr) return &objects_.emplace_back(object->ref->Get()->pGetObject());

@@ -18,6 +18,7 @@
 #include "host/vm/language_types.h"
 #include "host/vm/vm_value_record.h"
 #include "vm/protocol/font_value.h"
+#include "vm/protocol/vm_geometry.h"
 
 namespace qxrun {
 
@@ -63,6 +64,7 @@ private:
     std::deque<std::u16string> texts_;
     std::deque<const char16_t*> textPointers_;
     std::deque<void*> objects_;
+    std::deque<STVMRect> rects_;
     std::deque<qxhost::VMValue> values_;
     std::deque<qxhost::ImageControlRef> windows_;  // the windows passed as destinations
     std::deque<WindowValue> windowValues_;         // the windows passed as window values

@@ -14,6 +14,7 @@
 #include "host/run/buffer_builtins.h"
 #include "host/run/call_arguments.h"
 #include "host/run/font_builtin.h"
+#include "host/run/frame_builtins.h"
 #include "host/run/parameter_names.h"
 #include "host/run/utf_text.h"
 #include "host/run/values_by_number.h"
@@ -84,6 +85,9 @@ std::optional<int> Fit(const ScriptValue& value, VMTypeWord word,
     // else.
     if (std::holds_alternative<ScriptWindow>(value))
         return type == kVMDestination || type == kVMWindow ? std::optional(0) : std::nullopt;
+    if (std::holds_alternative<ScriptRect>(value) || type == kVMRect)
+        return std::holds_alternative<ScriptRect>(value) && type == kVMRect ? std::optional(0)
+                                                                            : std::nullopt;
     if (std::holds_alternative<ScriptFont>(value))
         return type == kVMFont ? std::optional(0) : std::nullopt;
     if (type == kVMValue) {
@@ -260,6 +264,8 @@ ScriptValue ScriptRunner::EvaluateCall(const Call& call) {
     if (std::optional<ScriptValue> result = CallFontBuiltin(call.name, arguments))
         return std::move(*result);
     if (std::optional<ScriptValue> result = CallBufferBuiltin(call.name, arguments))
+        return std::move(*result);
+    if (std::optional<ScriptValue> result = CallFrameBuiltin(call.name, arguments))
         return std::move(*result);
     if (call.name == "value_numbers" || call.name == "value_of" || call.name == "set_value_of") {
         return CallValuesBuiltin(call.name, arguments);

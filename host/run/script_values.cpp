@@ -31,6 +31,10 @@ std::string FormatValue(const ScriptValue& value) {
             return "<window " + std::to_string(v.control->nGetWidth()) + " x " +
                    std::to_string(v.control->nGetHeight()) + ">";
         }
+        std::string operator()(const ScriptRect& v) const {
+            return "<box " + std::to_string(v.x1) + " " + std::to_string(v.y1) + " " +
+                   std::to_string(v.x2) + " " + std::to_string(v.y2) + ">";
+        }
         std::string operator()(const ScriptFont& v) const {
             return "<font " + v.face + " " + FormatReal(v.size) + ">";
         }
@@ -48,6 +52,7 @@ std::string KindName(const ScriptValue& value) {
         std::string operator()(const ScriptObject& v) const { return v.typeName; }
         std::string operator()(const ScriptBuffer&) const { return "buffer"; }
         std::string operator()(const ScriptWindow&) const { return "window"; }
+        std::string operator()(const ScriptRect&) const { return "box"; }
         std::string operator()(const ScriptFont&) const { return "font"; }
     };
     return std::visit(Visitor{}, value);

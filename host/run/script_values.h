@@ -29,6 +29,14 @@ struct ScriptWindow {
     qxhost::ImageControlRef control;
 };
 
+// A rectangle value {x1, y1, x2, y2}, made by the `box` built-in.
+struct ScriptRect {
+    int32_t x1 = 0;
+    int32_t y1 = 0;
+    int32_t x2 = 0;
+    int32_t y2 = 0;
+};
+
 // A font value of the language (VM type 65), made by the font_value built-in: the fields the
 // module reads, in its order.
 struct ScriptFont {
@@ -46,11 +54,11 @@ struct ScriptFont {
 struct NoValue {};
 
 using ScriptValue = std::variant<NoValue, int64_t, bool, double, std::string, ScriptObject,
-                                 ScriptBuffer, ScriptWindow, ScriptFont>;
+                                 ScriptBuffer, ScriptWindow, ScriptFont, ScriptRect>;
 
 // What print writes: integers in decimal, true/false, reals in shortest round-trip form,
 // texts as they are, objects as <TypeName>, buffers as <buffer of N bytes>, windows as
-// <window W x H>, fonts as <font FACE SIZE>, no value as nothing.
+// <window W x H>, fonts as <font FACE SIZE>, boxes as <box x1 y1 x2 y2>, no value as nothing.
 std::string FormatValue(const ScriptValue& value);
 
 // The kind of a value as the runner's messages name it: "integer", "real", ...

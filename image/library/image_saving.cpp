@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "codecs/dib/packed_dib_layout.h"
+#include "codecs/gif/gif_writer.h"
 #include "codecs/jpeg/jpeg_writer.h"
 #include "draw/codec_save_options.h"
 #include "foundation/container_stream.h"
@@ -24,6 +25,9 @@
 
 namespace {
 
+// The colour handed to the GIF writer when no transparency is asked for.
+constexpr COLORREF kGifKeyColour = 0xFF00FF;
+
 // The type id of PNG images.
 constexpr int32_t kPngTypeId = 8;
 
@@ -31,8 +35,8 @@ constexpr int32_t kPngTypeId = 8;
 constexpr int32_t kBmpKindFourBits = 4;
 constexpr int32_t kBmpKindEightBits = 8;
 
-// The codecs a writer exists for. GIF has none in this build and answers like an
-// unknown codec: false, nothing written.
+// The codecs a writer exists for. Icons are written by bSaveIcon from their records, not
+// through a codec id: as a codec they answer like an unknown one, false, nothing written.
 bool bIsBmpCodec(int32_t codec) {
     return codec == kSaveCodecBmp || codec == kSaveCodecBmpStream;
 }
@@ -41,12 +45,39 @@ bool bIsJpegCodec(int32_t codec) {
     return codec == kSaveCodecJpegQuality || codec == kSaveCodecJpeg;
 }
 
+bool bIsGifCodec(int32_t codec) {
+    return codec == kSaveCodecGif || codec == kSaveCodecGifTransparent;
+}
+
 bool bHasStreamWriter(int32_t codec) {
-    return bIsBmpCodec(codec) || codec == kSaveCodecPng || bIsJpegCodec(codec);
+    return bIsBmpCodec(codec) || codec == kSaveCodecPng || bIsJpegCodec(codec) ||
+           bIsGifCodec(codec);
 }
 
 bool bHasFileWriter(int32_t codec) {
-    return codec == kSaveCodecBmp || codec == kSaveCodecPng || bIsJpegCodec(codec);
+    return codec == kSaveCodecBmp || codec == kSaveCodecPng || bIsJpegCodec(codec) ||
+           bIsGifCodec(codec);
+}
+
+// Codec 3's word is the colour count; codec 100's a record with the transparent colour.
+struct STGifTransparentOptions {
+    int32_t nColours;
+    COLORREF transparentColour;
+};
+
+bool bWriteDibAsGifCodec(HGLOBAL dib, CStreamHolder* stream, int32_t codec, intptr_t options) {
+    // The colour reduction starts from 24 bits.
+    const uint16_t bits = nDibBitCount(dib);
+    if (bits == 16 || bits == 32) {
+        CGlobalDibBlock converted(hPackedDibAt24Bits(dib));
+        return converted.hGet() != nullptr &&
+               bWriteDibAsGifCodec(converted.hGet(), stream, codec, options);
+    }
+    if (codec == kSaveCodecGif)
+        return bWriteDibAsGif(dib, stream, static_cast<int32_t>(options), false, kGifKeyColour);
+    if (options == 0) return false;
+    const auto* record = reinterpret_cast<const STGifTransparentOptions*>(options);
+    return bWriteDibAsGif(dib, stream, record->nColours, true, record->transparentColour);
 }
 
 // Codec 2's word is the quality; codec 101's a caller's record (none: the defaults).
@@ -221,6 +252,7 @@ bool bSaveDibToStream(CImageLibrary* library, HGLOBAL dib, CStreamHolder* stream
         return false;
     if (bIsJpegCodec(codec))
         return bWriteDibAsJpegCodec(library, dib, stream, codec, options, error);
+    if (bIsGifCodec(codec)) return bWriteDibAsGifCodec(dib, stream, codec, options);
     if (bIsBmpCodec(codec)) {
         const auto kind = static_cast<int32_t>(options);
         const uint16_t bits = nDibBitCount(dib);
@@ -239,6 +271,22 @@ bool bSaveDibToStream(CImageLibrary* library, HGLOBAL dib, CStreamHolder* stream
 bool bSaveDibToFile(CImageLibrary* library, HGLOBAL dib, LPCWSTR path, int32_t codec,
                     intptr_t options, CXError* error) {
     if (dib == nullptr || path == nullptr || !bHasFileWriter(codec)) return false;
+    // A GIF file marks only an exact palette colour transparent.
+    const uint16_t bits = nDibBitCount(dib);
+    if (bIsGifCodec(codec) && (bits == 16 || bits == 32)) {
+        CGlobalDibBlock converted(hPackedDibAt24Bits(dib));
+        return converted.hGet() != nullptr &&
+               bSaveDibToFile(library, converted.hGet(), path, codec, options, error);
+    }
+    if (codec == kSaveCodecGif)
+        return bSaveDibAsGifFile(dib, path, static_cast<int32_t>(options), false, kGifKeyColour,
+                                 error);
+    if (codec == kSaveCodecGifTransparent) {
+        if (options == 0) return false;
+        const auto* record = reinterpret_cast<const STGifTransparentOptions*>(options);
+        return bSaveDibAsGifFile(dib, path, record->nColours, true, record->transparentColour,
+                                 error);
+    }
     CXError local;
     CXError* report = error != nullptr ? error : &local;
     CReplacingFile file;

@@ -68,7 +68,8 @@ bool CLibraryPicture::bSaveToStream(CStreamHolder* stream, const CImageDrawParam
             return bSaveDibToStream(pGetOwner(), dib.hGet(), stream, codec, params, error);
         }
     }
-    if (codec == kSaveCodecBmp || codec == kSaveCodecPng) {
+    if (codec == kSaveCodecBmp || codec == kSaveCodecPng || codec == kSaveCodecGif ||
+        codec == kSaveCodecGifTransparent) {
         CGlobalDibBlock dib(hPackedDibFromImage(m_pFacade));
         if (dib.hGet() != nullptr) {
             // Alpha is written only where the image has a channel of it.

@@ -1,8 +1,17 @@
 #include "platform/win32/ntdll.h"
 
+#include <atomic>
 #include <cstring>
 
 #include "platform/win32/standin_libraries.h"
+
+namespace {
+
+std::atomic<ULONG> gnMajor{10};
+std::atomic<ULONG> gnMinor{0};
+std::atomic<ULONG> gnBuild{19041};
+
+}  // namespace
 
 QX_PLATFORM_API NTSTATUS WINAPI RtlGetVersion(PRTL_OSVERSIONINFOW info) {
     if (info == nullptr || info->dwOSVersionInfoSize < sizeof(RTL_OSVERSIONINFOW))
@@ -10,11 +19,17 @@ QX_PLATFORM_API NTSTATUS WINAPI RtlGetVersion(PRTL_OSVERSIONINFOW info) {
     const ULONG size = info->dwOSVersionInfoSize;
     std::memset(info, 0, sizeof(RTL_OSVERSIONINFOW));
     info->dwOSVersionInfoSize = size;
-    info->dwMajorVersion = 10;
-    info->dwMinorVersion = 0;
-    info->dwBuildNumber = 19041;
+    info->dwMajorVersion = gnMajor.load();
+    info->dwMinorVersion = gnMinor.load();
+    info->dwBuildNumber = gnBuild.load();
     info->dwPlatformId = 2;  // VER_PLATFORM_WIN32_NT
     return STATUS_SUCCESS;
+}
+
+QX_PLATFORM_API void QxSetOsVersion(DWORD major, DWORD minor, DWORD build) {
+    gnMajor.store(major);
+    gnMinor.store(minor);
+    gnBuild.store(build);
 }
 
 namespace {

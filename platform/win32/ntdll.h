@@ -1,4 +1,5 @@
-// The system's version as the kernel reports it: the stand-in is Windows 10, build 19041.
+// The system's version as the kernel reports it: the stand-in is Windows 10, build 19041,
+// unless a test picks another.
 #pragma once
 
 #include "platform/win32/types.h"
@@ -19,3 +20,6 @@ typedef RTL_OSVERSIONINFOW* PRTL_OSVERSIONINFOW;
 
 // STATUS_INVALID_PARAMETER unless the record's size field is at least that of the record.
 QX_PLATFORM_API NTSTATUS WINAPI RtlGetVersion(PRTL_OSVERSIONINFOW info);
+
+// Test hook: the version RtlGetVersion reports from now on.
+QX_PLATFORM_API void QxSetOsVersion(DWORD major, DWORD minor, DWORD build);

@@ -16,3 +16,5 @@ QX_PLATFORM_API HWND QxCreateStandInWindow(const RECT* windowRect, const RECT* c
 QX_PLATFORM_API BOOL QxSetWindowInvisibleBorder(HWND window, int pixels);
 // The window's invisible border; 0 for an unknown window.
 QX_PLATFORM_API int QxGetWindowInvisibleBorder(HWND window);
+// Whether GetSystemMetrics(SM_REMOTESESSION) reports a remote desktop session (default: no).
+QX_PLATFORM_API void QxSetRemoteSession(BOOL remote);

@@ -1,8 +1,18 @@
 // GetSystemMetrics: the stand-in screen's size and the classic scheme's fixed sizes.
+#include <atomic>
 #include <mutex>
 
 #include "platform/win32/gdi_dc.h"
+#include "platform/win32/standin_screen.h"
 #include "platform/win32/user.h"
+
+namespace {
+std::atomic<bool> gbRemoteSession{false};
+}  // namespace
+
+QX_PLATFORM_API void QxSetRemoteSession(BOOL remote) {
+    gbRemoteSession = remote != FALSE;
+}
 
 QX_PLATFORM_API int WINAPI GetSystemMetrics(int index) {
     int width = 0;
@@ -29,6 +39,7 @@ QX_PLATFORM_API int WINAPI GetSystemMetrics(int index) {
         case SM_CMONITORS:
             return 1;
         case SM_REMOTESESSION:
+            return gbRemoteSession ? 1 : 0;
         case SM_SWAPBUTTON:
             return 0;
         case SM_CXVSCROLL:

@@ -622,11 +622,10 @@ TEST_F(CallStubsTest, VariableArgumentFormsPassThePositionOfTheFirstPoint) {
 // Every call stub answers 0; every form whose body this build lacks reports it as a level-3
 // error instead of succeeding silently.
 TEST_F(CallStubsTest, EveryPendingBodyReportsThatItIsNotAvailable) {
-    const std::set<int32_t> pending = {45, 47, 49};
+    const std::set<int32_t> pending = {45, 47};
     // Forms that call no body.
     auto callsNoBody = [](int32_t number, const STStubShape& shape) {
-        return shape.bX66First || (number == 55 && shape.nCount == 0) ||
-               (number == 49 && shape.Letters() == "DiiiiK");
+        return shape.bX66First || (number == 55 && shape.nCount == 0);
     };
     FakeDestination& destination = current;
     Drawing().SetTarget(&destination);

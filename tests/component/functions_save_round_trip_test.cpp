@@ -15,10 +15,15 @@
 #include <string>
 #include <vector>
 
+#include "codecs/gif_codec.h"
 #include "component/image_type/zep_image_type.h"
 #include "draw/bitmap_effects.h"
 #include "draw/model/colour.h"
+#include "foundation/memory_stream.h"
+#include "foundation/stream_holder.h"
 #include "foundation/xerror.h"
+#include "image/dib_data.h"
+#include "platform/win32/files.h"
 #include "tests/component/functions_test_destination.h"
 #include "vm/vm_value.h"
 
@@ -249,19 +254,57 @@ TEST_F(SaveRoundTrip, APngColourKeyBecomesTransparency) {
     }
 }
 
-TEST_F(SaveRoundTrip, GifHasNoWriterAndLeavesFilesAlone) {
+// The module's GIF reader on the bytes: every pixel through the colour table, top row first
+// (8-bit images are not read back through a pixel lock).
+std::vector<uint32_t> GifColours(std::string bytes) {
+    std::vector<uint32_t> colours;
+    CXMemoryStream* memory = pNewStream<CXMemoryStream>();
+    memory->bAttach(reinterpret_cast<uint8_t*>(bytes.data()), static_cast<uint32_t>(bytes.size()));
+    memory->bOpen(u"t.gif", GENERIC_READ, 0, OPEN_EXISTING, 0, nullptr);
+    CStreamHolder holder;
+    holder.Attach(memory);
+    CCodecGif* gif = new CCodecGif(nullptr);
+    if (gif->bLoadFromStream(&holder, 1, nullptr)) {
+        const CDibData* data = gif->pGetDibData();
+        const BITMAPINFO* info = data->pGetHeader();
+        const int32_t width = info->bmiHeader.biWidth;
+        const int32_t height = info->bmiHeader.biHeight;
+        const int32_t stride = (width + 3) & ~3;
+        for (int32_t y = height - 1; y >= 0; --y) {
+            for (int32_t x = 0; x < width; ++x) {
+                const RGBQUAD c = info->bmiColors[data->pGetBits()[y * stride + x]];
+                colours.push_back(RGB(c.rgbRed, c.rgbGreen, c.rgbBlue));
+            }
+        }
+    }
+    gif->Release();
+    return colours;
+}
+
+TEST_F(SaveRoundTrip, GifComesBackExactlyFromFilesAndFromMemory) {
+    // The drawing has few colours: the reduction to 256 keeps every one of them.
+    std::vector<uint32_t> original;
+    for (const Pixel& p : m_original)
+        original.push_back(p.colour);
     std::ofstream(Path("old.gif"), std::ios::binary) << "old gif";
     for (const std::string& leaf : {std::string("old.gif"), std::string("new")}) {
         SCOPED_TRACE(leaf);
-        const std::u16string name = Wide(Path(leaf));
-        for (LPCWSTR target : {static_cast<LPCWSTR>(name.c_str()), u"*EN MEMOIRE*"}) {
-            CVMValue result;
-            m_instance->SaveAsGif(&result, m_drawn.image, target, 256);
-            EXPECT_TRUE(bIsFalse(result));
-        }
+        CVMValue result;
+        m_instance->SaveAsGif(&result, m_drawn.image, Wide(Path(leaf)).c_str(), 256);
+        ASSERT_TRUE(bIsTrue(result));
+        const std::string written = leaf == "new" ? "new.gif" : leaf;
+        const std::string bytes = Contents(Path(written));
+        EXPECT_EQ(bytes.substr(0, 6), "GIF87a");
+        EXPECT_EQ(GifColours(bytes), original);
     }
-    EXPECT_EQ(Contents(Path("old.gif")), "old gif");
-    EXPECT_EQ(Entries(), std::vector<std::string>{"old.gif"});
+    CVMValue buffer;
+    m_instance->SaveAsGif(&buffer, m_drawn.image, u"*EN MEMOIRE*", 256);
+    ASSERT_EQ(buffer.eGetType(), kVMBuffer);
+    ImageRef image;
+    CXError error(61);
+    ASSERT_TRUE(image->bLoad(nullptr, buffer, CZEPImage::kLoadKeepFirst, -1, -1, &error));
+    EXPECT_EQ(image->nGetWidth(), kWidth);
+    EXPECT_EQ(image->nGetHeight(), kHeight);
 }
 
 TEST_F(SaveRoundTrip, JpegComesBackCloseToTheDrawing) {

@@ -35,7 +35,7 @@ public:
     TestDestination(int32_t width, int32_t height, Options options)
         : m_width(width), m_height(height), m_options(options), m_services(nullptr) {
         const SIZE size{width, height};
-        m_context = m_services.pCreateBitmapContext(&size, 2, 0);
+        m_context = m_services.pCreateBitmapContext(&size, 2, draw_services_flags::kGdi);
         if (m_context != nullptr) {
             IDrawSurface* surface = m_context->pGetSurface();
             m_dc = surface->pGetDcSide()->hGetDC();  // the context keeps the surface alive

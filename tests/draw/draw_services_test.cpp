@@ -9,6 +9,7 @@
 #include "draw/draw_services_impl.h"
 #include "draw/draw_surface.h"
 #include "draw/gdi/gdi_draw_context.h"
+#include "draw/gdiplus/gdip_draw_context.h"
 #include "platform/win32/gdi.h"
 #include "platform/win32/standin_screen.h"
 #include "platform/win32/user.h"
@@ -69,44 +70,62 @@ int32_t nScreenBits() {
 
 constexpr int32_t kNone = -1;        // no context
 constexpr int32_t kScreenBits = -2;  // the screen's depth
+constexpr int32_t kGdipBitmap = -3;  // a GDI+ bitmap (types 4 and 5), read through the context
+
+// A caller's device context for the switch test.
+class CallerDcForSwitch {
+public:
+    CallerDcForSwitch() : m_canvas(4, 4) {}
+    HDC hDc() const { return m_canvas.hDc(); }
+
+private:
+    qx_test::GdiCanvas m_canvas;
+};
 
 struct BitmapCase {
     int32_t type;
     uint32_t flags;
-    int32_t bitsPerPixel;  // or kNone, kScreenBits
+    int32_t bitsPerPixel;  // or kNone, kScreenBits, kGdipBitmap
     bool dibSection;
 };
 
-// No GDI+ context or surface is made yet and Direct2D is not available: GDI+ requests fall back to
-// GDI, except for the types only GDI+ makes (4 and 5, and 6 and 7 when they map to them).
+// Direct2D is not available: its requests take GDI+. GDI+ only (0x04) has no GDI fall-back.
 const BitmapCase kBitmapCases[] = {
     {1, 0x00, 24, true},
     {1, 0x08, 24, true},
     {1, 0x28, 24, true},
     {1, 0x01, 24, true},
     {1, 0x02, 24, true},
-    {1, 0x04, kNone, false},
+    {1, 0x04, 24, true},
     {1, 0x10, 24, true},
     {1, 0x40, kNone, false},
     {2, 0x00, 32, true},
     {2, 0x01, 32, true},
     {3, 0x00, kScreenBits, true},
-    {4, 0x00, kNone, false},
-    {4, 0x02, kNone, false},
-    {4, 0x04, kNone, false},
+    {4, 0x00, kGdipBitmap, false},
+    {4, 0x02, kGdipBitmap, false},
+    {4, 0x04, kGdipBitmap, false},
     {4, 0x01, kScreenBits, false},
-    {4, 0x10, kScreenBits, false},
-    {5, 0x00, kNone, false},
+    {4, 0x10, kGdipBitmap, false},
+    {5, 0x00, kGdipBitmap, false},
     {5, 0x01, kScreenBits, false},
     {6, 0x00, 24, true},
     {6, 0x01, 24, true},
-    {6, 0x02, kNone, false},
-    {7, 0x00, kNone, false},
+    {6, 0x02, kGdipBitmap, false},
+    {7, 0x00, kGdipBitmap, false},
     {7, 0x01, kScreenBits, false},
     {0, 0x00, kScreenBits, false},
     {99, 0x01, kScreenBits, false},
     {-3, 0x08, kScreenBits, false},
 };
+
+// The colour at the point as the context reads it, without alpha.
+COLORREF ReadBack(IDrawContext* context, int32_t x, int32_t y) {
+    PackedColour colour;
+    const POINT at{x, y};
+    if (!context->bReadPixel(&at, &colour)) return CLR_INVALID;
+    return RGB(colour.nRed, colour.nGreen, colour.nBlue);
+}
 
 TEST(DrawServicesBitmap, EachTypeAndFlagsWordGivesItsBitmapAndDraws) {
     CDrawServices services(nullptr);
@@ -121,18 +140,29 @@ TEST(DrawServicesBitmap, EachTypeAndFlagsWordGivesItsBitmapAndDraws) {
             continue;
         }
         ASSERT_NE(context, nullptr);
-        const BitmapFacts facts = Facts(context.get());
-        EXPECT_EQ(facts.width, 12);
-        EXPECT_EQ(facts.height, 9);
-        EXPECT_EQ(facts.bitsPerPixel,
-                  c.bitsPerPixel == kScreenBits ? nScreenBits() : c.bitsPerPixel);
-        EXPECT_EQ(facts.dibSection, c.dibSection);
+        if (c.bitsPerPixel == kGdipBitmap) {
+            SurfaceRef surface(context->pGetSurface());
+            ASSERT_NE(surface, nullptr);
+            ASSERT_NE(surface->pGetGdiPlusSide(), nullptr);
+            EXPECT_TRUE(surface->pGetGdiPlusSide()->bIsBitmapTarget());
+            SIZE made{};
+            surface->GetPixelSize(&made);
+            EXPECT_EQ(made.cx, 12);
+            EXPECT_EQ(made.cy, 9);
+        } else {
+            const BitmapFacts facts = Facts(context.get());
+            EXPECT_EQ(facts.width, 12);
+            EXPECT_EQ(facts.height, 9);
+            EXPECT_EQ(facts.bitsPerPixel,
+                      c.bitsPerPixel == kScreenBits ? nScreenBits() : c.bitsPerPixel);
+            EXPECT_EQ(facts.dibSection, c.dibSection);
+        }
 
         FillRect(context.get(), CIntRect(2, 3, 4, 2), kRed);
-        EXPECT_EQ(Pixel(context.get(), 2, 3), kRed);
-        EXPECT_EQ(Pixel(context.get(), 5, 4), kRed);
-        EXPECT_EQ(Pixel(context.get(), 6, 4), kBlack);
-        EXPECT_EQ(Pixel(context.get(), 2, 5), kBlack);
+        EXPECT_EQ(ReadBack(context.get(), 2, 3), kRed);
+        EXPECT_EQ(ReadBack(context.get(), 5, 4), kRed);
+        EXPECT_EQ(ReadBack(context.get(), 6, 4), kBlack);
+        EXPECT_EQ(ReadBack(context.get(), 2, 5), kBlack);
 
         // The surface alone is made alike, except the Direct2D bitmap, which has no fall-back.
         SurfaceRef surface(services.pCreateBitmapSurface(&size, c.type, c.flags));
@@ -145,6 +175,36 @@ TEST(DrawServicesBitmap, EachTypeAndFlagsWordGivesItsBitmapAndDraws) {
         surface->GetPixelSize(&made);
         EXPECT_EQ(made.cx, 12);
         EXPECT_EQ(made.cy, 9);
+    }
+}
+
+// A flags word without back-end bit gives GDI+ contexts with the GDI fall-back switched on;
+// a word asking for GDI+ leaves it off; GDI+ contexts only where GDI+ is asked for.
+TEST(DrawServicesBitmap, FallbackSwitchFollowsTheFlagsWord) {
+    CDrawServices services(nullptr);
+    const SIZE size{4, 4};
+    const struct {
+        uint32_t flags;
+        bool gdiplus;
+        bool fallback;
+    } cases[] = {{0x00, true, true},  {0x08, true, true},  {0x28, true, true},
+                 {0x02, true, false}, {0x04, true, false}, {0x01, false, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "flags 0x" << std::hex << c.flags);
+        ContextRef context(services.pCreateBitmapContext(&size, 1, c.flags));
+        ASSERT_NE(context, nullptr);
+        auto* gdiplus = dynamic_cast<CDrawContextGdiPlus*>(context.get());
+        EXPECT_EQ(gdiplus != nullptr, c.gdiplus);
+        if (gdiplus) {
+            EXPECT_EQ(gdiplus->bGetFallbackSwitch(), c.fallback);
+        }
+        CallerDcForSwitch dc;
+        ContextRef onDc(services.pCreateContextOnDc(dc.hDc(), c.flags));
+        auto* onDcPlus = dynamic_cast<CDrawContextGdiPlus*>(onDc.get());
+        EXPECT_EQ(onDcPlus != nullptr, c.gdiplus);
+        if (onDcPlus) {
+            EXPECT_EQ(onDcPlus->bGetFallbackSwitch(), c.fallback);
+        }
     }
 }
 
@@ -206,8 +266,11 @@ TEST(DrawServicesDc, ContextsOnTheCallersDeviceContextByFlags) {
         EXPECT_EQ(dc.Pixel(4, 4), kBlack);
     }
     CallerDc dc;
-    // GDI+ only, and a word with no known back-end bit.
-    EXPECT_EQ(ContextRef(services.pCreateContextOnDc(dc.hDc(), 0x04)), nullptr);
+    // GDI+ only gives a GDI+ context; a word with no known back-end bit none.
+    ContextRef gdiplusOnly(services.pCreateContextOnDc(dc.hDc(), 0x04));
+    ASSERT_NE(gdiplusOnly, nullptr);
+    FillRect(gdiplusOnly.get(), CIntRect(5, 5, 2, 2), kBlue);
+    EXPECT_EQ(dc.Pixel(6, 6), kBlue);
     EXPECT_EQ(ContextRef(services.pCreateContextOnDc(dc.hDc(), 0x40)), nullptr);
     // Without a device context: a context without surface, which draws nothing.
     ContextRef bare(services.pCreateContextOnDc(nullptr, 1));
@@ -224,9 +287,14 @@ TEST(DrawServicesDc, DcSurfacesAndReferenceSurfaces) {
     ASSERT_NE(gdi, nullptr);
     ASSERT_NE(gdi->pGetDcSide(), nullptr);
     EXPECT_EQ(gdi->pGetDcSide()->hGetTargetDC(), dc.hDc());
-    // No back-end bit; and GDI+ surfaces, which are not made yet.
-    for (uint32_t flags : {0x00u, 0x08u, 0x02u, 0x04u, 0x40u})
+    // No back-end bit, or no known one: none; GDI+ asked for: a surface with a GDI+ side.
+    for (uint32_t flags : {0x00u, 0x08u, 0x40u})
         EXPECT_EQ(SurfaceRef(services.pCreateDcSurface(dc.hDc(), flags)), nullptr) << flags;
+    for (uint32_t flags : {0x02u, 0x04u}) {
+        SurfaceRef gdiplus(services.pCreateDcSurface(dc.hDc(), flags));
+        ASSERT_NE(gdiplus, nullptr) << flags;
+        EXPECT_NE(gdiplus->pGetGdiPlusSide(), nullptr) << flags;
+    }
 
     ContextRef withReference(services.pCreateContextWithReference(dc.hDc(), reference.hDc(), 1));
     ASSERT_NE(withReference, nullptr);
@@ -238,17 +306,20 @@ TEST(DrawServicesDc, DcSurfacesAndReferenceSurfaces) {
     EXPECT_EQ(dc.Pixel(1, 1), kRed);
     EXPECT_EQ(reference.Pixel(1, 1), kBlack);
 
-    // Without a back-end bit the context is made but gets no reference surface.
+    // Without a back-end bit the context is a GDI+ one and gets no reference surface.
     ContextRef noReference(services.pCreateContextWithReference(dc.hDc(), reference.hDc(), 0));
     ASSERT_NE(noReference, nullptr);
-    auto* plain = dynamic_cast<CDrawContextGdi*>(noReference.get());
+    auto* plain = dynamic_cast<CDrawContextGdiPlus*>(noReference.get());
     ASSERT_NE(plain, nullptr);
-    EXPECT_EQ(plain->pGetReferenceDcSide(), nullptr);
+    EXPECT_EQ(plain->pGetFallback()->pGetReferenceDcSide(), nullptr);
 }
 
 TEST(DrawServicesBackEnds, MissingBackEndsAndLayersAnswerNothing) {
     CDrawServices services(nullptr);
-    EXPECT_EQ(ContextRef(services.pCreateGdiPlusContextFor(nullptr)), nullptr);
+    // A GDI+ context without image has no surface.
+    ContextRef bare(services.pCreateGdiPlusContextFor(nullptr));
+    ASSERT_NE(bare, nullptr);
+    EXPECT_EQ(bare->pGetSurface(), nullptr);
     EXPECT_EQ(ContextRef(services.pCreateD2DContext(nullptr)), nullptr);
     EXPECT_EQ(SurfaceRef(services.pCreateD2DSurface(nullptr)), nullptr);
     EXPECT_EQ(ContextRef(services.pCreateDcRenderTargetContext(nullptr)), nullptr);

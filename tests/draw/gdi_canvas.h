@@ -29,10 +29,11 @@ public:
 // one reference to each.
 class GdiCanvas {
 public:
-    GdiCanvas(int32_t width, int32_t height, int32_t type = 2) {
+    // `own`: a context of the test's own, taken over (null: a plain GDI context).
+    GdiCanvas(int32_t width, int32_t height, int32_t type = 2, CDrawContextGdi* own = nullptr) {
         const SIZE size{width, height};
         surface = new CSurfaceGdiBitmap(nullptr, &size, type);
-        context = new TestContext<>();
+        context = own != nullptr ? own : new TestContext<>();
         context->bAttachSurface(surface);
         Fill(kWhite);
     }

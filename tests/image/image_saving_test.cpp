@@ -9,6 +9,7 @@
 #include <map>
 #include <utility>
 
+#include "codecs/gif_codec.h"
 #include "draw/codec_save_options.h"
 #include "foundation/data_container.h"
 #include "foundation/mem_block.h"
@@ -19,6 +20,7 @@
 #include "image/library/image_saving.h"
 #include "platform/win32/gdi.h"
 #include "saving_test_support.h"
+#include "support/dib_render.h"
 #include "support/fake_data_container.h"
 
 namespace {
@@ -259,6 +261,49 @@ TEST(LibrarySavers, SixteenBitDibsAreWrittenAtTwentyFourBits) {
     }
 }
 
+// GIF through codec 3 (no transparency) and 100 (the record's colour marked transparent), in
+// files and on streams; 32-bit pixels go through 24 bits and the colour reduction.
+TEST(LibrarySavers, GifByFileAndStream) {
+    const Bytes rows = {0xFF, 0, 0, 0xFF, 0, 0, 0xFF, 0xFF};  // blue, red (B, G, R, A)
+    CTestDib block(PackedDib(2, 1, 32, {}, rows));
+    const struct {
+        int32_t nColours;
+        COLORREF colour;
+    } record = {256, 0x0000FF};
+    for (int32_t codec : {kSaveCodecGif, kSaveCodecGifTransparent}) {
+        SCOPED_TRACE(codec);
+        const intptr_t options = codec == kSaveCodecGif ? 256 : Word(&record);
+        CMemoryOut out;
+        ASSERT_TRUE(bSaveDibToStream(nullptr, block.hGet(), out.pGet(), codec, options, nullptr));
+        const Bytes file = out.Written();
+        ASSERT_GT(file.size(), 13u);
+        EXPECT_EQ(std::string(file.begin(), file.begin() + 6),
+                  codec == kSaveCodecGif ? "GIF87a" : "GIF89a");
+        const size_t tableEnd = 13 + 3 * (size_t{2} << (file[10] & 7));
+        ASSERT_GT(file.size(), tableEnd + 8);
+        EXPECT_EQ(file[tableEnd] == 0x21 && file[tableEnd + 1] == 0xF9, codec != kSaveCodecGif);
+        Bytes copy = file;
+        CXMemoryStream* memory = pNewStream<CXMemoryStream>();
+        memory->bAttach(copy.data(), static_cast<uint32_t>(copy.size()));
+        memory->bOpen(u"t.gif", GENERIC_READ, 0, OPEN_EXISTING, 0, nullptr);
+        CStreamHolder holder;
+        holder.Attach(memory);
+        CCodecGif* gif = new CCodecGif(nullptr);
+        const bool loaded = gif->bLoadFromStream(&holder, 1, nullptr);
+        const STRendered pixels = loaded ? RenderDib(*gif->pGetDibData()) : STRendered{};
+        gif->Release();
+        ASSERT_TRUE(loaded);
+        EXPECT_EQ(pixels.At(0, 0), 0x0000FFu);
+        EXPECT_EQ(pixels.At(1, 0), 0xFF0000u);
+
+        CScratchFolder folder;
+        ASSERT_TRUE(bSaveDibToFile(nullptr, block.hGet(), folder.Name("a.gif").c_str(), codec,
+                                   options, nullptr));
+        EXPECT_EQ(ReadAll(folder.Path("a.gif")), file);
+        EXPECT_EQ(folder.Entries(), std::vector<std::string>{"a.gif"});
+    }
+}
+
 // Headers that claim pixels the block does not hold are refused before anything of their size
 // is made (a 24-bit copy of 30000 x 16000 would be 1.4 GB).
 TEST(LibrarySavers, PackedDibsWithoutTheirPixelsAreRefused) {
@@ -288,12 +333,10 @@ TEST(LibrarySavers, PackedDibsWithoutTheirPixelsAreRefused) {
 TEST(LibrarySavers, CodecsWithoutAWriterWriteNothing) {
     CTestDib dib(Dib(24));
     BitmapPtr bitmap(SectionOf(Dib(24)));
-    const int32_t gifRecord[2] = {256, 0xFF00FF};
     const struct {
         int32_t codec;
         intptr_t options;
-    } cases[] = {
-        {kSaveCodecGif, 256}, {kSaveCodecGifTransparent, Word(gifRecord)}, {0, 0}, {99, 0}};
+    } cases[] = {{0, 0}, {99, 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.codec);
         CScratchFolder folder;
@@ -538,7 +581,7 @@ TEST(LibrarySavers, DrawablesAreRenderedAtTheirClipSizeAndGetTheirRectanglesBack
 
     // No area to render, or no writer: false, nothing written.
     CMemBlock none;
-    EXPECT_FALSE(bSaveDrawableToBuffer(nullptr, image, kSaveCodecGif, 256, &none, nullptr));
+    EXPECT_FALSE(bSaveDrawableToBuffer(nullptr, image, 99, 256, &none, nullptr));
     EXPECT_EQ(none.nGetSize(), 0);
     const RECT empty{5, 5, 5, 5};
     image->SetClipRect(&empty);

@@ -103,8 +103,7 @@ TEST(PictureSaving, BmpAndPngOfTheOwnPixels) {
 
 TEST(PictureSaving, FormatsWithoutAWriterWriteNothing) {
     PicturePtr picture = MakePicture(0);
-    for (int32_t format :
-         {kSaveFormatNone, kSaveFormatGif, kSaveFormatIco, kSaveFormatTiff, kSaveFormatWebp}) {
+    for (int32_t format : {kSaveFormatNone, kSaveFormatIco, kSaveFormatTiff, kSaveFormatWebp}) {
         SCOPED_TRACE(format);
         const CImageDrawParams options = Options(format, false, -1);
         CMemoryOut out;
@@ -117,6 +116,20 @@ TEST(PictureSaving, FormatsWithoutAWriterWriteNothing) {
     CMemoryOut out;
     EXPECT_FALSE(empty->bSaveToStream(out.pGet(), &bmp, nullptr));
     EXPECT_TRUE(out.Written().empty());
+}
+
+// GIF is written from the image's own pixels, as BMP and PNG are.
+TEST(PictureSaving, GifIsWrittenFromTheImagesPixels) {
+    PicturePtr picture = MakePicture(0);
+    const CImageDrawParams options = Options(kSaveFormatGif, false, -1);
+    CMemoryOut out;
+    ASSERT_TRUE(picture->bSaveToStream(out.pGet(), &options, nullptr));
+    const Bytes file = out.Written();
+    ASSERT_GT(file.size(), 13u);
+    EXPECT_EQ(std::string(file.begin(), file.begin() + 6), "GIF87a");
+    EXPECT_EQ(file[6] | file[7] << 8, picture->nGetWidth());
+    EXPECT_EQ(file[8] | file[9] << 8, picture->nGetHeight());
+    EXPECT_EQ(file.back(), 0x3B);
 }
 
 TEST(PictureSaving, FilesArePngForFormatOneElseBmpAndReplacedOnlyWhenComplete) {

@@ -1,0 +1,451 @@
+// CDrawContextGdiPlus: the object, its surface and fall-back, the fall-back rule, transforms,
+// saved states, selections, clipping, and what it hands to GDI.
+#include "draw/gdiplus/gdip_draw_context.h"
+
+#include <cmath>
+#include <vector>
+
+#include "draw/draw_surface.h"
+#include "draw/gdi/gdi_draw_context.h"
+#include "draw/gdiplus/gdip_graphics.h"
+#include "draw/gdiplus/gdip_handles.h"
+#include "draw/gdiplus/gdiplus_session.h"
+#include "draw/gdiplus/surface_gdiplus_bitmap.h"
+#include "draw/gdiplus_runtime.h"
+#include "draw/model/colour_resolution.h"
+#include "draw/model/draw_brush.h"
+#include "draw/model/draw_path.h"
+#include "draw/model/draw_pen.h"
+#include "draw/model/matrix.h"
+#include "draw/model/path_list.h"
+#include "foundation/xstring.h"
+#include "platform/gdiplus/gdiplus_flat.h"
+#include "platform/win32/gdi.h"
+
+namespace {
+
+CombineMode nClipModeToCombineMode(int32_t mode) {
+    if (mode == 0 || mode == 2) return CombineModeIntersect;
+    if (mode == 1) return CombineModeExclude;
+    return CombineModeReplace;
+}
+
+}  // namespace
+
+CDrawContextGdiPlus::CDrawContextGdiPlus(CImageLibrary* owner)
+    : CDrawContextBase(owner), m_bGdiplusStarted(bStartGdiplusOnce()) {}
+
+CDrawContextGdiPlus::~CDrawContextGdiPlus() {
+    if (m_pFallback) m_pFallback->Release();
+    if (m_pSurface) m_pSurface->Release();
+    m_savedStates.RemoveAll();
+}
+
+bool CDrawContextGdiPlus::bAttachSurface(IDrawSurface* surface) {
+    if (surface == nullptr) return false;
+    if (m_pSurface) m_pSurface->Release();
+    m_pSurface = nullptr;
+    m_pSide = surface->pGetGdiPlusSide();
+    if (m_pSide == nullptr) return false;
+    surface->AddRef();
+    m_pSurface = surface;
+    if (m_pFallback) m_pFallback->bAttachSurface(surface);
+    CaptureDcMapping();
+    return true;
+}
+
+IDrawSurface* CDrawContextGdiPlus::pGetSurface() {
+    if (m_pSide == nullptr) return nullptr;
+    IDrawSurface* surface = m_pSide->pGetSurface();
+    if (surface) surface->AddRef();
+    return surface;
+}
+
+CGraphicsHolder* CDrawContextGdiPlus::pGetGraphics() {
+    if (m_pSide == nullptr) return nullptr;
+    CGraphicsHolder* holder = m_pSide->pGetGraphics();
+    return holder != nullptr && holder->hGraphics != nullptr ? holder : nullptr;
+}
+
+CDrawContextGdi* CDrawContextGdiPlus::pGetFallback() {
+    if (m_pFallback == nullptr) {
+        m_pFallback = new CDrawContextGdi(pGetOwner());
+        if (m_pSurface) m_pFallback->bAttachSurface(m_pSurface);
+    }
+    return m_pFallback;
+}
+
+bool CDrawContextGdiPlus::bIsBitmapTarget() const {
+    return m_pSide != nullptr && m_pSide->bIsBitmapTarget();
+}
+
+bool CDrawContextGdiPlus::bHasRotationOrShear() {
+    CGraphicsHolder* holder = pGetGraphics();
+    if (holder == nullptr) return false;
+    GpMatrix* matrix = nullptr;
+    if (GdipCreateMatrix(&matrix) != Ok) return false;
+    REAL e[6] = {1, 0, 0, 1, 0, 0};
+    if (GdipGetWorldTransform(pGraphicsOf(*holder), matrix) == Ok) GdipGetMatrixElements(matrix, e);
+    GdipDeleteMatrix(matrix);
+    constexpr REAL kEpsilon = 0.000001f;
+    return std::fabs(e[1]) >= kEpsilon || std::fabs(e[2]) >= kEpsilon;
+}
+
+bool CDrawContextGdiPlus::bUseGdiPlus(const CDrawBrush* brush, const CDrawPen* pen,
+                                      bool thickLine) {
+    const bool session = bGdiPlusAllowedInSession();
+    if (m_pSurface != nullptr && std::fabs(m_pSurface->dGetScale() - 1.0) > 0.0001) return true;
+    if (bHasRotationOrShear()) return true;
+    if (pen != nullptr) {
+        const int32_t style = pen->nEffectiveStyle();
+        if (thickLine && pen->dGetWidth() > 1 && style != CDrawPen::kSolid &&
+            style != CDrawPen::kNone && session)
+            return true;
+        if (style == CDrawPen::kCustomDashes && session) return true;
+        if (pen->nGetAlpha() != 255 && session) return true;
+        if (pen->nGetAntiAlias() != 0) return true;
+    }
+    if (brush != nullptr && brush->nGetAlpha() != 255 && session) return true;
+    if (m_pSide == nullptr) return false;
+    const int32_t kind = m_pSide->nGetKind();
+    if (kind == 4 || kind == 5 || kind == 2) return session;
+    return false;
+}
+
+bool CDrawContextGdiPlus::bHandToFallback(const CDrawBrush* brush, const CDrawPen* pen,
+                                          bool thickLine) {
+    return m_bFallbackSwitch && !bUseGdiPlus(brush, pen, thickLine);
+}
+
+void CDrawContextGdiPlus::CaptureDcMapping() {
+    if (m_pSurface == nullptr) return;
+    ISurfaceDc* dcSide = m_pSurface->pGetDcSide();
+    if (dcSide == nullptr) return;
+    HDC dc = dcSide->hGetDC();
+    if (dc == nullptr) return;
+    m_nMapMode = GetMapMode(dc);
+    GetViewportOrgEx(dc, &m_viewportOrigin);
+    GetViewportExtEx(dc, &m_viewportExtent);
+    GetWindowExtEx(dc, &m_windowExtent);
+    GetWindowOrgEx(dc, &m_windowOrigin);
+    // The stand-in has no right-to-left layouts.
+    m_bMirrored = false;
+    dcSide->ReleaseDC(dc);
+}
+
+void CDrawContextGdiPlus::SyncFallbackDc(bool force) {
+    if (m_pSide == nullptr || m_pSide->bIsBitmapTarget()) return;
+    CGraphicsHolder* holder = pGetGraphics();
+    if (holder == nullptr) return;
+    HDC dc = nullptr;
+    if (GdipGetDC(pGraphicsOf(*holder), &dc) != Ok || dc == nullptr) return;
+    if (force || GetMapMode(dc) != m_nMapMode) {
+        SetMapMode(dc, m_nMapMode);
+        SetWindowExtEx(dc, m_windowExtent.cx, m_windowExtent.cy, nullptr);
+        SetViewportExtEx(dc, m_viewportExtent.cx, m_viewportExtent.cy, nullptr);
+        SetWindowOrgEx(dc, m_windowOrigin.x, m_windowOrigin.y, nullptr);
+        SetViewportOrgEx(dc, m_viewportOrigin.x, m_viewportOrigin.y, nullptr);
+    }
+    GdipReleaseDC(pGraphicsOf(*holder), dc);
+}
+
+CDrawFont* CDrawContextGdiPlus::pCreateFont() {
+    return pGetFallback()->pCreateFont();
+}
+
+void CDrawContextGdiPlus::SetReferenceSurface(IDrawSurface* surface) {
+    pGetFallback()->SetReferenceSurface(surface);
+}
+
+// ---- Transforms and saved states
+
+void CDrawContextGdiPlus::ConcatTransform(const CMatrix* matrix) {
+    if (matrix == nullptr) return;
+    if (!bIsBitmapTarget()) {
+        pGetFallback()->ConcatTransform(matrix);
+        CaptureDcMapping();
+    }
+    CGraphicsHolder* holder = pGetGraphics();
+    if (holder == nullptr) return;
+    CGdipMatrixHandle m(*matrix);
+    if (m.hGet()) {
+        bKeepStatus(*holder,
+                    GdipMultiplyWorldTransform(pGraphicsOf(*holder), m.hGet(), MatrixOrderPrepend));
+    }
+}
+
+bool CDrawContextGdiPlus::bGetTransform(CMatrix* out) {
+    CGraphicsHolder* holder = pGetGraphics();
+    if (holder == nullptr || out == nullptr) return false;
+    CGdipMatrixHandle m;
+    if (m.hGet() == nullptr) return false;
+    bKeepStatus(*holder, GdipGetWorldTransform(pGraphicsOf(*holder), m.hGet()));
+    m.CopyTo(out);
+    return true;
+}
+
+void CDrawContextGdiPlus::SetViewOrigin(const POINT* origin) {
+    if (origin == nullptr) return;
+    // The graphics takes the device context's mapping when it is made: made now, it does not
+    // take the origin the fall-back is about to set.
+    CGraphicsHolder* holder = pGetGraphics();
+    if (!bIsBitmapTarget()) {
+        pGetFallback()->SetViewOrigin(origin);
+        CaptureDcMapping();
+    }
+    if (holder == nullptr) return;
+    // The GDI fall-back shows the point at the top-left corner; the world transform moves
+    // content the same way.
+    CMatrix translation;
+    translation.SetTranslation(-origin->x, -origin->y);
+    CGdipMatrixHandle m(translation);
+    if (m.hGet()) bKeepStatus(*holder, GdipSetWorldTransform(pGraphicsOf(*holder), m.hGet()));
+}
+
+void CDrawContextGdiPlus::SaveState() {
+    if (!bIsBitmapTarget()) pGetFallback()->SaveState();
+    CGraphicsHolder* holder = pGetGraphics();
+    if (holder == nullptr) return;
+    GraphicsState token = 0;
+    if (bKeepStatus(*holder, GdipSaveGraphics(pGraphicsOf(*holder), &token)))
+        m_savedStates.pPush(&token);
+}
+
+void CDrawContextGdiPlus::RestoreState() {
+    GraphicsState token = 0;
+    if (m_savedStates.bPop(&token)) {
+        if (CGraphicsHolder* holder = pGetGraphics())
+            bKeepStatus(*holder, GdipRestoreGraphics(pGraphicsOf(*holder), token));
+    }
+    if (!bIsBitmapTarget()) {
+        pGetFallback()->RestoreState();
+        CaptureDcMapping();
+    }
+}
+
+// ---- Selections
+
+void CDrawContextGdiPlus::SelectBrush(const CDrawBrush* brush) {
+    if (!bIsBitmapTarget()) pGetFallback()->SelectBrush(brush);
+}
+
+void CDrawContextGdiPlus::SelectPen(const CDrawPen* pen) {
+    if (!bIsBitmapTarget()) pGetFallback()->SelectPen(pen);
+}
+
+void CDrawContextGdiPlus::SelectFont(CDrawFont* font) {
+    if (!bIsBitmapTarget()) pGetFallback()->SelectFont(font);
+}
+
+// ---- Clipping
+
+void CDrawContextGdiPlus::SetClipPath(GpPath* path, int32_t mode) {
+    if (!m_bGdiplusStarted || path == nullptr) return;
+    CGraphicsHolder* holder = pGetGraphics();
+    if (holder == nullptr) return;
+    bKeepStatus(*holder, GdipSetClipPath(pGraphicsOf(*holder), path, nClipModeToCombineMode(mode)));
+}
+
+void CDrawContextGdiPlus::ClipToRect(const CIntRect* rect, int32_t mode) {
+    if (rect == nullptr) return;
+    if (!bIsBitmapTarget()) pGetFallback()->ClipToRect(rect, mode);
+    CGdipPathHandle path;
+    if (path.hGet() == nullptr) return;
+    GdipAddPathRectangleI(path.hGet(), m_bMirrored ? rect->x - 1 : rect->x, rect->y, rect->width,
+                          rect->height);
+    SetClipPath(path.hGet(), mode);
+}
+
+void CDrawContextGdiPlus::ClipToPolygon(const POINT* points, int32_t count, int32_t mode) {
+    pGetFallback()->ClipToPolygon(points, count, mode);
+    if (points == nullptr || count <= 0) return;
+    CGdipPathHandle path;
+    if (path.hGet() == nullptr) return;
+    const std::vector<GpPoint> copy = CopyPoints(points, count);
+    GdipAddPathPolygonI(path.hGet(), copy.data(), count);
+    SetClipPath(path.hGet(), mode);
+}
+
+void CDrawContextGdiPlus::ClipToEllipse(const CIntRect* box, int32_t mode) {
+    pGetFallback()->ClipToEllipse(box, mode);
+    if (box == nullptr) return;
+    CGdipPathHandle path;
+    if (path.hGet() == nullptr) return;
+    GdipAddPathEllipseI(path.hGet(), box->x, box->y, box->width - 2, box->height - 2);
+    SetClipPath(path.hGet(), mode);
+}
+
+void CDrawContextGdiPlus::ClipToRoundRectXY(const CIntRect* rect, int32_t cornerWidth,
+                                            int32_t cornerHeight, int32_t mode) {
+    if (rect == nullptr) return;
+    CDrawPath path;
+    path.AddRoundRect(rect, cornerWidth, cornerHeight);
+    ClipToPath(&path, mode);
+}
+
+void CDrawContextGdiPlus::ClipToPath(const CDrawPath* path, int32_t mode) {
+    if (path == nullptr) return;
+    if (!bIsBitmapTarget()) pGetFallback()->ClipToPath(path, mode);
+    CGdipPathHandle gdipPath;
+    if (gdipPath.hGet() == nullptr) return;
+    BuildGdipPath(path, gdipPath.hGet());
+    SetClipPath(gdipPath.hGet(), mode);
+}
+
+void CDrawContextGdiPlus::ClipToPathList(const CPathList* list) {
+    if (list == nullptr) return;
+    if (!bIsBitmapTarget()) pGetFallback()->ClipToPathList(list);
+    CGdipPathHandle all;
+    if (all.hGet() == nullptr) return;
+    for (int32_t i = 0; i < list->nGetCount(); ++i) {
+        CDrawPath* path = nullptr;
+        CMatrix* matrix = nullptr;
+        list->GetItem(i, &path, &matrix);
+        CGdipPathHandle one;
+        if (path == nullptr || one.hGet() == nullptr) continue;
+        BuildGdipPath(path, one.hGet());
+        if (matrix != nullptr && matrix->nDimension != 0 && !matrix->bIsIdentity()) {
+            CGdipMatrixHandle m(*matrix);
+            if (m.hGet()) GdipTransformPath(one.hGet(), m.hGet());
+        }
+        GdipAddPathPath(all.hGet(), one.hGet(), FALSE);
+    }
+    SetClipPath(all.hGet(), 0);
+}
+
+// ---- Device facts and text: the GDI fall-back's
+
+COLORREF CDrawContextGdiPlus::nResolveColour(const ColourValue* colour) {
+    return ::nResolveColour(colour);
+}
+
+double CDrawContextGdiPlus::dGetPixelsPerMillimetre(bool horizontal) {
+    // A GDI+ bitmap is no device with a size.
+    if (bIsBitmapTarget()) return 0.0;
+    return pGetFallback()->dGetPixelsPerMillimetre(horizontal);
+}
+
+bool CDrawContextGdiPlus::bIsFontFamilyAvailable(const WCHAR* family) {
+    return pGetFallback()->bIsFontFamilyAvailable(family);
+}
+
+void CDrawContextGdiPlus::DrawTextInRect(CDrawFont* font, const CTextFormat* format,
+                                         const WCHAR* text, const CIntRect* box) {
+    pGetFallback()->DrawTextInRect(font, format, text, box);
+}
+
+void CDrawContextGdiPlus::DrawTextAt(CDrawFont* font, const CTextFormat* format, const WCHAR* text,
+                                     const POINT* origin, const CIntRect* box) {
+    pGetFallback()->DrawTextAt(font, format, text, origin, box);
+}
+
+void CDrawContextGdiPlus::MeasureText(CDrawFont* font, const WCHAR* text, SIZE* out) {
+    pGetFallback()->MeasureText(font, text, out);
+}
+
+void CDrawContextGdiPlus::MeasureTextEx(CDrawFont* font, const CTextFormat* format,
+                                        const CIntRect* box, const WCHAR* text, SIZE* out,
+                                        int32_t* fitted) {
+    pGetFallback()->MeasureTextEx(font, format, box, text, out, fitted);
+}
+
+void CDrawContextGdiPlus::DrawGlyphIndices(CDrawFont* font, const STGlyphRun* glyphs,
+                                           const POINT* origin, const CIntRect* clip) {
+    pGetFallback()->DrawGlyphIndices(font, glyphs, origin, clip);
+}
+
+ITextRun* CDrawContextGdiPlus::pCreateTextRun(CDrawFont* font, const WCHAR* text, int32_t length,
+                                              int32_t flags) {
+    return pGetFallback()->pCreateTextRun(font, text, length, flags);
+}
+
+void CDrawContextGdiPlus::DrawTextRun(ITextRun* run, const CTextStyle* style,
+                                      const CDblPoint* origin) {
+    pGetFallback()->DrawTextRun(run, style, origin);
+}
+
+void CDrawContextGdiPlus::BlitSurface(IDrawSurface* source, const CDblRect* sourceRect,
+                                      const CDblRect* destination, const CBlitParams* options) {
+    ISurfaceGdiPlus* sourceSide = source != nullptr ? source->pGetGdiPlusSide() : nullptr;
+    const bool blend =
+        options != nullptr && (options->nFlags & CBlitParams::kBlendConstantAlpha) != 0;
+    if (sourceSide == nullptr || !sourceSide->bIsBitmapTarget() || !blend)
+        return pGetFallback()->BlitSurface(source, sourceRect, destination, options);
+    auto* bitmapSurface = dynamic_cast<CSurfaceGdiPlusBitmap*>(source);
+    GpBitmap* bitmap = bitmapSurface != nullptr ? bitmapSurface->pGetGdiplusBitmap() : nullptr;
+    CGraphicsHolder* holder = pGetGraphics();
+    if (bitmap == nullptr || holder == nullptr || sourceRect == nullptr || destination == nullptr)
+        return;
+    GpImageAttributes* attributes = nullptr;
+    if (options->nAlpha != 255 && GdipCreateImageAttributes(&attributes) == Ok) {
+        ColorMatrix opacity{};
+        for (int i = 0; i < 5; ++i)
+            opacity.m[i][i] = 1.0f;
+        opacity.m[3][3] = options->nAlpha / 255.0f;
+        GdipSetImageAttributesColorMatrix(attributes, ColorAdjustTypeDefault, TRUE, &opacity,
+                                          nullptr, ColorMatrixFlagsDefault);
+    }
+    const CDblRect& r = *sourceRect;
+    const CDblRect& d = *destination;
+    auto draw = [&](double width, double height) {
+        bKeepStatus(*holder,
+                    GdipDrawImageRectRect(pGraphicsOf(*holder), reinterpret_cast<GpImage*>(bitmap),
+                                          static_cast<REAL>(d.x), static_cast<REAL>(d.y),
+                                          static_cast<REAL>(width), static_cast<REAL>(height),
+                                          static_cast<REAL>(r.x), static_cast<REAL>(r.y),
+                                          static_cast<REAL>(r.width), static_cast<REAL>(r.height),
+                                          UnitPixel, attributes, nullptr, nullptr));
+    };
+    if ((options->nFlags & CBlitParams::kStretch) != 0 ||
+        (r.width == d.width && r.height == d.height)) {
+        draw(d.width, d.height);
+        SyncFallbackDc(false);
+    } else {
+        // At natural size, clipped to the destination.
+        SaveState();
+        CGdipPathHandle clip;
+        if (clip.hGet()) {
+            GdipAddPathRectangle(clip.hGet(), static_cast<REAL>(d.x), static_cast<REAL>(d.y),
+                                 static_cast<REAL>(d.width), static_cast<REAL>(d.height));
+            SetClipPath(clip.hGet(), 0);
+        }
+        draw(r.width, r.height);
+        RestoreState();
+    }
+    if (attributes) GdipDisposeImageAttributes(attributes);
+}
+
+void CDrawContextGdiPlus::PaintImageInRect(CPicture* picture, const CIntRect* rect) {
+    pGetFallback()->PaintImageInRect(picture, rect);
+}
+
+void CDrawContextGdiPlus::PaintImageInRectEx(CPicture* picture, const CDblRect* rect) {
+    pGetFallback()->PaintImageInRectEx(picture, rect);
+}
+
+void CDrawContextGdiPlus::PaintImageClipped(CPicture* picture, CDrawParams* params,
+                                            const CIntRect* source, const CDblRect* destination,
+                                            const CDblRect* clip) {
+    pGetFallback()->PaintImageClipped(picture, params, source, destination, clip);
+}
+
+void CDrawContextGdiPlus::PaintImagePart(CPicture* picture, CDrawParams* params,
+                                         const CIntRect* source, const CDblRect* destination) {
+    pGetFallback()->PaintImagePart(picture, params, source, destination);
+}
+
+void CDrawContextGdiPlus::PaintImage(CPicture* picture, CDrawParams* params,
+                                     const CDblRect* destination) {
+    pGetFallback()->PaintImage(picture, params, destination);
+}
+
+void CDrawContextGdiPlus::GetImageFormatList(CXString* out) {
+    pGetFallback()->GetImageFormatList(out);
+}
+
+void CDrawContextGdiPlus::GetImageExtensionList(CXString* out) {
+    if (out == nullptr) return;
+    pGetFallback()->GetImageExtensionList(out);
+    // SVG documents are drawn as pictures on GDI+ contexts.
+    out->nAppendString(CXString(u".svg\t"));
+}
