@@ -318,8 +318,8 @@ int main(int argc, char** argv) {
     startup.GdiplusVersion = 1;
     if (GdiplusStartup(&token, &startup, nullptr) != Ok) return 1;
 
-    const std::set<std::string> pillowRows = {"rotate90", "blur", "resize_up", "rotate30",
-                                              "bmp_decode"};
+    const std::set<std::string> pillowRows = {"rotate90",   "blur",   "resize_up",  "rotate30",
+                                              "bmp_decode", "matrix", "hue_rotate", "resize_down"};
     const bool images = only.empty() || pillowRows.count(only) != 0;
     const std::vector<uint8_t> photoPng =
         images ? PngOf(kPhotoWidth, kPhotoHeight) : std::vector<uint8_t>();
@@ -350,6 +350,11 @@ int main(int argc, char** argv) {
     if (wanted("rotate30"))
         module["rotate30"] = Time([&] { return bRotated(effects, 30, 1, kPhotoWidth); });
     if (wanted("bmp_decode")) module["bmp_decode"] = Time([&] { return bDecodedBmp(photoBmp); });
+    if (wanted("matrix")) module["matrix"] = Time([&] { return blurEffects->bSaturate(0.5); });
+    if (wanted("hue_rotate"))
+        module["hue_rotate"] = Time([&] { return blurEffects->bHueRotate(30); });
+    if (wanted("resize_down"))
+        module["resize_down"] = Time([&] { return bResampled(effects, SIZE{1000, 750}); });
 
     const std::vector<Shape> rectangles = RandomShapes(1);
     const std::vector<Shape> ellipses = RandomShapes(2);
@@ -375,6 +380,8 @@ int main(int argc, char** argv) {
     CScratchFolder scratch;
     std::map<std::string, double> pillow;
     double vipsBlur = -1;
+    double vipsMatrix = -1;
+    double vipsResize = -1;
     if (!scratch.Path().empty() && images) {
         const std::string photoFile = scratch.Write("photo.png", photoPng);
         pillow = RunPeer({"table", photoFile, scratch.Write("small.png", smallPng),
@@ -383,8 +390,15 @@ int main(int argc, char** argv) {
         if (std::system(
                 ("vips copy '" + photoFile + "' '" + vipsPhoto + "' >/dev/null 2>&1").c_str()) ==
             0) {
-            vipsBlur =
-                VipsSeconds("gaussblur", vipsPhoto, (scratch.Path() / "out.v").string(), "5");
+            const std::string out = (scratch.Path() / "out.v").string();
+            vipsBlur = VipsSeconds("gaussblur", vipsPhoto, out, "5");
+            // The saturation matrix of 0.5, as a 3 x 3 matrix file.
+            const std::string matrix =
+                "3 3\n0.6065 0.3575 0.036\n0.1065 0.8575 0.036\n0.1065 0.3575 0.536\n";
+            const std::string matrixFile =
+                scratch.Write("saturate.mat", std::vector<uint8_t>(matrix.begin(), matrix.end()));
+            vipsMatrix = VipsSeconds("recomb", vipsPhoto, out, "'" + matrixFile + "'");
+            vipsResize = VipsSeconds("resize", vipsPhoto, out, "0.25 --kernel linear");
         }
     }
     auto at = [](const std::map<std::string, double>& times, const char* name) {
@@ -404,12 +418,17 @@ int main(int argc, char** argv) {
         {"resize up 2x, to 4000 x 3000", "resize_up", "Pillow bilinear", false},
         {"rotate 30 degrees, bilinear", "rotate30", "Pillow", false},
         {"BMP decode, 24-bit", "bmp_decode", "Pillow", false},
+        {"colour matrix (saturate 0.5)", "matrix", "Pillow convert", false},
+        {"hue rotation 30 degrees", "hue_rotate", "Pillow convert", false},
+        {"resize down to 1000 x 750, bilinear", "resize_down", "Pillow bilinear", false},
         {"GDI: 10,000 rectangles", "rectangles", "cairo", true},
         {"GDI: 10,000 aliased ellipses", "ellipses", "cairo", true},
         {"GDI+: 10,000 antialiased ellipses", "aa_opaque", "cairo", true},
         {"GDI+: the same at half alpha", "aa_alpha", "cairo", true},
         {"AlphaBlend 1000 x 1000", "alpha_blend", "pixman OVER", true},
     };
+    // Pillow has no hue rotation of its own: its matrix convert does the same work.
+    if (pillow.count("matrix") != 0) pillow["hue_rotate"] = pillow["matrix"];
     for (const auto& row : rows) {
         const double peer = row.native ? at(native, row.name) : at(pillow, row.name);
         std::printf("%s\n", Row(row.label, at(module, row.name), row.peer, peer).c_str());
@@ -418,6 +437,15 @@ int main(int argc, char** argv) {
                                     "vips, 1 thread", vipsBlur)
                                     .c_str());
         }
+        const std::string name = row.name;
+        if (name == "matrix" || name == "hue_rotate")
+            std::printf("%s\n", Row("  the same, beside libvips", at(module, row.name),
+                                    "vips recomb", vipsMatrix)
+                                    .c_str());
+        if (name == "resize_down")
+            std::printf("%s\n", Row("  the same, beside libvips", at(module, row.name),
+                                    "vips resize", vipsResize)
+                                    .c_str());
     }
     if (pillow.empty()) std::printf("(the Pillow peer did not run: install python3-pil)\n");
     if (vipsBlur < 0) std::printf("(vips did not run: install libvips-tools)\n");

@@ -125,6 +125,10 @@ def table(png_path, small_path, bmp_path, runs):
     print("resize_up", median(runs, lambda: small.resize(image.size, Image.BILINEAR)))
     print("rotate30", median(runs, lambda: image.rotate(30, Image.BILINEAR, expand=False)))
     print("bmp_decode", median(runs, lambda: decode(bmp)))
+    # A 3 x 4 colour matrix (Pillow's matrix convert): the saturation matrix of 0.5.
+    saturate = (0.6065, 0.3575, 0.036, 0, 0.1065, 0.8575, 0.036, 0, 0.1065, 0.3575, 0.536, 0)
+    print("matrix", median(runs, lambda: image.convert("RGB", saturate)))
+    print("resize_down", median(runs, lambda: image.resize((1000, 750), Image.BILINEAR)))
 
 
 def gif(animation_path, bmp_path, runs):

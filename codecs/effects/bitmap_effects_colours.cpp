@@ -83,3 +83,44 @@ bool CBitmapEffectsObject::bSetColor(ColourValue colour, bool opaqueOnly) {
     SetPixelsColour(*view, colour, opaqueOnly);
     return true;
 }
+
+bool CBitmapEffectsObject::bColorToTransparent(const ColourValue* colour) {
+    if (colour == nullptr) return false;
+    CPixelLockHolder holder;
+    auto view = LockOwner(holder);
+    if (view == nullptr || view->bHasAlpha == 0) return false;
+    ColourToTransparentPixels(*view, *colour);
+    return true;
+}
+
+bool CBitmapEffectsObject::bUnderlayColor(uint32_t colour, int32_t mode, int32_t threshold) {
+    CPixelLockHolder holder;
+    auto view = LockOwner(holder);
+    if (view == nullptr || view->bHasAlpha == 0) return false;
+    UnderlayPixels(*view, colour, mode, threshold);
+    return true;
+}
+
+bool CBitmapEffectsObject::bSwapRedBlue() {
+    CPixelLockHolder holder;
+    auto view = LockOwner(holder);
+    if (view == nullptr) return false;
+    SwapRedBluePixels(*view);
+    return true;
+}
+
+bool CBitmapEffectsObject::bBrightnessContrast(int32_t brightness, int32_t contrast) {
+    CPixelLockHolder holder;
+    auto view = LockOwner(holder);
+    if (view == nullptr) return false;
+    BrightnessContrastPixels(*view, brightness, contrast);
+    return true;
+}
+
+bool CBitmapEffectsObject::bColorize(ColourValue colour, int32_t percentage) {
+    CPixelLockHolder holder;
+    auto view = LockOwner(holder);
+    if (view == nullptr) return false;
+    ColourizePixels(*view, colour, percentage);
+    return true;
+}

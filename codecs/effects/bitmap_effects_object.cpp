@@ -23,13 +23,28 @@ int32_t CBitmapEffectsObject::Release() {
     return count;
 }
 
-std::unique_ptr<CPixelBufferView> CBitmapEffectsObject::LockOwner(CPixelLockHolder& holder) const {
-    auto view = LockPixelBuffer(m_pOwner, holder, effects_lock_modes::kBottomUp);
+std::unique_ptr<CPixelBufferView> CBitmapEffectsObject::LockOwner(CPixelLockHolder& holder,
+                                                                  int32_t mode) const {
+    auto view = LockPixelBuffer(m_pOwner, holder, mode);
     if (view == nullptr || !bIsEffectsView(*view)) {
         view.reset();
         holder.Reset();
     }
     return view;
+}
+
+std::unique_ptr<CPixelBufferView> CBitmapEffectsObject::LockOwnerWithAlpha(
+    CPixelLockHolder& holder) const {
+    auto view = LockOwner(holder, effects_lock_modes::kStoredOrder);
+    if (view != nullptr && view->bHasAlpha == 0) {
+        view.reset();
+        holder.Reset();
+    }
+    return view;
+}
+
+int32_t CBitmapEffectsObject::nReserved(intptr_t, intptr_t) {
+    return 0;
 }
 
 CPixelBufferView* CBitmapEffectsObject::pLock() {

@@ -16,3 +16,14 @@ void SetPixelsColour(CPixelBufferView& view, ColourValue colour, bool opaqueOnly
 // `other` over `view` at `opacity` from their top-left corners (see bMixBitmap).
 void MixPixels(CPixelBufferView& view, const CPixelBufferView& other, float opacity,
                bool keepAlpha);
+// Pixels whose blue, green and red are the Windows colour's get alpha 0 (views with alpha).
+void ColourToTransparentPixels(CPixelBufferView& view, ColourValue colour);
+// The pixel-order colour under the pixels (views with alpha; see bUnderlayColor).
+void UnderlayPixels(CPixelBufferView& view, uint32_t colour, int32_t mode, int32_t threshold);
+void SwapRedBluePixels(CPixelBufferView& view);
+// Blue, green and red through trunc(brightness + 128 + (contrast + 100) / 100 x (c - 128)),
+// held to 0..255.
+void BrightnessContrastPixels(CPixelBufferView& view, int32_t brightness, int32_t contrast);
+// The colour's hue and saturation, lightness `percentage` of the way from its own to the
+// pixel's; each distinct pixel colour converted once.
+void ColourizePixels(CPixelBufferView& view, ColourValue colour, int32_t percentage);

@@ -1,9 +1,12 @@
 // The colour edits of the effects object on small pictures, pixel by pixel.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 
+#include "codecs/effects/pixel_routines.h"
 #include "draw/bitmap_effects.h"
+#include "draw/model/hsl.h"
 #include "effects_test_picture.h"
 
 namespace {
@@ -229,6 +232,139 @@ TEST(EffectsMixBitmap, BlendsOrCopiesTheOtherPicture) {
     EXPECT_TRUE(EffectsOn(picture)->bMixBitmap(&other, 0.0f, 0));
     EXPECT_FALSE(EffectsOn(picture)->bMixBitmap(nullptr, 0.5f, 0));
     EXPECT_EQ(picture.Bytes(), before);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(EffectsColourEdits, ColourToTransparentMatchesBlueGreenAndRed) {
+    CTestPicture picture(3, 1, 32, true);
+    picture.Set(0, 0, PackedColour{0x11, 0x22, 0x33, 200});
+    picture.Set(1, 0, PackedColour{0x12, 0x22, 0x33, 200});
+    picture.Set(2, 0, PackedColour{0x11, 0x22, 0x33, 0});
+    const ColourValue key(0x112233);
+    EXPECT_TRUE(EffectsOn(picture)->bColorToTransparent(&key));
+    EXPECT_EQ(picture.At(0, 0), (PackedColour{0x11, 0x22, 0x33, 0}));
+    EXPECT_EQ(picture.At(1, 0), (PackedColour{0x12, 0x22, 0x33, 200}));
+    EXPECT_EQ(picture.At(2, 0), (PackedColour{0x11, 0x22, 0x33, 0}));
+    EXPECT_FALSE(EffectsOn(picture)->bColorToTransparent(nullptr));
+    CTestPicture rgb(1, 1, 24, false);
+    EXPECT_FALSE(EffectsOn(rgb)->bColorToTransparent(&key));
+}
+
+TEST(EffectsColourEdits, UnderlayInItsThreeModes) {
+    // Pixel-order colours: B 10, G 20, R 30, opaque or half transparent (alpha 128).
+    const uint32_t opaque = 0xFF1E140A;
+    const uint32_t half = 0x801E140A;
+    struct Case {
+        uint8_t alpha;
+        uint32_t colour;
+        PackedColour mode0, mode1, mode2;  // threshold 100 for mode 1
+    };
+    const Case cases[] = {
+        {0, opaque, {10, 20, 30, 255}, {100, 150, 200, 0}, {10, 20, 30, 0}},
+        {255, opaque, {100, 150, 200, 255}, {100, 150, 200, 255}, {100, 150, 200, 255}},
+        {51, opaque, {28, 46, 64, 255}, {100, 150, 200, 0}, {28, 46, 64, 51}},
+        {100, opaque, {45, 70, 96, 255}, {100, 150, 200, 0}, {45, 70, 96, 100}},
+        {101, opaque, {45, 71, 97, 255}, {45, 71, 97, 255}, {45, 71, 97, 101}},
+        {0, half, {10, 20, 30, 128}, {100, 150, 200, 0}, {5, 10, 15, 0}},
+        {51, half, {39, 63, 86, 153}, {100, 150, 200, 0}, {24, 38, 52, 51}},
+        {101, half, {60, 93, 126, 178}, {42, 65, 88, 255}, {42, 65, 88, 101}},
+    };
+    for (const Case& c : cases) {
+        const PackedColour expected[3] = {c.mode0, c.mode1, c.mode2};
+        for (int32_t mode = 0; mode < 3; ++mode) {
+            CTestPicture picture(1, 1, 32, true);
+            picture.Set(0, 0, PackedColour{100, 150, 200, c.alpha});
+            EXPECT_TRUE(EffectsOn(picture)->bUnderlayColor(c.colour, mode, 100));
+            EXPECT_EQ(picture.At(0, 0), expected[mode])
+                << "alpha " << int(c.alpha) << " mode " << mode << " colour " << c.colour;
+        }
+    }
+    CTestPicture rgb(1, 1, 24, false);
+    EXPECT_FALSE(EffectsOn(rgb)->bUnderlayColor(opaque, 0, 0));
+}
+
+TEST(EffectsColourEdits, SwapRedBlueAndTheReservedSlot) {
+    for (int32_t bits : {24, 32}) {
+        CTestPicture picture(1, 1, bits, bits == 32);
+        picture.Set(0, 0, PackedColour{1, 2, 3, 4});
+        EffectsPtr effects = EffectsOn(picture);
+        EXPECT_TRUE(effects->bSwapRedBlue());
+        EXPECT_EQ(picture.At(0, 0), (PackedColour{3, 2, 1, uint8_t(bits == 32 ? 4 : 0)}));
+        EXPECT_EQ(effects->nReserved(1, 2), 0);
+        EXPECT_EQ(picture.At(0, 0), (PackedColour{3, 2, 1, uint8_t(bits == 32 ? 4 : 0)}));
+    }
+}
+
+TEST(EffectsColourEdits, BrightnessAndContrast) {
+    struct Case {
+        int32_t brightness, contrast;
+        uint8_t in[4];
+        uint8_t out[4];
+    };
+    const Case cases[] = {
+        {0, 0, {0, 77, 128, 255}, {0, 77, 128, 255}},
+        {0, 100, {0, 64, 128, 200}, {0, 0, 128, 255}},  // the distance from 128 doubled
+        {50, -50, {0, 100, 255, 128}, {114, 164, 241, 178}},
+        {-300, 0, {0, 255, 128, 1}, {0, 0, 0, 0}},
+        {INT32_MAX, INT32_MAX, {0, 127, 128, 255}, {0, 255, 255, 255}},
+    };
+    for (const Case& c : cases) {
+        CTestPicture picture(4, 1, 32, true);
+        for (int32_t x = 0; x < 4; ++x)
+            picture.Set(x, 0, PackedColour{c.in[x], c.in[x], c.in[x], 77});
+        EXPECT_TRUE(EffectsOn(picture)->bBrightnessContrast(c.brightness, c.contrast));
+        for (int32_t x = 0; x < 4; ++x)
+            EXPECT_EQ(picture.At(x, 0), (PackedColour{c.out[x], c.out[x], c.out[x], 77}))
+                << c.brightness << "/" << c.contrast << " at " << int(c.in[x]);
+    }
+}
+
+// Twelve colours, each met twelve times.
+PackedColour Repeating(int32_t x, int32_t y) {
+    return PackedColour{static_cast<uint8_t>(x % 4 * 60), static_cast<uint8_t>(y % 3 * 80), 90,
+                        static_cast<uint8_t>(x * 20)};
+}
+
+TEST(EffectsColourEdits, ColourizeTakesHueAndSaturationOfTheColour) {
+    const ColourValue colour(0x2060C0);  // R 0x20, G 0x60, B 0xC0
+    double hsl[3];
+    RgbToHsl(colour, hsl);
+    CTestPicture picture(3, 1, 32, true);
+    const PackedColour pixels[3] = {{0, 0, 0, 10}, {255, 255, 255, 20}, {50, 100, 150, 30}};
+    for (int32_t x = 0; x < 3; ++x)
+        picture.Set(x, 0, pixels[x]);
+    // Percentage 0: every pixel the colour's own hue, saturation and lightness.
+    CTestPicture still(3, 1, 32, true);
+    for (int32_t x = 0; x < 3; ++x)
+        still.Set(x, 0, pixels[x]);
+    ASSERT_TRUE(EffectsOn(still)->bColorize(colour, 0));
+    const ColourValue itself = nHslToRgb(hsl[0], hsl[1], hsl[2]);
+    for (int32_t x = 0; x < 3; ++x)
+        EXPECT_EQ(still.At(x, 0), PixelOfWindowsColour(itself, pixels[x].nAlpha)) << x;
+    // Percentage 100: the pixel's own lightness (black stays black, white stays white).
+    ASSERT_TRUE(EffectsOn(picture)->bColorize(colour, 100));
+    EXPECT_EQ(picture.At(0, 0), (PackedColour{0, 0, 0, 10}));
+    EXPECT_EQ(picture.At(1, 0), (PackedColour{255, 255, 255, 20}));
+    double own[3];
+    RgbToHsl(ColourValue(0x966432), own);
+    EXPECT_EQ(picture.At(2, 0), PixelOfWindowsColour(nHslToRgb(hsl[0], hsl[1], own[2]), 30));
+    // Repeated colours come from the cache: equal to the first conversion.
+    CTestPicture repeated(12, 12, 32, true);
+    for (int32_t y = 0; y < 12; ++y)
+        for (int32_t x = 0; x < 12; ++x)
+            repeated.Set(x, y, Repeating(x, y));
+    ASSERT_TRUE(EffectsOn(repeated)->bColorize(colour, 40));
+    for (int32_t y = 0; y < 12; ++y) {
+        for (int32_t x = 0; x < 12; ++x) {
+            CTestPicture single(1, 1, 32, true);
+            single.Set(0, 0, Repeating(x, y));
+            ASSERT_TRUE(EffectsOn(single)->bColorize(colour, 40));
+            ASSERT_EQ(repeated.At(x, y), single.At(0, 0)) << x << "," << y;
+        }
+    }
 }
 
 }  // namespace

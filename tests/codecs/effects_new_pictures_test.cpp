@@ -248,3 +248,43 @@ TEST_F(EffectsNewPicture, FitSizeKeepsTheRatioAndWritesTheSizeBack) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(EffectsNewPicture, AlphaFromAMaskOverTheColoursOfA24BitPicture) {
+    CTestPicture picture(3, 2, 24, false);
+    for (int32_t y = 0; y < 2; ++y)
+        for (int32_t x = 0; x < 3; ++x)
+            picture.Set(x, y, PackedColour{uint8_t(10 + x), uint8_t(20 + y), 30, 0});
+    picture.SetScale(2.5);
+    EffectsPtr effects(pNewBitmapEffects(&picture));
+    // Two mask bytes per row, one row: storage row 0 is the bottom row.
+    const uint8_t mask[] = {7, 9};
+    const SIZE maskSize{2, 1};
+    PicturePtr result(effects->pAlphaFromMask(mask, &maskSize));
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(result->dGetScale(), 2.5);
+    const CReadBack pixels = ReadBack(result.get());
+    ASSERT_EQ(pixels.nBitsPerPixel, 32);
+    ASSERT_EQ(pixels.nWidth, 3);
+    ASSERT_EQ(pixels.nHeight, 2);
+    EXPECT_EQ(pixels.At(0, 1), (PackedColour{10, 21, 30, 7}));
+    EXPECT_EQ(pixels.At(1, 1), (PackedColour{11, 21, 30, 9}));
+    for (int32_t y = 0; y < 2; ++y) {
+        for (int32_t x = 0; x < 3; ++x) {
+            const PackedColour p = pixels.At(x, y);
+            EXPECT_EQ((PackedColour{p.nBlue, p.nGreen, p.nRed, 0}),
+                      (PackedColour{uint8_t(10 + x), uint8_t(20 + y), 30, 0}));
+        }
+    }
+    EXPECT_EQ(picture.nOpenLocks(), 0);
+
+    // A picture with alpha, or no mask, gives none.
+    CTestPicture argb(3, 2, 32, true);
+    EXPECT_EQ(PicturePtr(EffectsPtr(pNewBitmapEffects(&argb))->pAlphaFromMask(mask, &maskSize)),
+              nullptr);
+    EXPECT_EQ(PicturePtr(effects->pAlphaFromMask(nullptr, &maskSize)), nullptr);
+    EXPECT_EQ(PicturePtr(effects->pAlphaFromMask(mask, nullptr)), nullptr);
+}
+
+}  // namespace
