@@ -16,6 +16,7 @@
 #include "image/image.h"
 #include "image/image_facade.h"
 #include "image/library/global_dib_block.h"
+#include "image/library/icon_writer.h"
 #include "image/library/image_encoders.h"
 #include "image/library/image_packed_dib.h"
 #include "platform/win32/files.h"
@@ -34,8 +35,8 @@ constexpr int32_t kPngTypeId = 8;
 constexpr int32_t kBmpKindFourBits = 4;
 constexpr int32_t kBmpKindEightBits = 8;
 
-// The codecs a writer exists for. Icons have none in this build and answer like an unknown
-// codec: false, nothing written.
+// The codecs a writer exists for. Icons are written by bSaveIcon from their records, not
+// through a codec id: as a codec they answer like an unknown one, false, nothing written.
 bool bIsBmpCodec(int32_t codec) {
     return codec == kSaveCodecBmp || codec == kSaveCodecBmpStream;
 }
@@ -463,6 +464,7 @@ bool bSaveBitmapToDataBlock(CImageLibrary*, HBITMAP bitmap, IDataContainer* cont
 
 // ---- Icons
 
-bool bSaveIcon(CImageLibrary*, const void*, int32_t, CStreamHolder*, intptr_t) {
-    return false;
+bool bSaveIcon(CImageLibrary* library, const void* records, int32_t count, CStreamHolder* stream,
+               intptr_t) {
+    return bWriteIcon(library, records, count, stream);
 }

@@ -73,6 +73,6 @@ bool bSavePixelsAsPng(CImageLibrary* library, const CImagePixelView* pixels, CSt
 bool bSaveBitmapToDataBlock(CImageLibrary* library, HBITMAP bitmap, IDataContainer* container,
                             LPCWSTR name1, LPCWSTR name2, CXError* error);
 
-// The icon writer is not part of this build: false, nothing written.
+// The icon writer (icon_writer.h) on STIconImageRecord records; `ignored` is not read.
 bool bSaveIcon(CImageLibrary* library, const void* records, int32_t count, CStreamHolder* stream,
                intptr_t ignored);
