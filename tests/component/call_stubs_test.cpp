@@ -337,19 +337,22 @@ TEST_F(CallStubsTest, ShorterFormsSupplyTheirFunctionsWidth) {
 }
 
 // Points given as arguments after their count are read through the call's context, with the
-// colours after them.
+// colours after them. A wrong x names its argument (2i + 2); too many points name the count.
 TEST_F(CallStubsTest, PointsGivenAsArgumentsAreReadFromTheCall) {
     struct Case {
         const char* what;
         int32_t count;
-        bool textAsSecondX;
+        int32_t textAt;  // the value index that holds a text, 0 for none
         uint32_t errorNumber;
-        int32_t inside;  // the colour found inside the triangle
+        const char16_t* insert;  // found in the error's message
+        int32_t inside;          // the colour found inside the triangle
     };
     const Case cases[] = {
-        {"a filled triangle", 3, false, 0, 0x00FF00},
-        {"a coordinate that is not a number", 3, true, 610008, 0xFFFFFF},
-        {"more points than arguments carry", 129, false, 610007, 0xFFFFFF},
+        {"a filled triangle", 3, 0, 0, nullptr, 0x00FF00},
+        {"the most points arguments carry", 128, 0, 0, nullptr, 0x00FF00},
+        {"the second x is not a number", 3, 3, 610008, u"4", 0xFFFFFF},
+        {"the third x is not a number", 3, 5, 610008, u"6", 0xFFFFFF},
+        {"more points than arguments carry", 129, 0, 610007, u"129", 0xFFFFFF},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -362,9 +365,10 @@ TEST_F(CallStubsTest, PointsGivenAsArgumentsAreReadFromTheCall) {
         const int32_t triangle[] = {25, 2, 38, 2, 38, 15};
         std::vector<qxhost::VMValue> values(2 + 2 * c.count);
         qxhost::SetInt32Value(values[0].Record(), c.count);
+        // Points past the third repeat the third, so the fill covers the triangle once.
         for (int32_t k = 0; k < 2 * c.count; ++k)
-            qxhost::SetInt32Value(values[1 + k].Record(), triangle[k % 6]);
-        if (c.textAsSecondX) qxhost::SetTextValue(values[3].Record(), u"38");
+            qxhost::SetInt32Value(values[1 + k].Record(), triangle[k < 6 ? k : 4 + k % 2]);
+        if (c.textAt != 0) qxhost::SetTextValue(values[c.textAt].Record(), u"38");
         qxhost::SetInt32Value(values.back().Record(), 0x00FF00);  // the fill
         context.BeginCall(context.Call()->nCallHandle, values);
         Arguments args;
@@ -372,6 +376,11 @@ TEST_F(CallStubsTest, PointsGivenAsArgumentsAreReadFromTheCall) {
         EXPECT_EQ(Call(21, 0, args), 0);
 
         EXPECT_EQ(Error().nGetErrorNumber(), c.errorNumber);
+        if (c.insert != nullptr) {
+            ASSERT_NE(Error().pGetMessage(), nullptr);
+            const std::u16string message(reinterpret_cast<const char16_t*>(Error().pGetMessage()));
+            EXPECT_NE(message.find(c.insert), std::u16string::npos) << "the message names it";
+        }
         Error().SetLevel(kErrorLevelNone);
         EXPECT_EQ(PixelColour(35, 5), c.inside);
         EXPECT_EQ(PixelColour(27, 12), 0xFFFFFF) << "outside the triangle";
