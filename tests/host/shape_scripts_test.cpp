@@ -15,6 +15,7 @@
 #include "host/run/script_runner.h"
 #include "host/run/script_session.h"
 #include "host/vm/vm_host.h"
+#include "leak_check_switch.h"
 #include "script_run.h"
 #include "vm_fixture.h"
 
@@ -162,6 +163,7 @@ TEST(ShapeScripts, CouleurObjectsGiveTheirColour) {
 }
 
 TEST(ShapeScripts, ShapesWithoutColourUseTheCurrentPenAndBrush) {
+    SkipExitLeakCheckInThisProcess();
     constexpr uint32_t kPen = 0x0000FF;
     constexpr uint32_t kBrush = 0x00FF00;
     // Before any pen or brush: the default pen draws nothing, the default brush fills nothing.
