@@ -133,6 +133,16 @@ private:
 };
 
 // The console report, keeping the best (lowest) seconds per run of every case.
+// A benchmark timed as `repetitions` single runs in milliseconds, each run reported, so that
+// CBestTimes sees every one.
+inline void RegisterRuns(const char* name, void (*body)(benchmark::State&), int repetitions) {
+    benchmark::RegisterBenchmark(name, body)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1)
+        ->Repetitions(repetitions)
+        ->ReportAggregatesOnly(false);
+}
+
 class CBestTimes : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {

@@ -100,21 +100,13 @@ void DrawCairo(benchmark::State& state) {
     cairo_surface_destroy(surface);
 }
 
-void Register(const char* name, void (*body)(benchmark::State&)) {
-    benchmark::RegisterBenchmark(name, body)
-        ->Unit(benchmark::kMillisecond)
-        ->Iterations(1)
-        ->Repetitions(kRepetitions)
-        ->ReportAggregatesOnly(false);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    Register("borders/module", DrawModule);
-    Register("borders/cairo", DrawCairo);
+    qx_bench::RegisterRuns("borders/module", DrawModule, kRepetitions);
+    qx_bench::RegisterRuns("borders/cairo", DrawCairo, kRepetitions);
     qx_bench::CBestTimes times;
     benchmark::RunSpecifiedBenchmarks(&times);
     benchmark::Shutdown();

@@ -119,14 +119,6 @@ void EncodeModule(benchmark::State& state) {
     GlobalFree(dib);
 }
 
-void Register(const char* name, void (*body)(benchmark::State&)) {
-    benchmark::RegisterBenchmark(name, body)
-        ->Unit(benchmark::kMillisecond)
-        ->Iterations(1)
-        ->Repetitions(kRepetitions)
-        ->ReportAggregatesOnly(false);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -135,8 +127,8 @@ int main(int argc, char** argv) {
     const STInputs& inputs = Inputs();
     std::printf("animation %d frames of %d x %d: %zu bytes\n", kFrames, kFrameSide, kFrameSide,
                 inputs.animation.size());
-    Register("gif_decode/module", DecodeModule);
-    Register("gif_encode/module", EncodeModule);
+    qx_bench::RegisterRuns("gif_decode/module", DecodeModule, kRepetitions);
+    qx_bench::RegisterRuns("gif_encode/module", EncodeModule, kRepetitions);
     CBestTimes times;
     benchmark::RunSpecifiedBenchmarks(&times);
     benchmark::Shutdown();

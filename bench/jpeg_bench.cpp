@@ -121,14 +121,6 @@ void EncodeLibjpeg(benchmark::State& state) {
     }
 }
 
-void Register(const char* name, void (*body)(benchmark::State&)) {
-    benchmark::RegisterBenchmark(name, body)
-        ->Unit(benchmark::kMillisecond)
-        ->Iterations(1)
-        ->Repetitions(kRepetitions)
-        ->ReportAggregatesOnly(false);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -137,10 +129,10 @@ int main(int argc, char** argv) {
     const STInputs& inputs = Inputs();
     std::printf("picture %d x %d: JPEG %zu bytes at quality %d\n", kPhotoWidth, kPhotoHeight,
                 inputs.jpeg.size(), kQuality);
-    Register("jpeg_decode/module", DecodeModule);
-    Register("jpeg_decode/libjpeg", DecodeLibjpeg);
-    Register("jpeg_encode/module", EncodeModule);
-    Register("jpeg_encode/libjpeg", EncodeLibjpeg);
+    qx_bench::RegisterRuns("jpeg_decode/module", DecodeModule, kRepetitions);
+    qx_bench::RegisterRuns("jpeg_decode/libjpeg", DecodeLibjpeg, kRepetitions);
+    qx_bench::RegisterRuns("jpeg_encode/module", EncodeModule, kRepetitions);
+    qx_bench::RegisterRuns("jpeg_encode/libjpeg", EncodeLibjpeg, kRepetitions);
     CBestTimes times;
     benchmark::RunSpecifiedBenchmarks(&times);
     benchmark::Shutdown();

@@ -102,21 +102,13 @@ void LayoutPango(benchmark::State& state) {
     cairo_surface_destroy(surface);
 }
 
-void Register(const char* name, void (*body)(benchmark::State&)) {
-    benchmark::RegisterBenchmark(name, body)
-        ->Unit(benchmark::kMillisecond)
-        ->Iterations(1)
-        ->Repetitions(kRepetitions)
-        ->ReportAggregatesOnly(false);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    Register("layout/module", LayoutModule);
-    Register("layout/pango", LayoutPango);
+    qx_bench::RegisterRuns("layout/module", LayoutModule, kRepetitions);
+    qx_bench::RegisterRuns("layout/pango", LayoutPango, kRepetitions);
     qx_bench::CBestTimes times;
     benchmark::RunSpecifiedBenchmarks(&times);
     benchmark::Shutdown();

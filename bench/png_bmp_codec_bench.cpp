@@ -199,14 +199,6 @@ void BmpEncodeModule(benchmark::State& state) {
     }
 }
 
-void Register(const char* name, void (*body)(benchmark::State&)) {
-    benchmark::RegisterBenchmark(name, body)
-        ->Unit(benchmark::kMillisecond)
-        ->Iterations(1)
-        ->Repetitions(kRepetitions)
-        ->ReportAggregatesOnly(false);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -216,13 +208,13 @@ int main(int argc, char** argv) {
     std::printf("picture %d x %d: PNG %zu bytes, BMP %zu bytes\n", kPhotoWidth, kPhotoHeight,
                 inputs.png.size(), inputs.bmp.size());
 
-    Register("png_decode/module", PngDecodeModule);
-    Register("png_decode/module_factory", PngDecodeThroughFactory);
-    Register("png_decode/libpng", PngDecodeLibpng);
-    Register("png_encode/module", PngEncodeModule);
-    Register("png_encode/libpng", PngEncodeLibpng);
-    Register("bmp_decode/module", BmpDecodeModule);
-    Register("bmp_encode/module", BmpEncodeModule);
+    qx_bench::RegisterRuns("png_decode/module", PngDecodeModule, kRepetitions);
+    qx_bench::RegisterRuns("png_decode/module_factory", PngDecodeThroughFactory, kRepetitions);
+    qx_bench::RegisterRuns("png_decode/libpng", PngDecodeLibpng, kRepetitions);
+    qx_bench::RegisterRuns("png_encode/module", PngEncodeModule, kRepetitions);
+    qx_bench::RegisterRuns("png_encode/libpng", PngEncodeLibpng, kRepetitions);
+    qx_bench::RegisterRuns("bmp_decode/module", BmpDecodeModule, kRepetitions);
+    qx_bench::RegisterRuns("bmp_encode/module", BmpEncodeModule, kRepetitions);
     CBestTimes times;
     benchmark::RunSpecifiedBenchmarks(&times);
     benchmark::Shutdown();

@@ -85,14 +85,6 @@ void RotateModule(benchmark::State& state) {
     Rotate(state, kDegrees);
 }
 
-void Register(const char* name, void (*body)(benchmark::State&)) {
-    benchmark::RegisterBenchmark(name, body)
-        ->Unit(benchmark::kMillisecond)
-        ->Iterations(1)
-        ->Repetitions(kRepetitions)
-        ->ReportAggregatesOnly(false);
-}
-
 std::vector<uint8_t> PhotoPng() {
     CWriteStream out;
     bWriteRowsAsPng(out.pGet(), Photo().data(), kPhotoWidth, kPhotoHeight, false);
@@ -108,9 +100,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "the photo could not be made\n");
         return 1;
     }
-    Register("quantize/module", QuantizeModule);
-    Register("rotate90/module", Rotate90Module);
-    Register("rotate/module", RotateModule);
+    qx_bench::RegisterRuns("quantize/module", QuantizeModule, kRepetitions);
+    qx_bench::RegisterRuns("rotate90/module", Rotate90Module, kRepetitions);
+    qx_bench::RegisterRuns("rotate/module", RotateModule, kRepetitions);
     CBestTimes times;
     benchmark::RunSpecifiedBenchmarks(&times);
     benchmark::Shutdown();

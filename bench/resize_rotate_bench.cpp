@@ -73,14 +73,6 @@ void RotateModule(benchmark::State& state) {
     }
 }
 
-void Register(const char* name, void (*body)(benchmark::State&)) {
-    benchmark::RegisterBenchmark(name, body)
-        ->Unit(benchmark::kMillisecond)
-        ->Iterations(1)
-        ->Repetitions(kRepetitions)
-        ->ReportAggregatesOnly(false);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -90,8 +82,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "the photo could not be loaded\n");
         return 1;
     }
-    Register("resize/module", ResizeModule);
-    Register("rotate/module", RotateModule);
+    qx_bench::RegisterRuns("resize/module", ResizeModule, kRepetitions);
+    qx_bench::RegisterRuns("rotate/module", RotateModule, kRepetitions);
     CBestTimes times;
     benchmark::RunSpecifiedBenchmarks(&times);
     benchmark::Shutdown();

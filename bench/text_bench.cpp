@@ -164,23 +164,15 @@ void MeasurePango(benchmark::State& state) {
     benchmark::DoNotOptimize(total);
 }
 
-void Register(const char* name, void (*body)(benchmark::State&)) {
-    benchmark::RegisterBenchmark(name, body)
-        ->Unit(benchmark::kMillisecond)
-        ->Iterations(1)
-        ->Repetitions(kRepetitions)
-        ->ReportAggregatesOnly(false);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    Register("draw/module", DrawModule);
-    Register("draw/pango", DrawPango);
-    Register("measure/module", MeasureModule);
-    Register("measure/pango", MeasurePango);
+    qx_bench::RegisterRuns("draw/module", DrawModule, kRepetitions);
+    qx_bench::RegisterRuns("draw/pango", DrawPango, kRepetitions);
+    qx_bench::RegisterRuns("measure/module", MeasureModule, kRepetitions);
+    qx_bench::RegisterRuns("measure/pango", MeasurePango, kRepetitions);
     qx_bench::CBestTimes times;
     benchmark::RunSpecifiedBenchmarks(&times);
     benchmark::Shutdown();

@@ -166,14 +166,6 @@ void WebpLibwebp(benchmark::State& state) {
     }
 }
 
-void Register(const char* name, void (*body)(benchmark::State&)) {
-    benchmark::RegisterBenchmark(name, body)
-        ->Unit(benchmark::kMillisecond)
-        ->Iterations(1)
-        ->Repetitions(kRepetitions)
-        ->ReportAggregatesOnly(false);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -182,10 +174,10 @@ int main(int argc, char** argv) {
     const STInputs& inputs = Inputs();
     std::printf("picture %d x %d: LZW TIFF %zu bytes, WEBP %zu bytes at quality %.0f\n",
                 kPhotoWidth, kPhotoHeight, inputs.tiff.size(), inputs.webp.size(), kWebpQuality);
-    Register("tiff_decode/module", TiffModule);
-    Register("tiff_decode/libtiff", TiffLibtiff);
-    Register("webp_decode/module", WebpModule);
-    Register("webp_decode/libwebp", WebpLibwebp);
+    qx_bench::RegisterRuns("tiff_decode/module", TiffModule, kRepetitions);
+    qx_bench::RegisterRuns("tiff_decode/libtiff", TiffLibtiff, kRepetitions);
+    qx_bench::RegisterRuns("webp_decode/module", WebpModule, kRepetitions);
+    qx_bench::RegisterRuns("webp_decode/libwebp", WebpLibwebp, kRepetitions);
     CBestTimes times;
     benchmark::RunSpecifiedBenchmarks(&times);
     benchmark::Shutdown();
