@@ -156,6 +156,11 @@ public:
         ConsoleReporter::ReportRuns(runs);
     }
     const std::map<std::string, double>& Best() const { return m_best; }
+    // The best time of `name` in seconds; -1 when it never ran.
+    double At(const std::string& name) const {
+        auto found = m_best.find(name);
+        return found == m_best.end() ? -1.0 : found->second;
+    }
 
 private:
     std::map<std::string, double> m_best;

@@ -111,11 +111,7 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&times);
     benchmark::Shutdown();
 
-    const std::map<std::string, double>& best = times.Best();
-    auto at = [&](const char* name) {
-        auto found = best.find(name);
-        return found == best.end() ? -1.0 : found->second;
-    };
+    auto at = [&](const char* name) { return times.At(name); };
     const double m = at("borders/module");
     const double p = at("borders/cairo");
     std::printf("\n%-28s %10s %10s %14s %8s\n", "best of runs (ms)", "module", "cairo",

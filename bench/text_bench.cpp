@@ -177,11 +177,7 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&times);
     benchmark::Shutdown();
 
-    const std::map<std::string, double>& best = times.Best();
-    auto at = [&](const char* name) {
-        auto found = best.find(name);
-        return found == best.end() ? -1.0 : found->second;
-    };
+    auto at = [&](const char* name) { return times.At(name); };
     std::printf("\n%-28s %10s %12s %14s %8s\n", "best of runs (ms)", "module", "Pango/cairo",
                 "module/Pango", "target");
     const struct {
