@@ -16,7 +16,9 @@
 
 namespace {
 
+using qx::gdip::FontImpl;
 using qx::gdip::FreeObject;
+using qx::gdip::Impl;
 using qx::gdip::MakeObject;
 using qx::gdip::Started;
 
@@ -24,21 +26,11 @@ struct FamilyImpl : GpFontFamily {
     std::u16string name;  // as GDI reports the face
 };
 
-struct FontImpl : GpFont {
-    std::u16string family;
-    REAL size = 0;
-    INT style = FontStyleRegular;
-    Unit unit = UnitPoint;
-};
-
 FamilyImpl* Impl(GpFontFamily* f) {
     return static_cast<FamilyImpl*>(f);
 }
 const FamilyImpl* Impl(const GpFontFamily* f) {
     return static_cast<const FamilyImpl*>(f);
-}
-FontImpl* Impl(GpFont* f) {
-    return static_cast<FontImpl*>(f);
 }
 
 qx::fonts::FontRequest Request(const std::u16string& face, INT style) {
