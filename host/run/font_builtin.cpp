@@ -24,9 +24,10 @@ int64_t Integer(const ScriptValue& value, const char* what, int64_t low, int64_t
 std::optional<ScriptValue> CallFontBuiltin(std::string_view name,
                                            const std::vector<ScriptValue>& arguments) {
     if (name != "font_value") return std::nullopt;
-    if (arguments.size() < 2 || arguments.size() > 6)
+    if (arguments.size() < 2 || arguments.size() > 7)
         throw ArgumentError(
-            "font_value takes (face, size [, style [, angle [, colour [, unit]]]])");
+            "font_value takes (face, size [, style [, angle [, colour [, unit [, "
+            "letter spacing]]]]])");
     ScriptFont font;
     const auto* face = std::get_if<std::string>(&arguments[0]);
     if (face == nullptr) throw ArgumentError("font_value: the face must be a text");
@@ -42,6 +43,14 @@ std::optional<ScriptValue> CallFontBuiltin(std::string_view name,
         font.angle = int32_t(Integer(arguments[3], "angle", -kInt32Max, kInt32Max));
     if (arguments.size() > 4) font.colour = uint32_t(Integer(arguments[4], "colour", 0, 0xFFFFFF));
     if (arguments.size() > 5) font.unit = uint16_t(Integer(arguments[5], "unit", 0, 2));
+    // Letter spacing in points, drawn only by the text-run path.
+    if (arguments.size() > 6) {
+        if (const auto* real = std::get_if<double>(&arguments[6])) {
+            font.letterSpacing = *real;
+        } else {
+            font.letterSpacing = double(Integer(arguments[6], "letter spacing", -1000, 1000));
+        }
+    }
     return ScriptValue(std::move(font));
 }
 

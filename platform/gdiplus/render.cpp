@@ -880,6 +880,30 @@ GpStatus FillPath(GraphicsImpl& g, const BrushImpl& brush, const PathData& path)
     return PaintMask(g, make, PathBox(path, m, off, 0), &brush, nullptr);
 }
 
+GpStatus FillCoverage(GraphicsImpl& g, const BrushImpl& brush, const raster::Box& box,
+                      const std::vector<uint8_t>& coverage) {
+    if (box.Empty() || coverage.size() < static_cast<size_t>(box.Width()) * box.Height()) return Ok;
+    const auto make = [&](const raster::Box& area, Mask* mask) {
+        mask->box = area;
+        mask->stride = area.Width();
+        try {
+            mask->coverage.assign(static_cast<size_t>(mask->stride) * area.Height(), 0);
+        } catch (...) {
+            return false;
+        }
+        const raster::Box in = Intersect(area, box);
+        for (int32_t y = in.top; y < in.bottom; ++y) {
+            const uint8_t* from = &coverage[static_cast<size_t>(y - box.top) * box.Width() +
+                                            static_cast<size_t>(in.left - box.left)];
+            std::memcpy(&mask->coverage[static_cast<size_t>(y - area.top) * mask->stride +
+                                        static_cast<size_t>(in.left - area.left)],
+                        from, static_cast<size_t>(std::max(0, in.right - in.left)));
+        }
+        return true;
+    };
+    return PaintMask(g, make, box, &brush, nullptr);
+}
+
 GpStatus StrokePath(GraphicsImpl& g, const PenImpl& pen, const PathData& path) {
     if (path.points.empty()) return Ok;
     Affine m = WorldToDevice(g);

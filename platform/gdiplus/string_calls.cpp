@@ -2,6 +2,10 @@
 // outlines become one path, filled with the brush under the world transform, the clip and
 // the compositing mode, antialiased unless the text rendering hint asks for one bit per pixel.
 #include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdint>
+#include <vector>
 
 #include "platform/fonts/glyph_outline.h"
 #include "platform/gdiplus/gdiplus_flat.h"
@@ -114,7 +118,9 @@ double CaretOf(const StringLine& line, size_t unit) {
     return x;
 }
 
-void BuildTextPath(const StringLayout& layout, INT style, PathData* path) {
+// The text's outlines (unless `outlines` is false) and its underline, strike-out and
+// hot-key rectangles as one path.
+void BuildTextPath(const StringLayout& layout, INT style, bool outlines, PathData* path) {
     path->fill = FillModeWinding;
     OutlineSink sink(path);
     qx::fonts::GlyphOutline outline;
@@ -123,7 +129,7 @@ void BuildTextPath(const StringLayout& layout, INT style, PathData* path) {
         const double baseline = line.top + layout.ascent;
         double pen = line.x;
         for (const qx::fonts::ShapedGlyph& glyph : line.shaped.glyphs) {
-            if (glyph.font != nullptr && glyph.font->bOutline(glyph.glyph, &outline))
+            if (outlines && glyph.font != nullptr && glyph.font->bOutline(glyph.glyph, &outline))
                 sink.Add(outline, pen + glyph.xOffset, baseline + glyph.yOffset);
             pen += glyph.advance;
         }
@@ -141,6 +147,57 @@ void BuildTextPath(const StringLayout& layout, INT style, PathData* path) {
                            line.shaped.unitAdvances[at], thickness);
         }
     }
+}
+
+// The glyphs as the font system renders them, each at its pen's device position (whole pixels
+// and the fraction): for text that is only moved this is what filling the outlines gives, at
+// a fraction of the cost.
+bool GlyphCoverage(const StringLayout& layout, const qx::gdip::Affine& toDevice, double offset,
+                   bool antialiased, qx::raster::Box* box, std::vector<uint8_t>* coverage) {
+    struct Placed {
+        qx::fonts::GlyphBitmap bitmap;
+        int32_t x = 0;
+        int32_t y = 0;
+    };
+    std::vector<Placed> placed;
+    qx::raster::Box all{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+    for (const StringLine& line : layout.lines) {
+        const double baseline = line.top + layout.ascent;
+        double pen = line.x;
+        for (const qx::fonts::ShapedGlyph& glyph : line.shaped.glyphs) {
+            const double px = pen + glyph.xOffset + toDevice.dx + offset;
+            const double py = baseline + glyph.yOffset + toDevice.dy + offset;
+            pen += glyph.advance;
+            if (glyph.font == nullptr || !(std::fabs(px) < 1e6 && std::fabs(py) < 1e6)) continue;
+            const double ix = std::floor(px), iy = std::floor(py);
+            Placed one;
+            if (!glyph.font->bRender(glyph.glyph, antialiased, qx::fonts::GlyphTransform{}, px - ix,
+                                     py - iy, &one.bitmap) ||
+                one.bitmap.width <= 0 || one.bitmap.height <= 0)
+                continue;
+            one.x = static_cast<int32_t>(ix) + one.bitmap.left;
+            one.y = static_cast<int32_t>(iy) + one.bitmap.top;
+            all.left = std::min(all.left, one.x);
+            all.top = std::min(all.top, one.y);
+            all.right = std::max(all.right, one.x + one.bitmap.width);
+            all.bottom = std::max(all.bottom, one.y + one.bitmap.height);
+            placed.push_back(std::move(one));
+        }
+    }
+    if (placed.empty()) return false;
+    *box = all;
+    coverage->assign(static_cast<size_t>(all.Width()) * all.Height(), 0);
+    for (const Placed& one : placed) {
+        const qx::fonts::GlyphBitmap& b = one.bitmap;
+        for (int32_t row = 0; row < b.height; ++row) {
+            uint8_t* to = &(*coverage)[static_cast<size_t>(one.y + row - all.top) * all.Width() +
+                                       static_cast<size_t>(one.x - all.left)];
+            const unsigned char* from = &b.coverage[static_cast<size_t>(row) * b.width];
+            for (int32_t col = 0; col < b.width; ++col)
+                to[col] = static_cast<uint8_t>(std::min(255, to[col] + from[col]));
+        }
+    }
+    return true;
 }
 
 bool AntialiasedText(TextRenderingHint hint) {
@@ -266,9 +323,11 @@ QX_GDIP GdipDrawString(GpGraphics* graphics, const WCHAR* text, INT length, cons
     if (GpStatus status = LayOutString(text, length, *Impl(font), g.dpiY, *layout, f, &laid);
         status != Ok)
         return status;
+    const qx::gdip::Affine toDevice = qx::gdip::WorldToDevice(g);
+    const bool moved =
+        toDevice.m11 == 1 && toDevice.m22 == 1 && toDevice.m12 == 0 && toDevice.m21 == 0;
     PathData path;
-    BuildTextPath(laid, Impl(font)->style, &path);
-    if (path.points.empty()) return Ok;
+    BuildTextPath(laid, Impl(font)->style, !moved, &path);
     const bool clip =
         (f.flags & StringFormatFlagsNoClip) == 0 && layout->Width > 0 && layout->Height > 0;
     GraphicsState saved = 0;
@@ -277,11 +336,19 @@ QX_GDIP GdipDrawString(GpGraphics* graphics, const WCHAR* text, INT length, cons
         GdipSetClipRect(graphics, layout->X, layout->Y, layout->Width, layout->Height,
                         CombineModeIntersect);
     }
-    const SmoothingMode smoothing = g.state.smoothing;
-    g.state.smoothing =
-        AntialiasedText(g.state.textHint) ? SmoothingModeAntiAlias : SmoothingModeNone;
-    const GpStatus status = qx::gdip::FillPath(g, *Impl(brush), path);
-    g.state.smoothing = smoothing;
+    const bool antialiased = AntialiasedText(g.state.textHint);
+    GpStatus status = Ok;
+    qx::raster::Box box{};
+    std::vector<uint8_t> coverage;
+    if (moved &&
+        GlyphCoverage(laid, toDevice, qx::gdip::PixelOffset(g), antialiased, &box, &coverage))
+        status = qx::gdip::FillCoverage(g, *Impl(brush), box, coverage);
+    if (status == Ok && !path.points.empty()) {
+        const SmoothingMode smoothing = g.state.smoothing;
+        g.state.smoothing = antialiased ? SmoothingModeAntiAlias : SmoothingModeNone;
+        status = qx::gdip::FillPath(g, *Impl(brush), path);
+        g.state.smoothing = smoothing;
+    }
     if (clip) GdipRestoreGraphics(graphics, saved);
     return status;
 }

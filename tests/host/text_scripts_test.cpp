@@ -45,7 +45,10 @@ TEST(TextScripts, FontValueArguments) {
     };
     const Case cases[] = {
         {"font_value(\"Arial\")",
-         "font_value takes (face, size [, style [, angle [, colour [, unit]]]])"},
+         "font_value takes (face, size [, style [, angle [, colour [, unit [, letter "
+         "spacing]]]]])"},
+        {"font_value(\"Arial\", 12, 0, 0, 0, 2, 2000)",
+         "font_value: the letter spacing is out of range"},
         {"font_value(12, 12)", "font_value: the face must be a text"},
         {"font_value(\"Arial\", 12, 0x100)", "font_value: the style is out of range"},
         {"font_value(\"Arial\", 12, 0, 0, 0, 3)", "font_value: the unit is out of range"},
