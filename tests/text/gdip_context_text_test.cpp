@@ -13,6 +13,7 @@
 #include "draw/gdiplus/gdip_draw_context.h"
 #include "draw/gdiplus/gdip_font_maker.h"
 #include "draw/gdiplus/gdip_text_hint_scope.h"
+#include "draw/gdiplus/gdiplus_session.h"
 #include "draw/gdiplus/text_run_gdiplus.h"
 #include "draw/model/dbl_point.h"
 #include "draw/model/text_format.h"
@@ -21,6 +22,9 @@
 #include "foundation/message_texts.h"
 #include "foundation/xstring.h"
 #include "platform/gdiplus/gdiplus_flat.h"
+#include "platform/win32/ntdll.h"
+#include "platform/win32/session.h"
+#include "tests/draw/gdi_canvas.h"
 #include "text/draw_font_gdi.h"
 #include "text/font_cache.h"
 
@@ -336,6 +340,41 @@ TEST_F(GdipContextText, RunsOfOtherBackEndsAreRelayed) {
         if (context->bReadPixel(&at, &c)) most = std::max<int32_t>(most, c.nAlpha);
     }
     EXPECT_NEAR(most, 128, 2);  // blended by GDI+ with the style's alpha
+}
+
+// The darkest red channel a text leaves on a white device context drawn through the GDI+
+// context with its fall-back switch on.
+int32_t DarkestOnDc(CDrawFontGDI* font, const CTextFormat& format) {
+    qx_test::GdiCanvas canvas(80, 40);
+    canvas.Fill(0xFFFFFF);
+    CDrawServices services(nullptr);
+    ContextRef context(services.pCreateContextOnDc(canvas.hDc(), 0));
+    const POINT origin{4, 4};
+    context->DrawTextAt(font, &format, u"HHH", &origin, nullptr);
+    int32_t darkest = 255;
+    for (int32_t y = 0; y < 40; ++y)
+        for (int32_t x = 0; x < 80; ++x)
+            darkest = std::min<int32_t>(darkest, GetRValue(canvas.Pixel(x, y)));
+    return darkest;
+}
+
+TEST_F(GdipContextText, TranslucentTextOnDeviceContextsIsBlendedUnlessTheSessionForbids) {
+    FontRef font = MakeFont(16);
+    CTextFormat translucent(0, 0);
+    translucent.colour = ColourValue(0x000000);
+    translucent.nAlpha = 128;
+    CTextFormat opaque = translucent;
+    opaque.nAlpha = 255;
+    EXPECT_EQ(DarkestOnDc(font.get(), opaque), 0);
+    EXPECT_NEAR(DarkestOnDc(font.get(), translucent), 127, 3);
+    // A service on Windows 7: GDI draws it, opaque.
+    QxSetOsVersion(6, 1, 7601);
+    QxSetSessionId(0);
+    ForgetGdiPlusSessionAnswer();
+    EXPECT_EQ(DarkestOnDc(font.get(), translucent), 0);
+    QxSetOsVersion(10, 0, 19041);
+    QxSetSessionId(1);
+    ForgetGdiPlusSessionAnswer();
 }
 
 TEST_F(GdipContextText, FormatListEndsWithTheSvgLine) {
