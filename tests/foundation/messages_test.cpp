@@ -137,12 +137,15 @@ TEST_F(MessageTest, LanguagesPickTheirBlocks) {
 TEST_F(MessageTest, EveryBlockHoldsEveryTableMessage) {
     for (int32_t language : {LANG_SPANISH, LANG_FRENCH, LANG_ENGLISH}) {
         const CMessageBlock& block = rGetModuleMessageBlock(language);
-        // The table's messages, the loaders' 4684 and 1095, the file-attribute failure (28130)
-        // and "not available" (60001).
-        EXPECT_EQ(block.nGetRecordCount(), 1 + kErrorDefCount + 4);
+        // The table's messages, the loaders' 4684 and 1095, the file-attribute failure (28130),
+        // "not available" (60001) and the SVG line of the format list (25908).
+        EXPECT_EQ(block.nGetRecordCount(), 1 + kErrorDefCount + 5);
         STMessageRequest notAvailable;
         notAvailable.Init(60001, language);
         EXPECT_TRUE(bFindModuleMessage(&notAvailable)) << language;
+        STMessageRequest svgFormat;
+        svgFormat.Init(25908, language);
+        EXPECT_TRUE(bFindModuleMessage(&svgFormat)) << language;
         for (const STErrorDef& def : gstErrorDef) {
             STMessageRequest request;
             request.Init(def.nMessageId, language);
