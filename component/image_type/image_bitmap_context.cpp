@@ -6,9 +6,14 @@
 IDrawContext* pNewImageBitmapContext(int32_t width, int32_t height, bool opaque) {
     CDrawServices services(pMainImageLibrary());
     const SIZE size{width, height};
-    // GDI bitmaps: pictures, raster operations and the alpha keeper work on them; pictures do
-    // not draw themselves on GDI+ contexts yet.
-    const uint32_t gdi = draw_services_flags::kGdi;
-    if (opaque) return services.pCreateBitmapContext(&size, draw_bitmap_types::kDib24, gdi);
-    return services.pCreateBitmapContext(&size, draw_bitmap_types::kDib32Alpha, gdi);
+    // Opaque: a GDI bitmap, drawn as before. With alpha: the GDI+ ARGB bitmap, where GDI+
+    // keeps alpha and smooths; the fall-back draws what GDI draws (text, raster operations).
+    if (opaque)
+        return services.pCreateBitmapContext(&size, draw_bitmap_types::kDib24,
+                                             draw_services_flags::kGdi);
+    if (IDrawContext* context =
+            services.pCreateBitmapContext(&size, draw_bitmap_types::kGdiPlusArgb32, 0))
+        return context;
+    return services.pCreateBitmapContext(&size, draw_bitmap_types::kDib32Alpha,
+                                         draw_services_flags::kGdi);
 }
