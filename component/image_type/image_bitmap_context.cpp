@@ -11,9 +11,5 @@ IDrawContext* pNewImageBitmapContext(int32_t width, int32_t height, bool opaque)
     if (opaque)
         return services.pCreateBitmapContext(&size, draw_bitmap_types::kDib24,
                                              draw_services_flags::kGdi);
-    if (IDrawContext* context =
-            services.pCreateBitmapContext(&size, draw_bitmap_types::kGdiPlusArgb32, 0))
-        return context;
-    return services.pCreateBitmapContext(&size, draw_bitmap_types::kDib32Alpha,
-                                         draw_services_flags::kGdi);
+    return services.pCreateBitmapContext(&size, draw_bitmap_types::kGdiPlusArgb32, 0);
 }
