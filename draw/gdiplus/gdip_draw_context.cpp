@@ -79,6 +79,11 @@ bool CDrawContextGdiPlus::bIsBitmapTarget() const {
     return m_pSide != nullptr && m_pSide->bIsBitmapTarget();
 }
 
+bool CDrawContextGdiPlus::bGdiHoldsBitmapDc() const {
+    const auto* bitmap = dynamic_cast<const CSurfaceGdiPlusBitmap*>(m_pSide);
+    return bitmap != nullptr && bitmap->bIsDcHeld();
+}
+
 bool CDrawContextGdiPlus::bHasRotationOrShear() {
     CGraphicsHolder* holder = pGetGraphics();
     if (holder == nullptr) return false;
@@ -114,6 +119,9 @@ bool CDrawContextGdiPlus::bUseGdiPlus(const CDrawBrush* brush, const CDrawPen* p
 
 bool CDrawContextGdiPlus::bHandToFallback(const CDrawBrush* brush, const CDrawPen* pen,
                                           bool thickLine) {
+    // While GDI holds the bitmap's device context (a raster operation set on it), the
+    // graphics cannot draw: GDI does, with that raster operation.
+    if (bGdiHoldsBitmapDc()) return true;
     return m_bFallbackSwitch && !bUseGdiPlus(brush, pen, thickLine);
 }
 
@@ -337,15 +345,7 @@ void CDrawContextGdiPlus::BlitSurface(IDrawSurface* source, const CDblRect* sour
     CGraphicsHolder* holder = pGetGraphics();
     if (bitmap == nullptr || holder == nullptr || sourceRect == nullptr || destination == nullptr)
         return;
-    GpImageAttributes* attributes = nullptr;
-    if (options->nAlpha != 255 && GdipCreateImageAttributes(&attributes) == Ok) {
-        ColorMatrix opacity{};
-        for (int i = 0; i < 5; ++i)
-            opacity.m[i][i] = 1.0f;
-        opacity.m[3][3] = options->nAlpha / 255.0f;
-        GdipSetImageAttributesColorMatrix(attributes, ColorAdjustTypeDefault, TRUE, &opacity,
-                                          nullptr, ColorMatrixFlagsDefault);
-    }
+    const CGdipOpacityAttributes attributes(options->nAlpha);
     const CDblRect& r = *sourceRect;
     const CDblRect& d = *destination;
     auto draw = [&](double width, double height) {
@@ -355,7 +355,7 @@ void CDrawContextGdiPlus::BlitSurface(IDrawSurface* source, const CDblRect* sour
                                           static_cast<REAL>(width), static_cast<REAL>(height),
                                           static_cast<REAL>(r.x), static_cast<REAL>(r.y),
                                           static_cast<REAL>(r.width), static_cast<REAL>(r.height),
-                                          UnitPixel, attributes, nullptr, nullptr));
+                                          UnitPixel, attributes.hGet(), nullptr, nullptr));
     };
     if ((options->nFlags & CBlitParams::kStretch) != 0 ||
         (r.width == d.width && r.height == d.height)) {
@@ -373,7 +373,6 @@ void CDrawContextGdiPlus::BlitSurface(IDrawSurface* source, const CDblRect* sour
         draw(r.width, r.height);
         RestoreState();
     }
-    if (attributes) GdipDisposeImageAttributes(attributes);
 }
 
 void CDrawContextGdiPlus::PaintImageInRect(CPicture* picture, const CIntRect* rect) {

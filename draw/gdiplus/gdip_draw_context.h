@@ -180,6 +180,7 @@ private:
     friend class CGdipDrawScope;
 
     bool bIsBitmapTarget() const;
+    bool bGdiHoldsBitmapDc() const;
     // The GDI+ file version is at least 5.1.3102.2758; read once per context.
     bool bGdiPlusVersionOk();
     // Does GDI+ draw this gradient rectangle or sector?
