@@ -91,7 +91,8 @@ int32_t nCeil(REAL value) {
 }  // namespace
 
 bool CDrawContextGdiPlus::bUseGdiPlusForText(const CTextFormat* format) {
-    if (!bGdiPlusAllowedInSession()) return false;
+    // While GDI holds the bitmap's device context the graphics cannot draw.
+    if (bGdiHoldsBitmapDc() || !bGdiPlusAllowedInSession()) return false;
     if (bHasRotationOrShear()) return true;
     if (m_pSurface != nullptr) {
         if (std::fabs(m_pSurface->dGetScale() - 1.0) > 0.0001) return true;
@@ -343,6 +344,8 @@ void CDrawContextGdiPlus::DrawTextRun(ITextRun* run, const CTextStyle* style,
     if (m_bFallbackSwitch && !bUseGdiPlus(brush, nullptr, false) &&
         run->pAsUniscribeRun() != nullptr)
         return pGetFallback()->DrawTextRun(run, style, origin);
+    // GDI, holding the bitmap's device context, draws any run (relaying other back-ends').
+    if (bGdiHoldsBitmapDc()) return pGetFallback()->DrawTextRun(run, style, origin);
     CTextRunGdiPlus* own = run->pAsGdiPlusRun();
     if (own == nullptr) {
         CRunTextRelay(run, this).bDraw(style, origin);
