@@ -153,7 +153,8 @@ void BuildTextPath(const StringLayout& layout, INT style, bool outlines, PathDat
 // and the fraction): for text that is only moved this is what filling the outlines gives, at
 // a fraction of the cost.
 bool GlyphCoverage(const StringLayout& layout, const qx::gdip::Affine& toDevice, double offset,
-                   bool antialiased, qx::raster::Box* box, std::vector<uint8_t>* coverage) {
+                   bool antialiased, const qx::raster::Box& limit, qx::raster::Box* box,
+                   std::vector<uint8_t>* coverage) {
     struct Placed {
         qx::fonts::GlyphBitmap bitmap;
         int32_t x = 0;
@@ -177,6 +178,10 @@ bool GlyphCoverage(const StringLayout& layout, const qx::gdip::Affine& toDevice,
                 continue;
             one.x = static_cast<int32_t>(ix) + one.bitmap.left;
             one.y = static_cast<int32_t>(iy) + one.bitmap.top;
+            // Glyphs off the device are not kept; the coverage covers only the device.
+            if (one.x >= limit.right || one.y >= limit.bottom ||
+                one.x + one.bitmap.width <= limit.left || one.y + one.bitmap.height <= limit.top)
+                continue;
             all.left = std::min(all.left, one.x);
             all.top = std::min(all.top, one.y);
             all.right = std::max(all.right, one.x + one.bitmap.width);
@@ -185,15 +190,21 @@ bool GlyphCoverage(const StringLayout& layout, const qx::gdip::Affine& toDevice,
         }
     }
     if (placed.empty()) return false;
+    all = qx::raster::Box{std::max(all.left, limit.left), std::max(all.top, limit.top),
+                          std::min(all.right, limit.right), std::min(all.bottom, limit.bottom)};
     *box = all;
     coverage->assign(static_cast<size_t>(all.Width()) * all.Height(), 0);
     for (const Placed& one : placed) {
         const qx::fonts::GlyphBitmap& b = one.bitmap;
-        for (int32_t row = 0; row < b.height; ++row) {
+        const int32_t firstRow = std::max(0, all.top - one.y);
+        const int32_t lastRow = std::min(b.height, all.bottom - one.y);
+        const int32_t firstCol = std::max(0, all.left - one.x);
+        const int32_t lastCol = std::min(b.width, all.right - one.x);
+        for (int32_t row = firstRow; row < lastRow; ++row) {
             uint8_t* to = &(*coverage)[static_cast<size_t>(one.y + row - all.top) * all.Width() +
-                                       static_cast<size_t>(one.x - all.left)];
-            const unsigned char* from = &b.coverage[static_cast<size_t>(row) * b.width];
-            for (int32_t col = 0; col < b.width; ++col)
+                                       static_cast<size_t>(one.x + firstCol - all.left)];
+            const unsigned char* from = &b.coverage[static_cast<size_t>(row) * b.width + firstCol];
+            for (int32_t col = 0; col < lastCol - firstCol; ++col)
                 to[col] = static_cast<uint8_t>(std::min(255, to[col] + from[col]));
         }
     }
@@ -340,8 +351,8 @@ QX_GDIP GdipDrawString(GpGraphics* graphics, const WCHAR* text, INT length, cons
     GpStatus status = Ok;
     qx::raster::Box box{};
     std::vector<uint8_t> coverage;
-    if (moved &&
-        GlyphCoverage(laid, toDevice, qx::gdip::PixelOffset(g), antialiased, &box, &coverage))
+    if (moved && GlyphCoverage(laid, toDevice, qx::gdip::PixelOffset(g), antialiased,
+                               qx::gdip::DeviceBounds(g), &box, &coverage))
         status = qx::gdip::FillCoverage(g, *Impl(brush), box, coverage);
     if (status == Ok && !path.points.empty()) {
         const SmoothingMode smoothing = g.state.smoothing;

@@ -264,6 +264,21 @@ TEST_F(GdiplusStrings, WorldTransformAndCompositingApply) {
     GdipDeleteBrush(half);
 }
 
+TEST_F(GdiplusStrings, TextPartlyOffTheBitmapIsCutAtItsEdges) {
+    GpCanvas canvas(20, 20, PixelFormat32bppARGB, 0);
+    for (const GpRectF at : {GpRectF{-12, -6, 0, 0}, GpRectF{8, 8, 0, 0}}) {
+        ASSERT_EQ(GdipDrawString(canvas.G(), u"WWWW", -1, font_, &at, typographic_, black_), Ok);
+    }
+    const Ink ink = InkOf(canvas, 20, 20);
+    EXPECT_EQ(ink.left, 0);
+    EXPECT_EQ(ink.top, 0);
+    EXPECT_EQ(ink.right, 19);
+    const GpRectF far{1.0e5f, -1.0e5f, 0, 0};
+    GdipGraphicsClear(canvas.G(), 0);
+    ASSERT_EQ(GdipDrawString(canvas.G(), u"WWWW", -1, font_, &far, typographic_, black_), Ok);
+    EXPECT_FALSE(InkOf(canvas, 20, 20).Any());
+}
+
 TEST(KernelVersion, GetVersionExAnswersTheStandInsWindows10) {
     OSVERSIONINFOW info{};
     info.dwOSVersionInfoSize = sizeof(info);
