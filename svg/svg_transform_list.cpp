@@ -107,15 +107,5 @@ bool bParseTransformList(CMatrix* matrix, const char* text) {
 }
 
 bool bIsSingularSvgTransform(const CMatrix& matrix) {
-    for (int row = 0; row < 2; ++row)
-        for (int column = 0; column < 3; ++column)
-            if (!std::isfinite(matrix.At(row, column))) return true;
-    const double a = matrix.At(0, 0);
-    const double b = matrix.At(1, 0);
-    const double c = matrix.At(0, 1);
-    const double d = matrix.At(1, 1);
-    const double determinant = a * d - b * c;
-    // Relative to the scale of the elements, so that tiny but regular transforms pass.
-    const double scale = std::fabs(a * d) + std::fabs(b * c);
-    return !std::isfinite(determinant) || std::fabs(determinant) <= scale * 1e-12;
+    return !matrix.bIsInvertibleAffine();
 }

@@ -8,5 +8,6 @@ class CMatrix;
 // from the identity). True when at least one function was accepted; a null text is false.
 bool bParseTransformList(CMatrix* matrix, const char* text);
 // True for a matrix that cannot be drawn through: a zero (or near-zero) determinant, or an
-// element that is not finite. An element with such a transform is not drawn.
+// element that is not finite or beyond the back-ends' range. An element with such a
+// transform is not drawn.
 bool bIsSingularSvgTransform(const CMatrix& matrix);

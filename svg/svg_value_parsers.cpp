@@ -140,9 +140,22 @@ double ReadOpacity(const char* text) {
     return value < 0.0 ? 0.0 : (value > 1.0 ? 1.0 : value);
 }
 
-double ReadSvgLength(const char* text, bool horizontal, bool relative, double reference,
-                     double offset, IDrawContext* context) {
-    if (text == nullptr) return 0.0;
+double ReadAttributeNumber(const char* attribute) {
+    return bStartsLikeNumber(attribute) ? dReadSvgDouble(attribute) : 0.0;
+}
+
+double ReadAttributeNumberOrPercent(const char* attribute, double fallback) {
+    return ReadNumberOrPercent(attribute, fallback);
+}
+
+double ReadAttributeOpacity(const char* attribute) {
+    return ReadOpacity(attribute);
+}
+
+namespace {
+
+double dLength(const char* text, bool horizontal, bool relative, double reference, double offset,
+               IDrawContext* context) {
     const double value = dReadSvgDouble(text);
     const char* unit = text;
     while (IsDigit(*unit) || IsSvgSpace(*unit) || *unit == '-' || *unit == '.')
@@ -165,30 +178,7 @@ double ReadSvgLength(const char* text, bool horizontal, bool relative, double re
     return millimetres == 1.0 ? value * perMillimetre : value * millimetres * perMillimetre;
 }
 
-uint32_t nParsePreserveAspectRatio(const char* text) {
-    if (text == nullptr || *text == '\0') return kSvgDisplayStretch;
-    const char* p = SkipSpace(text);
-    if (bStartsWithNoCase(p, "defer") && bWordEnds(p[5])) p = SkipSpace(p + 5);
-    if (bStartsWithNoCase(p, "none") && bWordEnds(p[4])) return kSvgDisplayStretch;
-    static constexpr struct {
-        const char* name;
-        uint32_t alignment;
-    } kAlignments[] = {
-        {"xminymin", 0x00000}, {"xmidymin", 0x40000}, {"xmaxymin", 0x80000},
-        {"xminymid", 0x10000}, {"xmidymid", 0x50000}, {"xmaxymid", 0x90000},
-        {"xminymax", 0x20000}, {"xmidymax", 0x60000}, {"xmaxymax", 0xA0000},
-    };
-    for (const auto& entry : kAlignments) {
-        if (!bStartsWithNoCase(p, entry.name) || !bWordEnds(p[8])) continue;
-        p = SkipSpace(p + 8);
-        const bool slice = bStartsWithNoCase(p, "slice") && bWordEnds(p[5]);
-        return entry.alignment | (slice ? kSvgDisplaySlice : kSvgDisplayMeet);
-    }
-    return kSvgDisplayStretch;
-}
-
-double ReadFontSize(const char* text, double currentSize) {
-    if (text == nullptr) return 0.0;
+double dFontSize(const char* text, double currentSize) {
     const char* start = SkipSpace(text);
     const char* stop = start + std::strlen(start);
     while (stop > start && IsSvgSpace(stop[-1]))
@@ -219,6 +209,46 @@ double ReadFontSize(const char* text, double currentSize) {
     if (unitIs("pc")) return value / 6.0 * 96.0;
     if (unitIs("pt")) return value / 72.0 * 96.0;
     return value;
+}
+
+// Results that overflowed (a huge value times a reference or a unit) read as 0.
+double dFiniteOrZero(double value) {
+    return std::isfinite(value) ? value : 0.0;
+}
+
+}  // namespace
+
+double ReadSvgLength(const char* text, bool horizontal, bool relative, double reference,
+                     double offset, IDrawContext* context) {
+    if (text == nullptr) return 0.0;
+    return dFiniteOrZero(dLength(text, horizontal, relative, reference, offset, context));
+}
+
+double ReadFontSize(const char* text, double currentSize) {
+    if (text == nullptr) return 0.0;
+    return dFiniteOrZero(dFontSize(text, currentSize));
+}
+
+uint32_t nParsePreserveAspectRatio(const char* text) {
+    if (text == nullptr || *text == '\0') return kSvgDisplayStretch;
+    const char* p = SkipSpace(text);
+    if (bStartsWithNoCase(p, "defer") && bWordEnds(p[5])) p = SkipSpace(p + 5);
+    if (bStartsWithNoCase(p, "none") && bWordEnds(p[4])) return kSvgDisplayStretch;
+    static constexpr struct {
+        const char* name;
+        uint32_t alignment;
+    } kAlignments[] = {
+        {"xminymin", 0x00000}, {"xmidymin", 0x40000}, {"xmaxymin", 0x80000},
+        {"xminymid", 0x10000}, {"xmidymid", 0x50000}, {"xmaxymid", 0x90000},
+        {"xminymax", 0x20000}, {"xmidymax", 0x60000}, {"xmaxymax", 0xA0000},
+    };
+    for (const auto& entry : kAlignments) {
+        if (!bStartsWithNoCase(p, entry.name) || !bWordEnds(p[8])) continue;
+        p = SkipSpace(p + 8);
+        const bool slice = bStartsWithNoCase(p, "slice") && bWordEnds(p[5]);
+        return entry.alignment | (slice ? kSvgDisplaySlice : kSvgDisplayMeet);
+    }
+    return kSvgDisplayStretch;
 }
 
 std::string MakeSvgReferenceKey(const char* reference) {

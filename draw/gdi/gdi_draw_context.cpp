@@ -121,7 +121,7 @@ void CDrawContextGdi::SelectPen(const CDrawPen* pen) {
 }
 
 void CDrawContextGdi::ConcatTransform(const CMatrix* matrix) {
-    if (matrix == nullptr || (matrix->nDimension != 3 && matrix->nDimension != 4)) return;
+    if (matrix == nullptr || !matrix->bIsInvertibleAffine()) return;
     CContextDC dc(this);
     if (dc.hGet() == nullptr) return;
     SetGraphicsMode(dc.hGet(), GM_ADVANCED);

@@ -160,7 +160,8 @@ void CDrawContextGdiPlus::SetReferenceSurface(IDrawSurface* surface) {
 // ---- Transforms and saved states
 
 void CDrawContextGdiPlus::ConcatTransform(const CMatrix* matrix) {
-    if (matrix == nullptr) return;
+    // A singular or unbounded transform is refused before either back-end sees it.
+    if (matrix == nullptr || !matrix->bIsInvertibleAffine()) return;
     if (!bIsBitmapTarget()) {
         pGetFallback()->ConcatTransform(matrix);
         CaptureDcMapping();

@@ -1,6 +1,7 @@
 #include "draw/model/matrix.h"
 
 #include <cmath>
+#include <limits>
 
 CMatrix& CMatrix::Init(int32_t dimension) {
     nDimension = dimension >= 0 && dimension <= kMaxDimension ? dimension : 0;
@@ -98,4 +99,15 @@ bool CMatrix::bGetScaleFactors(double* sx, double* sy) const {
     *sx = std::copysign(std::sqrt(m00 * m00 + m10 * m10), m00);
     *sy = std::copysign(std::sqrt(m01 * m01 + m11 * m11), m11);
     return true;
+}
+
+bool CMatrix::bIsInvertibleAffine() const {
+    if (nDimension != 3 && nDimension != 4) return false;
+    constexpr double kFloatMax = std::numeric_limits<float>::max();
+    for (int row = 0; row < 2; ++row)
+        for (int column = 0; column < 3; ++column)
+            if (!(std::fabs(At(row, column)) <= kFloatMax)) return false;
+    const double ad = At(0, 0) * At(1, 1);
+    const double bc = At(1, 0) * At(0, 1);
+    return std::fabs(ad - bc) > (std::fabs(ad) + std::fabs(bc)) * 1e-12;
 }

@@ -37,6 +37,10 @@ public:
     // Scale factors of a matrix without skew: false (both 0) with skew or a near-zero
     // diagonal; the absolute diagonal without rotation, else the signed column lengths.
     bool bGetScaleFactors(double* sx, double* sy) const;
+    // True when the 2D affine part (the first two rows) can be drawn through: every element
+    // finite and within the float range of the back-ends, and the determinant not zero
+    // relative to the elements' scale. A singular transform would collapse all drawing.
+    bool bIsInvertibleAffine() const;
 
     double At(int row, int column) const { return dElements[row * nStride() + column]; }
     double& At(int row, int column) { return dElements[row * nStride() + column]; }
