@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 
 #include "draw/draw_context.h"
 #include "foundation/grow_array.h"
@@ -39,10 +40,16 @@ bool bWordEnds(char c) {
 }
 
 // digits x 10^exponent, dividing for negative exponents so that short decimals are exact.
+// Powers up to 10^22 are exact doubles: a table spares the power function on the common path.
 double dScaleByPowerOfTen(double digits, int32_t exponent) {
+    static constexpr double kExactPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                              1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                              1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    constexpr int32_t kLast = static_cast<int32_t>(std::size(kExactPowers)) - 1;
     if (digits == 0.0) return 0.0;
-    if (exponent >= 0) return digits * std::pow(10.0, exponent);
-    return digits / std::pow(10.0, -exponent);
+    const int32_t magnitude = exponent < 0 ? -exponent : exponent;
+    const double power = magnitude <= kLast ? kExactPowers[magnitude] : std::pow(10.0, magnitude);
+    return exponent < 0 ? digits / power : digits * power;
 }
 
 }  // namespace
