@@ -121,6 +121,7 @@ void CDrawContextGdi::SelectPen(const CDrawPen* pen) {
 }
 
 void CDrawContextGdi::ConcatTransform(const CMatrix* matrix) {
+    // A singular or non-finite matrix would leave nothing drawable after it.
     if (matrix == nullptr || !matrix->bIsInvertibleAffine()) return;
     CContextDC dc(this);
     if (dc.hGet() == nullptr) return;

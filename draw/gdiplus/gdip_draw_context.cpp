@@ -160,7 +160,7 @@ void CDrawContextGdiPlus::SetReferenceSurface(IDrawSurface* surface) {
 // ---- Transforms and saved states
 
 void CDrawContextGdiPlus::ConcatTransform(const CMatrix* matrix) {
-    // A singular or unbounded transform is refused before either back-end sees it.
+    // A singular or non-finite matrix would leave nothing drawable after it.
     if (matrix == nullptr || !matrix->bIsInvertibleAffine()) return;
     if (!bIsBitmapTarget()) {
         pGetFallback()->ConcatTransform(matrix);

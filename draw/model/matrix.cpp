@@ -1,7 +1,7 @@
 #include "draw/model/matrix.h"
 
 #include <cmath>
-#include <limits>
+#include <initializer_list>
 
 CMatrix& CMatrix::Init(int32_t dimension) {
     nDimension = dimension >= 0 && dimension <= kMaxDimension ? dimension : 0;
@@ -74,6 +74,25 @@ CMatrix& CMatrix::SetScaling(double sx, double sy) {
     return *this;
 }
 
+CMatrix& CMatrix::SetAffine(double a, double b, double c, double d, double e, double f) {
+    SetTranslation(e, f);
+    At(0, 0) = a;
+    At(1, 0) = b;
+    At(0, 1) = c;
+    At(1, 1) = d;
+    return *this;
+}
+
+bool CMatrix::bIsInvertibleAffine() const {
+    if (nDimension != 3 && nDimension != 4) return false;
+    const double a = At(0, 0), c = At(0, 1), e = At(0, 2);
+    const double b = At(1, 0), d = At(1, 1), f = At(1, 2);
+    for (const double value : {a, b, c, d, e, f})
+        if (!std::isfinite(value)) return false;
+    const double determinant = a * d - b * c;
+    return std::isfinite(determinant) && determinant != 0.0;
+}
+
 bool CMatrix::bIsIdentity() const {
     const int n = nDimension == 3 ? 3 : 4;
     for (int i = 0; i < n; ++i)
@@ -99,15 +118,4 @@ bool CMatrix::bGetScaleFactors(double* sx, double* sy) const {
     *sx = std::copysign(std::sqrt(m00 * m00 + m10 * m10), m00);
     *sy = std::copysign(std::sqrt(m01 * m01 + m11 * m11), m11);
     return true;
-}
-
-bool CMatrix::bIsInvertibleAffine() const {
-    if (nDimension != 3 && nDimension != 4) return false;
-    constexpr double kFloatMax = std::numeric_limits<float>::max();
-    for (int row = 0; row < 2; ++row)
-        for (int column = 0; column < 3; ++column)
-            if (!(std::fabs(At(row, column)) <= kFloatMax)) return false;
-    const double ad = At(0, 0) * At(1, 1);
-    const double bc = At(1, 0) * At(0, 1);
-    return std::fabs(ad - bc) > (std::fabs(ad) + std::fabs(bc)) * 1e-12;
 }

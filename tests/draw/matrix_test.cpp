@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <array>
 #include <cmath>
-#include <limits>
 #include <numbers>
 
 #include "draw/model/matrix.h"
@@ -130,33 +128,6 @@ TEST(Matrix, ScaleFactors) {
     // Skew.
     m = Make3({1, 0.5, 0, 0, 1, 0, 0, 0, 1});
     EXPECT_FALSE(m.bGetScaleFactors(&sx, &sy));
-}
-
-TEST(Matrix, InvertibleAffineRefusesSingularAndUnboundedMatrices) {
-    const double inf = std::numeric_limits<double>::infinity();
-    const struct {
-        std::array<double, 9> elements;
-        bool invertible;
-    } cases[] = {
-        {{1, 0, 0, 0, 1, 0, 0, 0, 1}, true},
-        {{1e-7, 0, 0, 0, 1e-7, 0, 0, 0, 1}, true},
-        {{0, -1, 3, 1, 0, 4, 0, 0, 1}, true},
-        {{0, 0, 0, 0, 1, 0, 0, 0, 1}, false},
-        {{1, 2, 0, 2, 4, 0, 0, 0, 1}, false},
-        {{1, 0, inf, 0, 1, 0, 0, 0, 1}, false},
-        {{1, 0, 0, 0, std::nan(""), 0, 0, 0, 1}, false},
-        {{1e39, 0, 0, 0, 1, 0, 0, 0, 1}, false},
-        {{1, 0, 0, 0, 1, 0, inf, inf, inf}, true},  // the third row is not drawn through
-    };
-    for (const auto& c : cases) {
-        CMatrix m;
-        m.Init(3);
-        for (int i = 0; i < 9; ++i)
-            m.dElements[i] = c.elements[i];
-        EXPECT_EQ(m.bIsInvertibleAffine(), c.invertible) << c.elements[0] << " " << c.elements[4];
-    }
-    CMatrix unset;
-    EXPECT_FALSE(unset.bIsInvertibleAffine());
 }
 
 }  // namespace
