@@ -48,6 +48,16 @@ TEST(AnimatedWindowScripts, StillImagesAndFailures) {
     ASSERT_EQ(still.status, qxrun::kScriptOk) << still.err;
     EXPECT_EQ(still.out, "1 0\n");
 
+    // The bytes of a buffer: a drawing saved into memory.
+    const qx_test::RunResult bytes = qx_test::RunScript(
+        "img = new Image\nimg.width = 8\nimg.height = 6\nbegin_drawing(img)\n"
+        "rectangle(0, 0, 8, 6, 0x3080F0, 0x3080F0)\nend_drawing()\n"
+        "w = new_window(12, 12)\n"
+        "print(show_image(w, save_gif(img, \"*EN MEMOIRE*\")), window_pixel(w, 2, 2), "
+        "window_pixel(w, 10, 10))\n");
+    ASSERT_EQ(bytes.status, qxrun::kScriptOk) << bytes.err;
+    EXPECT_EQ(bytes.out, "1 " + std::to_string(0x3080F0) + " 16777215\n");
+
     for (const std::string call :
          {"show_image(w, \"no such file.gif\")", "show_image(w, 3)", "show_image(\"steps.gif\")"}) {
         const qx_test::RunResult failed =
