@@ -51,9 +51,9 @@ Shaped ShapeOne(HDC dc, SCRIPT_CACHE* cache, const std::u16string& text, bool ri
     out.attributes.resize(size_t(capacity));
     out.clusters.resize(text.size());
     int glyphs = 0;
-    out.result = ScriptShape(dc, cache, text.data(), int(text.size()), capacity, &out.analysis,
-                             out.glyphs.data(), out.clusters.data(), out.attributes.data(),
-                             &glyphs);
+    out.result =
+        ScriptShape(dc, cache, text.data(), int(text.size()), capacity, &out.analysis,
+                    out.glyphs.data(), out.clusters.data(), out.attributes.data(), &glyphs);
     if (out.result != S_OK) return out;
     out.glyphs.resize(size_t(glyphs));
     out.attributes.resize(size_t(glyphs));
@@ -112,8 +112,9 @@ TEST(UniscribeLayout, ReversesRightToLeftRunsFromTheHighestLevel) {
     };
     for (const auto& c : cases) {
         std::vector<int> visual(c.levels.size()), logical(c.levels.size());
-        ASSERT_EQ(ScriptLayout(int(c.levels.size()), c.levels.data(), visual.data(), logical.data()),
-                  S_OK);
+        ASSERT_EQ(
+            ScriptLayout(int(c.levels.size()), c.levels.data(), visual.data(), logical.data()),
+            S_OK);
         EXPECT_EQ(visual, c.visual);
         for (size_t v = 0; v < visual.size(); ++v)
             EXPECT_EQ(logical[size_t(visual[v])], int(v));
