@@ -64,6 +64,12 @@ Shaped ShapeOne(HDC dc, SCRIPT_CACHE* cache, const std::u16string& text, bool ri
     return out;
 }
 
+// The records keep the system's packing: callers size their buffers by them.
+static_assert(sizeof(SCRIPT_ANALYSIS) == 4 && sizeof(SCRIPT_ITEM) == 8);
+static_assert(sizeof(SCRIPT_VISATTR) == 2 && sizeof(SCRIPT_STATE) == 2);
+static_assert(sizeof(GOFFSET) == 8 && sizeof(ABC) == 12 && sizeof(SCRIPT_CONTROL) == 4);
+static_assert(sizeof(SCRIPT_FONTPROPERTIES) == 16 && sizeof(SCRIPT_CACHE) == sizeof(void*));
+
 class UniscribeItems : public ::testing::Test {
 protected:
     ~UniscribeItems() override { ScriptFreeCache(&cache); }

@@ -248,6 +248,7 @@ TEST_F(SpacedRunTest, FallbackFacesAreTriedInTableOrderOncePerAttempt) {
     // Here no face of the table has the script: every one was tried, the run is empty.
     if (Width(run.get()) == 0.0) {
         EXPECT_EQ(faces, order);
+        EXPECT_EQ(run->CharToX(0), -1.0);
     }
 }
 
