@@ -171,11 +171,13 @@ std::vector<TextItem> ItemizeText(std::u16string_view text, bool rightToLeft) {
     return items;
 }
 
-std::vector<ShapedGlyph> ShapeRun(CSizedFont& face, std::u16string_view text, size_t start,
-                                  size_t end, uint32_t scriptTag, bool rightToLeft,
-                                  const ShapeOptions& options) {
-    std::vector<ShapedGlyph> glyphs;
-    hb_buffer_t* buffer = hb_buffer_create();
+namespace {
+
+// Appends the run's glyphs; the buffer is reused by callers that shape many runs.
+void ShapeRunInto(hb_buffer_t* buffer, CSizedFont& face, std::u16string_view text, size_t start,
+                  size_t end, uint32_t scriptTag, bool rightToLeft, const ShapeOptions& options,
+                  std::vector<ShapedGlyph>* glyphs) {
+    hb_buffer_clear_contents(buffer);
     hb_buffer_add_utf16(buffer, reinterpret_cast<const uint16_t*>(text.data()), int(text.size()),
                         unsigned(start), int(end - start));
     const hb_script_t script = hb_script_t(scriptTag);
@@ -207,8 +209,18 @@ std::vector<ShapedGlyph> ShapeRun(CSizedFont& face, std::u16string_view text, si
         glyph.xOffset = positions[g].x_offset / 64.0;
         glyph.yOffset = -positions[g].y_offset / 64.0;
         glyph.rightToLeft = rightToLeft;
-        glyphs.push_back(glyph);
+        glyphs->push_back(glyph);
     }
+}
+
+}  // namespace
+
+std::vector<ShapedGlyph> ShapeRun(CSizedFont& face, std::u16string_view text, size_t start,
+                                  size_t end, uint32_t scriptTag, bool rightToLeft,
+                                  const ShapeOptions& options) {
+    std::vector<ShapedGlyph> glyphs;
+    hb_buffer_t* buffer = hb_buffer_create();
+    ShapeRunInto(buffer, face, text, start, end, scriptTag, rightToLeft, options, &glyphs);
     hb_buffer_destroy(buffer);
     return glyphs;
 }
@@ -258,11 +270,14 @@ ShapedText ShapeText(const CFont& font, std::u16string_view text, const ShapeOpt
     }
     ReorderRuns(&runs);
 
+    hb_buffer_t* buffer = hb_buffer_create();
     for (const Run& run : runs) {
         const bool rtl = (run.level & 1) != 0;
-        for (const ShapedGlyph& glyph :
-             ShapeRun(*run.font, text, run.start, run.end, uint32_t(run.script), rtl, options)) {
-            shaped.glyphs.push_back(glyph);
+        const size_t first = shaped.glyphs.size();
+        ShapeRunInto(buffer, *run.font, text, run.start, run.end, uint32_t(run.script), rtl,
+                     options, &shaped.glyphs);
+        for (size_t g = first; g < shaped.glyphs.size(); ++g) {
+            const ShapedGlyph& glyph = shaped.glyphs[g];
             if (glyph.cluster < shaped.unitAdvances.size())
                 shaped.unitAdvances[glyph.cluster] += glyph.advance;
             shaped.width += glyph.advance;
@@ -270,6 +285,7 @@ ShapedText ShapeText(const CFont& font, std::u16string_view text, const ShapeOpt
         if (std::find(shaped.fonts.begin(), shaped.fonts.end(), run.font) == shaped.fonts.end())
             shaped.fonts.push_back(run.font);
     }
+    hb_buffer_destroy(buffer);
     return shaped;
 }
 
