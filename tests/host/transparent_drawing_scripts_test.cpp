@@ -1,5 +1,5 @@
 // Drawing on Images through the runner: a transparent Image keeps what GDI+ draws (smoothed
-// edges, opacities, GDI's text), and an opaque one draws the shapes example as it always did.
+// edges, opacities, GDI+ text), and an opaque one draws the shapes example as it always did.
 #include <gtest/gtest.h>
 
 #include <filesystem>
