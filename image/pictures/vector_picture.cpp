@@ -8,20 +8,12 @@
 #include "draw/draw_services_impl.h"
 #include "draw/draw_surface.h"
 #include "draw/model/draw_params.h"
+#include "foundation/held_reference.h"
 #include "draw/model/matrix.h"
 #include "image/pictures/vector_rendering.h"
 #include "platform/win32/gdi.h"
 
 namespace {
-
-struct ReleaseHeld {
-    template <class T>
-    void operator()(T* object) const {
-        if (object != nullptr) object->Release();
-    }
-};
-template <class T>
-using Held = std::unique_ptr<T, ReleaseHeld>;
 
 constexpr uint32_t kModeFitNatural = 5;
 constexpr uint32_t kModeFitCentred = 6;
