@@ -28,7 +28,7 @@ using namespace qx_bench;
 constexpr int kRepetitions = 5;
 constexpr int kPaths = 50'000;
 
-// Paths of every command kind, coordinates with one decimal, as drawing tools write them.
+// Paths of lines, cubics and arcs, coordinates with one decimal, as drawing tools write them.
 std::vector<uint8_t> MakeDocument() {
     std::mt19937 random(33);
     std::uniform_int_distribution<int> coordinate(0, 9999);
@@ -40,11 +40,10 @@ std::vector<uint8_t> MakeDocument() {
         "<?xml version=\"1.0\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"1000\" "
         "height=\"1000\" viewBox=\"0 0 1000 1000\">\n";
     for (int i = 0; i < kPaths; ++i) {
-        text += "<path fill=\"#" + std::to_string(100000 + i % 800000) + "\" d=\"M" + number() +
-                " " + number() + "L" + number() + " " + number() + "C" + number() + " " + number() +
-                " " + number() + " " + number() + " " + number() + " " + number() + "Q" + number() +
-                " " + number() + " " + number() + " " + number() + "A20 10 30 0 1 " + number() +
-                " " + number() + "z\"/>\n";
+        text += "<path fill=\"#" + std::to_string(100 + i % 800) + "\" d=\"M" + number() + " " +
+                number() + "L" + number() + " " + number() + "C" + number() + " " + number() + " " +
+                number() + " " + number() + " " + number() + " " + number() + "A20 10 30 0 1 " +
+                number() + " " + number() + "z\"/>\n";
     }
     text += "</svg>\n";
     return std::vector<uint8_t>(text.begin(), text.end());
