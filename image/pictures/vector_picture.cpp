@@ -8,8 +8,8 @@
 #include "draw/draw_services_impl.h"
 #include "draw/draw_surface.h"
 #include "draw/model/draw_params.h"
-#include "foundation/held_reference.h"
 #include "draw/model/matrix.h"
+#include "foundation/held_reference.h"
 #include "image/pictures/vector_rendering.h"
 #include "platform/win32/gdi.h"
 
@@ -42,11 +42,7 @@ CIntRect OuterPixels(const CDblRect& rect) {
 
 CMatrix Affine(double a, double b, double c, double d, double e, double f) {
     CMatrix m;
-    m.SetTranslation(e, f);
-    m.At(0, 0) = a;
-    m.At(1, 0) = b;
-    m.At(0, 1) = c;
-    m.At(1, 1) = d;
+    m.SetAffine(a, b, c, d, e, f);
     return m;
 }
 
