@@ -1,15 +1,14 @@
-// The host's XML component over arbitrary bytes: parse, then walk every node of every kind,
+// The host's XML documents over arbitrary bytes: parse, then walk every node of every kind,
 // reading names, texts and the attributes the SVG picture asks for.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
-#include "host/components/xml_manager.h"
+#include "host/components/xml_document.h"
 #include "vm/protocol/xml_components.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static auto* manager = static_cast<IXmlManagerProxy*>(qxhost::NewXmlManager());
-    IXmlDocument* document = manager->pParseMemory(data, size, 0, nullptr);
+    IXmlDocument* document = qxhost::pParseXmlDocument(data, size, nullptr);
     if (document == nullptr) return 0;
     std::vector<IXmlNode*> pending;
     for (int32_t i = 0; IXmlNode* top = document->pGetTopNode(i); ++i)

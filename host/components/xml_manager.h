@@ -1,6 +1,5 @@
-// The runtime's XML component "GestionnaireXML" over libxml2: documents parsed without
-// network access, without loading external DTDs or entities and without substituting
-// entities, within libxml2's normal size and depth limits.
+// The runtime's XML component "GestionnaireXML": a proxy that parses files and memory blocks
+// into the documents of host/components/xml_document.h.
 #pragma once
 
 #include "host/vm/services.h"
