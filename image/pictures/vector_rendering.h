@@ -20,6 +20,12 @@ struct STViewportScale {
 };
 
 class CVectorRendering {
+    // The entry's own copy of the draw parameters (final: destroyed as what it is).
+    class CStoredParams final : public CDrawParams {
+    public:
+        explicit CStoredParams(const CDrawParams& params) : CDrawParams(params) {}
+    };
+
 public:
     CVectorRendering() = default;
     CVectorRendering(const CVectorRendering&) = delete;
@@ -45,7 +51,7 @@ private:
     double m_dHeight = 0.0;
     bool m_bHasPart = false;
     CIntRect m_part;
-    std::optional<CDrawParams> m_params;
+    std::optional<CStoredParams> m_params;
     uint64_t m_nIdentity = 0;
 };
 
