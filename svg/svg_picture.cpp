@@ -12,9 +12,9 @@
 #include "draw/draw_services_impl.h"
 #include "draw/draw_surface.h"
 #include "draw/model/draw_params.h"
-#include "foundation/held_reference.h"
 #include "foundation/base64.h"
 #include "foundation/data_container.h"
+#include "foundation/held_reference.h"
 #include "foundation/mem_block.h"
 #include "foundation/module_def.h"
 #include "foundation/module_resources.h"
@@ -37,8 +37,10 @@ namespace {
 constexpr int32_t kMaxPathCharacters = 260;
 constexpr double kDefaultSide = 100.0;
 
+// A report already on the error object (the picture proxy's earlier decoders say why a file
+// could not be read) is more telling than this one, and stays.
 void ReportNotLoaded(CXError* error) {
-    if (error != nullptr) error->SetError(gModuleDef, kErrorImageNotLoaded);
+    if (error != nullptr && !error->bIsError()) error->SetError(gModuleDef, kErrorImageNotLoaded);
 }
 
 bool bStartsWithIgnoringCase(const char* text, const char* prefix) {

@@ -1,6 +1,7 @@
 #include "host/components/xml_manager.h"
 
 #include <atomic>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -31,6 +32,9 @@ public:
         // Read here rather than through libxml2's loader, which reports a missing file on
         // standard error whatever the options say.
         const std::string path = qx::fonts::Utf16ToUtf8(reading.text);
+        // Only regular files: a FIFO or a device would block or never end.
+        std::error_code failed;
+        if (!std::filesystem::is_regular_file(path, failed)) return nullptr;
         std::ifstream file(path, std::ios::binary);
         if (!file) return nullptr;
         const std::string bytes((std::istreambuf_iterator<char>(file)),

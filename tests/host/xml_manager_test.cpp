@@ -188,6 +188,9 @@ TEST_F(XmlManagerTest, ParsesFilesNamedByAStringValue) {
     EXPECT_STREQ(root->pGetAttribute("viewBox"), "0 0 1 2");
     std::filesystem::remove(path);
     EXPECT_EQ(manager->pParseFile(name.Record(), 2, 0, 0, nullptr), nullptr);
+    // Not a regular file: refused rather than read (a FIFO would block).
+    qxhost::SetTextValue(name.Record(), std::filesystem::temp_directory_path().u16string());
+    EXPECT_EQ(manager->pParseFile(name.Record(), 2, 0, 0, nullptr), nullptr);
 }
 
 TEST(XmlComponent, IsRegisteredByName) {
