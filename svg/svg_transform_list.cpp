@@ -24,44 +24,33 @@ bool bSameNameNoCase(const char* name, size_t length, const char* word) {
     return true;
 }
 
-// [a c e; b d f; 0 0 1]
-CMatrix Affine(double a, double b, double c, double d, double e, double f) {
-    CMatrix m;
-    m.Init(3);
-    m.At(0, 0) = a;
-    m.At(0, 1) = c;
-    m.At(0, 2) = e;
-    m.At(1, 0) = b;
-    m.At(1, 1) = d;
-    m.At(1, 2) = f;
-    m.At(2, 2) = 1.0;
-    return m;
-}
-
 // The matrix of one function, or false for an unknown name or a wrong argument count.
 bool bFunctionMatrix(const char* name, size_t length, const double* v, int n, CMatrix* out) {
     auto is = [&](const char* word) { return bSameNameNoCase(name, length, word); };
     if (is("translate") && (n == 1 || n == 2)) {
-        *out = Affine(1, 0, 0, 1, v[0], n == 2 ? v[1] : 0.0);
+        out->SetAffine(1, 0, 0, 1, v[0], n == 2 ? v[1] : 0.0);
     } else if (is("scale") && (n == 1 || n == 2)) {
-        *out = Affine(v[0], 0, 0, n == 2 ? v[1] : v[0], 0, 0);
+        out->SetAffine(v[0], 0, 0, n == 2 ? v[1] : v[0], 0, 0);
     } else if (is("rotate") && (n == 1 || n == 3)) {
         const double angle = v[0] * std::numbers::pi / 180.0;
         const double c = std::cos(angle);
         const double s = std::sin(angle);
-        *out = Affine(c, s, -s, c, 0, 0);
+        out->SetAffine(c, s, -s, c, 0, 0);
         if (n == 3) {
-            CMatrix around = Affine(1, 0, 0, 1, v[1], v[2]);
+            CMatrix around;
+            around.SetTranslation(v[1], v[2]);
             around.MultiplyBy(nullptr, *out);
-            around.MultiplyBy(nullptr, Affine(1, 0, 0, 1, -v[1], -v[2]));
-            *out = around;
+            CMatrix back;
+            back.SetTranslation(-v[1], -v[2]);
+            around.MultiplyBy(nullptr, back);
+            out->Assign(around);
         }
     } else if (is("skewx") && n == 1) {
-        *out = Affine(1, 0, std::tan(v[0] * std::numbers::pi / 180.0), 1, 0, 0);
+        out->SetAffine(1, 0, std::tan(v[0] * std::numbers::pi / 180.0), 1, 0, 0);
     } else if (is("skewy") && n == 1) {
-        *out = Affine(1, std::tan(v[0] * std::numbers::pi / 180.0), 0, 1, 0, 0);
+        out->SetAffine(1, std::tan(v[0] * std::numbers::pi / 180.0), 0, 1, 0, 0);
     } else if (is("matrix") && n == 6) {
-        *out = Affine(v[0], v[1], v[2], v[3], v[4], v[5]);
+        out->SetAffine(v[0], v[1], v[2], v[3], v[4], v[5]);
     } else {
         return false;
     }
@@ -107,15 +96,5 @@ bool bParseTransformList(CMatrix* matrix, const char* text) {
 }
 
 bool bIsSingularSvgTransform(const CMatrix& matrix) {
-    for (int row = 0; row < 2; ++row)
-        for (int column = 0; column < 3; ++column)
-            if (!std::isfinite(matrix.At(row, column))) return true;
-    const double a = matrix.At(0, 0);
-    const double b = matrix.At(1, 0);
-    const double c = matrix.At(0, 1);
-    const double d = matrix.At(1, 1);
-    const double determinant = a * d - b * c;
-    // Relative to the scale of the elements, so that tiny but regular transforms pass.
-    const double scale = std::fabs(a * d) + std::fabs(b * c);
-    return !std::isfinite(determinant) || std::fabs(determinant) <= scale * 1e-12;
+    return !matrix.bIsInvertibleAffine();
 }

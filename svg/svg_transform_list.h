@@ -7,6 +7,6 @@ class CMatrix;
 // Multiplies each accepted function onto *matrix from the right (a 3x3 matrix; callers start
 // from the identity). True when at least one function was accepted; a null text is false.
 bool bParseTransformList(CMatrix* matrix, const char* text);
-// True for a matrix that cannot be drawn through: a zero (or near-zero) determinant, or an
-// element that is not finite. An element with such a transform is not drawn.
+// True for a matrix that cannot be drawn through: a zero determinant, or an element or the
+// determinant not finite. An element with such a transform is not drawn.
 bool bIsSingularSvgTransform(const CMatrix& matrix);

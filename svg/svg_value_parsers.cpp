@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 
 #include "draw/draw_context.h"
 #include "foundation/grow_array.h"
@@ -39,10 +40,16 @@ bool bWordEnds(char c) {
 }
 
 // digits x 10^exponent, dividing for negative exponents so that short decimals are exact.
+// Powers up to 10^22 are exact doubles: a table spares the power function on the common path.
 double dScaleByPowerOfTen(double digits, int32_t exponent) {
+    static constexpr double kExactPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                              1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                              1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    constexpr int32_t kLast = static_cast<int32_t>(std::size(kExactPowers)) - 1;
     if (digits == 0.0) return 0.0;
-    if (exponent >= 0) return digits * std::pow(10.0, exponent);
-    return digits / std::pow(10.0, -exponent);
+    const int32_t magnitude = exponent < 0 ? -exponent : exponent;
+    const double power = magnitude <= kLast ? kExactPowers[magnitude] : std::pow(10.0, magnitude);
+    return exponent < 0 ? digits / power : digits * power;
 }
 
 }  // namespace
@@ -140,9 +147,22 @@ double ReadOpacity(const char* text) {
     return value < 0.0 ? 0.0 : (value > 1.0 ? 1.0 : value);
 }
 
-double ReadSvgLength(const char* text, bool horizontal, bool relative, double reference,
-                     double offset, IDrawContext* context) {
-    if (text == nullptr) return 0.0;
+double ReadAttributeNumber(const char* attribute) {
+    return bStartsLikeNumber(attribute) ? dReadSvgDouble(attribute) : 0.0;
+}
+
+double ReadAttributeNumberOrPercent(const char* attribute, double fallback) {
+    return ReadNumberOrPercent(attribute, fallback);
+}
+
+double ReadAttributeOpacity(const char* attribute) {
+    return ReadOpacity(attribute);
+}
+
+namespace {
+
+double dLength(const char* text, bool horizontal, bool relative, double reference, double offset,
+               IDrawContext* context) {
     const double value = dReadSvgDouble(text);
     const char* unit = text;
     while (IsDigit(*unit) || IsSvgSpace(*unit) || *unit == '-' || *unit == '.')
@@ -165,30 +185,7 @@ double ReadSvgLength(const char* text, bool horizontal, bool relative, double re
     return millimetres == 1.0 ? value * perMillimetre : value * millimetres * perMillimetre;
 }
 
-uint32_t nParsePreserveAspectRatio(const char* text) {
-    if (text == nullptr || *text == '\0') return kSvgDisplayStretch;
-    const char* p = SkipSpace(text);
-    if (bStartsWithNoCase(p, "defer") && bWordEnds(p[5])) p = SkipSpace(p + 5);
-    if (bStartsWithNoCase(p, "none") && bWordEnds(p[4])) return kSvgDisplayStretch;
-    static constexpr struct {
-        const char* name;
-        uint32_t alignment;
-    } kAlignments[] = {
-        {"xminymin", 0x00000}, {"xmidymin", 0x40000}, {"xmaxymin", 0x80000},
-        {"xminymid", 0x10000}, {"xmidymid", 0x50000}, {"xmaxymid", 0x90000},
-        {"xminymax", 0x20000}, {"xmidymax", 0x60000}, {"xmaxymax", 0xA0000},
-    };
-    for (const auto& entry : kAlignments) {
-        if (!bStartsWithNoCase(p, entry.name) || !bWordEnds(p[8])) continue;
-        p = SkipSpace(p + 8);
-        const bool slice = bStartsWithNoCase(p, "slice") && bWordEnds(p[5]);
-        return entry.alignment | (slice ? kSvgDisplaySlice : kSvgDisplayMeet);
-    }
-    return kSvgDisplayStretch;
-}
-
-double ReadFontSize(const char* text, double currentSize) {
-    if (text == nullptr) return 0.0;
+double dFontSize(const char* text, double currentSize) {
     const char* start = SkipSpace(text);
     const char* stop = start + std::strlen(start);
     while (stop > start && IsSvgSpace(stop[-1]))
@@ -219,6 +216,46 @@ double ReadFontSize(const char* text, double currentSize) {
     if (unitIs("pc")) return value / 6.0 * 96.0;
     if (unitIs("pt")) return value / 72.0 * 96.0;
     return value;
+}
+
+// Results that overflowed (a huge value times a reference or a unit) read as 0.
+double dFiniteOrZero(double value) {
+    return std::isfinite(value) ? value : 0.0;
+}
+
+}  // namespace
+
+double ReadSvgLength(const char* text, bool horizontal, bool relative, double reference,
+                     double offset, IDrawContext* context) {
+    if (text == nullptr) return 0.0;
+    return dFiniteOrZero(dLength(text, horizontal, relative, reference, offset, context));
+}
+
+double ReadFontSize(const char* text, double currentSize) {
+    if (text == nullptr) return 0.0;
+    return dFiniteOrZero(dFontSize(text, currentSize));
+}
+
+uint32_t nParsePreserveAspectRatio(const char* text) {
+    if (text == nullptr || *text == '\0') return kSvgDisplayStretch;
+    const char* p = SkipSpace(text);
+    if (bStartsWithNoCase(p, "defer") && bWordEnds(p[5])) p = SkipSpace(p + 5);
+    if (bStartsWithNoCase(p, "none") && bWordEnds(p[4])) return kSvgDisplayStretch;
+    static constexpr struct {
+        const char* name;
+        uint32_t alignment;
+    } kAlignments[] = {
+        {"xminymin", 0x00000}, {"xmidymin", 0x40000}, {"xmaxymin", 0x80000},
+        {"xminymid", 0x10000}, {"xmidymid", 0x50000}, {"xmaxymid", 0x90000},
+        {"xminymax", 0x20000}, {"xmidymax", 0x60000}, {"xmaxymax", 0xA0000},
+    };
+    for (const auto& entry : kAlignments) {
+        if (!bStartsWithNoCase(p, entry.name) || !bWordEnds(p[8])) continue;
+        p = SkipSpace(p + 8);
+        const bool slice = bStartsWithNoCase(p, "slice") && bWordEnds(p[5]);
+        return entry.alignment | (slice ? kSvgDisplaySlice : kSvgDisplayMeet);
+    }
+    return kSvgDisplayStretch;
 }
 
 std::string MakeSvgReferenceKey(const char* reference) {

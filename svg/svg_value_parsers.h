@@ -33,6 +33,11 @@ double dReadSvgDouble(const char* text, const char** end = nullptr);
 double ReadNumberOrPercent(const char* text, double fallback);
 // ReadNumberOrPercent with default 1, clamped to [0, 1].
 double ReadOpacity(const char* text);
+// Attribute forms, over the attribute's text as the XML node answers it (null when absent):
+// the number when the text starts like one, else 0; and the two readers above.
+double ReadAttributeNumber(const char* attribute);
+double ReadAttributeNumberOrPercent(const char* attribute, double fallback);
+double ReadAttributeOpacity(const char* attribute);
 
 // A length in user units. Percentages are of `reference` plus `offset`; with `relative` a
 // plain number is a fraction of `reference` plus `offset`. Physical units use the context's

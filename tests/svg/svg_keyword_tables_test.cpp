@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "svg/global_colour_substitution.h"
 #include "svg/svg_colour_substitution.h"
+#include "vm/couleur_type.h"
 
 namespace {
 
@@ -47,6 +49,25 @@ TEST(SvgColourSubstitution, TranslatesOnceGlobalThenOwn) {
     EXPECT_EQ(own.nTranslate(0x000000), 0x000000u);
     EXPECT_EQ(nSubstituteSvgColour(0xFFFFFF, true, &own), 0x00FF00u);
     EXPECT_EQ(nSubstituteSvgColour(0xFFFFFF, false, nullptr), 0xFFFFFFu);
+}
+
+TEST(SvgColourSubstitution, GlobalFirstOnlyWithTheFlagThenThePictures) {
+    CZEPCouleur white, black, red;
+    white.SetColour(nullptr, nullptr, 0xFFFFFF);
+    black.SetColour(nullptr, nullptr, 0x000000);
+    red.SetColour(nullptr, nullptr, 0x0000FF);
+    SetGlobalSvgColorSubstitution(&white, &black);
+    CColorSubstitution own;
+    own.Set(0x000000, 0x0000FF);  // black to red
+    own.Set(0xFFFFFF, 0x00FF00);  // white to green
+    EXPECT_EQ(nSubstituteSvgColour(0xFFFFFF, true, &own), 0x0000FFu) << "global, then own";
+    EXPECT_EQ(nSubstituteSvgColour(0xFFFFFF, false, &own), 0x00FF00u) << "own only";
+    EXPECT_EQ(nSubstituteSvgColour(0xFFFFFF, true, nullptr), 0x000000u);
+    SetGlobalSvgColorSubstitution(&red, nullptr);  // never set: nothing happens
+    SetGlobalSvgColorSubstitution(&white, nullptr);
+    EXPECT_EQ(nSubstituteSvgColour(0xFFFFFF, true, nullptr), 0xFFFFFFu);
+    DeleteGlobalSvgColorSubstitution();
+    EXPECT_EQ(pGetGlobalSvgColorSubstitution(), nullptr);
 }
 
 }  // namespace

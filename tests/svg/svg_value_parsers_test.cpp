@@ -148,6 +148,11 @@ TEST(SvgNumber, PercentsAndOpacity) {
     EXPECT_EQ(ReadOpacity("-2"), 0);
     EXPECT_EQ(ReadOpacity("40%"), 0.4);
     EXPECT_EQ(ReadOpacity("auto"), 1);
+    EXPECT_EQ(ReadAttributeNumber("1E2"), 100) << "the C conversion takes either exponent";
+    EXPECT_EQ(ReadAttributeNumber(" 5"), 0) << "must start like a number";
+    EXPECT_EQ(ReadAttributeNumber(nullptr), 0);
+    EXPECT_EQ(ReadAttributeNumberOrPercent(nullptr, 0.5), 0.5);
+    EXPECT_EQ(ReadAttributeOpacity("25%"), 0.25);
 }
 
 TEST(SvgColour, ReadsHexRgbAndKeywords) {
@@ -246,6 +251,7 @@ TEST(SvgFontSize, KeywordsAndUnits) {
         {"2em", 2},
         {"150%", 150},
         {"-3pt", 0},
+        {"1e308cm", 0},
     };
     for (const auto& c : cases)
         EXPECT_NEAR(ReadFontSize(c.text, 20), c.size, 1e-9) << c.text;
