@@ -74,6 +74,7 @@ CSvgPicture::~CSvgPicture() {
 void CSvgPicture::Reset() {
     if (m_pDocument != nullptr) m_pDocument->Release();
     m_pDocument = nullptr;
+    m_nHasText = -1;
 }
 
 void CSvgPicture::SetDirectoryFrom(LPCWSTR name) {
@@ -182,8 +183,12 @@ IXmlNode* CSvgPicture::pFindRoot() {
 
 bool CSvgPicture::bHasText() {
     std::lock_guard<std::recursive_mutex> hold(rGetLock());
-    Held<IXmlNode> text(pFindSvgElement(m_pDocument, "text"));
-    return text != nullptr;
+    // Asked at every draw: the whole document is searched once per load.
+    if (m_nHasText < 0) {
+        Held<IXmlNode> text(pFindSvgElement(m_pDocument, "text"));
+        m_nHasText = text != nullptr ? 1 : 0;
+    }
+    return m_nHasText == 1;
 }
 
 void CSvgPicture::GetDocumentSize(double* size) {

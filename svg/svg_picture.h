@@ -47,7 +47,7 @@ public:
     void GetDocumentSize(double* size) override;
     bool bGetViewBox(double* box) override;
 
-    // True when the document holds a "text" element.
+    // True when the document holds a "text" element (searched once per load).
     bool bHasText();
     // Sets, or with a null replacement removes, one colour of the picture's own substitution.
     void SetColorSubstitution(uint32_t colour, const uint32_t* replacement);
@@ -79,6 +79,7 @@ private:
     IVMLoader* m_pLoader = nullptr;
     CXPath m_directory;
     bool m_bUseGlobalColours = false;
+    int32_t m_nHasText = -1;  // unknown until first asked
     CColorSubstitution m_colours;
     double m_adDeviceScale[2] = {1.0, 1.0};
 };

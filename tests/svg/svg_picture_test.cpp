@@ -11,11 +11,15 @@
 #include <string>
 
 #include "draw/picture_factories.h"
+#include "foundation/memory_stream.h"
+#include "foundation/stream_holder.h"
 #include "foundation/vm_links.h"
 #include "foundation/xerror.h"
 #include "host/components/xml_manager.h"
 #include "host/vm/services.h"
 #include "image/pictures/picture_proxy.h"
+#include "platform/win32/files.h"
+#include "support/fake_data_container.h"
 #include "svg/svg_colour_substitution.h"
 #include "vm/protocol/xml_components.h"
 
@@ -173,6 +177,32 @@ TEST_F(SvgPictureTest, FilesSetTheDirectoryThatReferencesResolveAgainst) {
         u"SVG");
     EXPECT_EQ(proxy->nGetHeight(), 9);
     std::filesystem::remove_all(folder);
+}
+
+TEST_F(SvgPictureTest, StreamsAndContainersLoadTheirWholeContent) {
+    std::string text = "<svg width='21' height='5'/>";
+    auto* memory = pNewStream<CXMemoryStream>();
+    CStreamHolder holder;
+    holder.Attach(memory);
+    memory->bAttach(text.data(), static_cast<uint32_t>(text.size()));
+    ASSERT_TRUE(holder.bOpen(u"/docs/art/drawing.svg", GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING,
+                             0, nullptr));
+    auto picture = NewPicture();
+    ASSERT_TRUE(picture->bLoadFromStream(&holder, 0, nullptr));
+    EXPECT_EQ(picture->nGetWidth(), 21);
+    EXPECT_EQ(std::u16string(picture->pGetDocumentDirectory()), u"/docs/art/");
+
+    CFakeDataContainer container;
+    container.blocks[{u"a", u"b"}].assign(text.begin(), text.end());
+    container.blocks[{u"empty", u""}];
+    ASSERT_TRUE(picture->bLoadFromContainer(&container, u"a", u"b", nullptr));
+    EXPECT_EQ(picture->nGetHeight(), 5);
+    EXPECT_EQ(std::u16string(picture->pGetDocumentDirectory()), u"");
+    CXError error;
+    EXPECT_FALSE(picture->bLoadFromContainer(&container, u"missing", u"", &error));
+    EXPECT_FALSE(error.bIsError());
+    EXPECT_FALSE(picture->bLoadFromContainer(&container, u"empty", u"", &error));
+    EXPECT_EQ(error.nGetErrorNumber(), 610001u);
 }
 
 TEST_F(SvgPictureTest, DataUrlsDecodeBase64AndPercentEscapes) {
