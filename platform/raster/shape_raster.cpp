@@ -132,9 +132,60 @@ void FillDraw(cairo_t* cr, FillRule rule) {
     cairo_fill(cr);
 }
 
+// The box of a figure that is an axis-aligned rectangle on whole pixels (four corners, the
+// first maybe repeated at the end); false for any other figure.
+bool bWholePixelRectangle(const Figure& figure, Box* out) {
+    size_t count = figure.points.size();
+    if (count == 5 && figure.points[4].x == figure.points[0].x &&
+        figure.points[4].y == figure.points[0].y) {
+        count = 4;
+    }
+    if (count != 4) return false;
+    for (size_t i = 0; i < 4; ++i) {
+        const PointD& p = figure.points[i];
+        const PointD& q = figure.points[(i + 1) % 4];
+        if (!(std::fabs(p.x) <= kCoordinateLimit && std::fabs(p.y) <= kCoordinateLimit) ||
+            p.x != std::floor(p.x) || p.y != std::floor(p.y)) {
+            return false;
+        }
+        // Each edge runs along one axis, turning at every corner.
+        if ((p.x == q.x) == (p.y == q.y)) return false;
+        if (i > 0 && (figure.points[i - 1].x == p.x) == (p.x == q.x)) return false;
+    }
+    const PointD& a = figure.points[0];
+    const PointD& c = figure.points[2];
+    *out = Box{static_cast<int32_t>(std::min(a.x, c.x)), static_cast<int32_t>(std::min(a.y, c.y)),
+               static_cast<int32_t>(std::max(a.x, c.x)), static_cast<int32_t>(std::max(a.y, c.y))};
+    return true;
+}
+
+// Rectangles on whole pixels that do not overlap cover exactly the pixels inside them, under
+// either rule: their region needs no mask. False when the figures are anything else.
+bool bRectanglesRegion(const std::vector<Figure>& figures, const Box& limit, Region* out) {
+    constexpr size_t kMostRectangles = 64;  // the overlap test is quadratic
+    if (figures.empty() || figures.size() > kMostRectangles) return false;
+    std::vector<Box> boxes;
+    boxes.reserve(figures.size());
+    for (const Figure& figure : figures) {
+        Box box;
+        if (!bWholePixelRectangle(figure, &box)) return false;
+        if (box.Empty()) continue;
+        for (const Box& other : boxes) {
+            if (!IntersectBoxes(box, other).Empty()) return false;
+        }
+        boxes.push_back(box);
+    }
+    for (Box& box : boxes)
+        box = IntersectBoxes(box, limit);
+    *out = Region(boxes);
+    return true;
+}
+
 }  // namespace
 
 Region RasterizeFill(const std::vector<Figure>& figures, FillRule rule, const Box& limit) {
+    Region rectangles;
+    if (bRectanglesRegion(figures, limit, &rectangles)) return rectangles;
     return Rasterize(figures, limit, 0, [rule](cairo_t* cr) { FillDraw(cr, rule); });
 }
 
