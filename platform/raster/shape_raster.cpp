@@ -71,6 +71,91 @@ int RunEnd(const unsigned char* row, int x, int end, bool inside) {
     return x;
 }
 
+// A cleared coverage mask of width x height with a context drawing on it without
+// antialiasing, untransformed. Small masks reuse one surface and context per thread: making
+// them costs more than rasterizing a small shape. A larger surface gives the same pixels in
+// its upper-left part, which is all that is read.
+class CMask {
+public:
+    CMask(int width, int height) {
+        constexpr int64_t kKeptBytes = int64_t{1} << 20;
+        const int64_t bytes = int64_t{width} * height;
+        Scratch& scratch = ThreadScratch();
+        if (bytes <= kKeptBytes && !scratch.busy) {
+            if (scratch.surface == nullptr || width > scratch.width || height > scratch.height) {
+                scratch.Reset(std::max(width, scratch.width), std::max(height, scratch.height));
+            }
+            if (scratch.cr == nullptr) return;
+            scratch.busy = true;
+            m_pScratch = &scratch;
+            m_pSurface = scratch.surface.get();
+            m_pContext = scratch.cr.get();
+            cairo_surface_flush(m_pSurface);
+            unsigned char* data = cairo_image_surface_get_data(m_pSurface);
+            const int stride = cairo_image_surface_get_stride(m_pSurface);
+            for (int y = 0; y < height; ++y)
+                std::memset(data + static_cast<ptrdiff_t>(y) * stride, 0,
+                            static_cast<size_t>(width));
+            cairo_surface_mark_dirty(m_pSurface);
+            cairo_identity_matrix(m_pContext);
+            cairo_new_path(m_pContext);
+            return;
+        }
+        m_own.reset(cairo_image_surface_create(CAIRO_FORMAT_A8, width, height));
+        if (cairo_surface_status(m_own.get()) != CAIRO_STATUS_SUCCESS) return;
+        m_ownContext.reset(cairo_create(m_own.get()));
+        cairo_set_antialias(m_ownContext.get(), CAIRO_ANTIALIAS_NONE);
+        m_pSurface = m_own.get();
+        m_pContext = m_ownContext.get();
+    }
+    ~CMask() {
+        if (m_pScratch != nullptr) m_pScratch->busy = false;
+    }
+    CMask(const CMask&) = delete;
+    CMask& operator=(const CMask&) = delete;
+
+    cairo_surface_t* Surface() const { return m_pSurface; }
+    // Null when the mask could not be made.
+    cairo_t* Context() const { return m_pContext; }
+
+private:
+    struct Scratch {
+        std::unique_ptr<cairo_surface_t, SurfaceDeleter> surface;
+        std::unique_ptr<cairo_t, ContextDeleter> cr;
+        int width = 0;
+        int height = 0;
+        bool busy = false;
+
+        void Reset(int w, int h) {
+            cr.reset();
+            surface.reset(cairo_image_surface_create(CAIRO_FORMAT_A8, w, h));
+            width = w;
+            height = h;
+            if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) {
+                surface.reset();
+                width = height = 0;
+                return;
+            }
+            cr.reset(cairo_create(surface.get()));
+            if (cairo_status(cr.get()) != CAIRO_STATUS_SUCCESS) {
+                cr.reset();
+                return;
+            }
+            cairo_set_antialias(cr.get(), CAIRO_ANTIALIAS_NONE);
+        }
+    };
+    static Scratch& ThreadScratch() {
+        thread_local Scratch scratch;
+        return scratch;
+    }
+
+    Scratch* m_pScratch = nullptr;
+    std::unique_ptr<cairo_surface_t, SurfaceDeleter> m_own;
+    std::unique_ptr<cairo_t, ContextDeleter> m_ownContext;
+    cairo_surface_t* m_pSurface = nullptr;
+    cairo_t* m_pContext = nullptr;
+};
+
 // Coverage masks are made in bands of at most this many bytes, whatever the shape's size.
 constexpr int64_t kBandBytes = int64_t{8} << 20;
 
@@ -85,24 +170,22 @@ bool ForEachRun(const std::vector<Figure>& figures, const Box& limit, double mar
         static_cast<int>(std::clamp<int64_t>(kBandBytes / area.Width(), 1, area.Height()));
     for (int bandTop = area.top; bandTop < area.bottom; bandTop += bandHeight) {
         const Box band{area.left, bandTop, area.right, std::min(area.bottom, bandTop + bandHeight)};
-        std::unique_ptr<cairo_surface_t, SurfaceDeleter> surface(
-            cairo_image_surface_create(CAIRO_FORMAT_A8, band.Width(), band.Height()));
-        if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) return false;
-        std::unique_ptr<cairo_t, ContextDeleter> cr(cairo_create(surface.get()));
-        cairo_set_antialias(cr.get(), CAIRO_ANTIALIAS_NONE);
-        cairo_translate(cr.get(), -band.left, -band.top);
+        CMask mask(band.Width(), band.Height());
+        cairo_t* cr = mask.Context();
+        if (cr == nullptr) return false;
+        cairo_translate(cr, -band.left, -band.top);
         for (const Figure& figure : figures) {
             if (figure.points.empty()) continue;
-            cairo_move_to(cr.get(), Clamp(figure.points[0].x), Clamp(figure.points[0].y));
+            cairo_move_to(cr, Clamp(figure.points[0].x), Clamp(figure.points[0].y));
             for (size_t i = 1; i < figure.points.size(); ++i) {
-                cairo_line_to(cr.get(), Clamp(figure.points[i].x), Clamp(figure.points[i].y));
+                cairo_line_to(cr, Clamp(figure.points[i].x), Clamp(figure.points[i].y));
             }
-            if (figure.closed) cairo_close_path(cr.get());
+            if (figure.closed) cairo_close_path(cr);
         }
-        draw(cr.get());
-        cairo_surface_flush(surface.get());
-        const unsigned char* data = cairo_image_surface_get_data(surface.get());
-        const int stride = cairo_image_surface_get_stride(surface.get());
+        draw(cr);
+        cairo_surface_flush(mask.Surface());
+        const unsigned char* data = cairo_image_surface_get_data(mask.Surface());
+        const int stride = cairo_image_surface_get_stride(mask.Surface());
         for (int y = 0; y < band.Height(); ++y) {
             const unsigned char* row = data + static_cast<ptrdiff_t>(y) * stride;
             int x = 0;
