@@ -82,10 +82,13 @@ public:
         const int64_t bytes = int64_t{width} * height;
         Scratch& scratch = ThreadScratch();
         if (bytes <= kKeptBytes && !scratch.busy) {
-            if (scratch.surface == nullptr || width > scratch.width || height > scratch.height) {
-                scratch.Reset(std::max(width, scratch.width), std::max(height, scratch.height));
+            if (scratch.cr == nullptr || width > scratch.width || height > scratch.height) {
+                int w = std::max(width, scratch.width), h = std::max(height, scratch.height);
+                if (int64_t{w} * h > kKeptBytes) w = width, h = height;
+                scratch.Reset(w, h);
             }
-            if (scratch.cr == nullptr) return;
+        }
+        if (bytes <= kKeptBytes && !scratch.busy && scratch.cr != nullptr) {
             scratch.busy = true;
             m_pScratch = &scratch;
             m_pSurface = scratch.surface.get();
@@ -97,7 +100,10 @@ public:
                 std::memset(data + static_cast<ptrdiff_t>(y) * stride, 0,
                             static_cast<size_t>(width));
             cairo_surface_mark_dirty(m_pSurface);
-            cairo_identity_matrix(m_pContext);
+            // Back to the state saved when the context was made: no transform, dash, width or
+            // rule of the last shape stays.
+            cairo_restore(m_pContext);
+            cairo_save(m_pContext);
             cairo_new_path(m_pContext);
             return;
         }
@@ -142,6 +148,7 @@ private:
                 return;
             }
             cairo_set_antialias(cr.get(), CAIRO_ANTIALIAS_NONE);
+            cairo_save(cr.get());
         }
     };
     static Scratch& ThreadScratch() {
