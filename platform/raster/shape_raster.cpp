@@ -115,7 +115,10 @@ public:
         m_pContext = m_ownContext.get();
     }
     ~CMask() {
-        if (m_pScratch != nullptr) m_pScratch->busy = false;
+        if (m_pScratch == nullptr) return;
+        m_pScratch->busy = false;
+        // A cairo context that met an error stays in it: the next mask makes a new one.
+        if (cairo_status(m_pContext) != CAIRO_STATUS_SUCCESS) m_pScratch->cr.reset();
     }
     CMask(const CMask&) = delete;
     CMask& operator=(const CMask&) = delete;

@@ -122,7 +122,7 @@ TEST(RasterShapes, FillsCoverPixelCentresAndStrokesTheirWidth) {
 }
 
 // Each shape starts from a clean mask and a clean drawing state, whatever came before it:
-// a dashed stroke, another fill rule, a larger or a much larger shape.
+// a dashed stroke, a refused one, another fill rule, a larger or a much larger shape.
 TEST(RasterShapes, ShapesOneAfterAnotherKeepNothingOfTheLast) {
     qx::raster::StrokeStyle solid;
     solid.width = 3;
@@ -133,6 +133,12 @@ TEST(RasterShapes, ShapesOneAfterAnotherKeepNothingOfTheLast) {
     const Region dashes = qx::raster::RasterizeStroke({line}, dashed, Box{0, 0, 10, 10});
     const std::vector<Box> on{Box{0, 4, 2, 7}, Box{4, 4, 6, 7}};
     EXPECT_TRUE(dashes == Region(std::span<const Box>(on)));
+    EXPECT_TRUE(qx::raster::RasterizeStroke({line}, solid, Box{0, 0, 10, 10}) ==
+                Region(Box{0, 4, 8, 7}));
+    // A dash pattern cairo refuses spoils no later shape.
+    qx::raster::StrokeStyle refused = solid;
+    refused.dashes = {-1, 2};
+    qx::raster::RasterizeStroke({line}, refused, Box{0, 0, 10, 10});
     EXPECT_TRUE(qx::raster::RasterizeStroke({line}, solid, Box{0, 0, 10, 10}) ==
                 Region(Box{0, 4, 8, 7}));
 
