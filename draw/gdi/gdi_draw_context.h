@@ -13,6 +13,7 @@
 #include "draw/draw_context_base.h"
 #include "draw/gdi/font_selection.h"
 #include "draw/gdi/gdi_selection_stack.h"
+#include "draw/gdi/path_region_cache.h"
 #include "draw/model/dbl_point.h"
 #include "draw/text_run_target.h"
 #include "foundation/xstack.h"
@@ -210,6 +211,8 @@ private:
     CXStack m_savedStates{sizeof(int32_t)};  // SaveDC identifiers
     CGdiSelectionStack m_penSelection;
     CGdiSelectionStack m_brushSelection;
+    // The region of the last path filled, for the same path filled again.
+    CPathRegionCache m_filledPaths;
     CDrawFont* m_pFont = nullptr;  // referenced
     CFontSelection m_fontSelection;
     // Direct pixel access: the bits of a 32-bit bitmap of the surface, or null.
