@@ -419,28 +419,35 @@ void CDrawContextGdiPlus::BlitSurface(IDrawSurface* source, const CDblRect* sour
     }
 }
 
+// Pictures draw themselves on this context (GDI+ on GDI+ bitmaps, the device context
+// otherwise); the device context's mapping is put back after them.
 void CDrawContextGdiPlus::PaintImageInRect(CPicture* picture, const CIntRect* rect) {
-    pGetFallback()->PaintImageInRect(picture, rect);
+    CDrawContextBase::PaintImageInRect(picture, rect);
+    SyncFallbackDc(false);
 }
 
 void CDrawContextGdiPlus::PaintImageInRectEx(CPicture* picture, const CDblRect* rect) {
-    pGetFallback()->PaintImageInRectEx(picture, rect);
+    CDrawContextBase::PaintImageInRectEx(picture, rect);
+    SyncFallbackDc(false);
 }
 
 void CDrawContextGdiPlus::PaintImageClipped(CPicture* picture, CDrawParams* params,
                                             const CIntRect* source, const CDblRect* destination,
                                             const CDblRect* clip) {
-    pGetFallback()->PaintImageClipped(picture, params, source, destination, clip);
+    CDrawContextBase::PaintImageClipped(picture, params, source, destination, clip);
+    SyncFallbackDc(false);
 }
 
 void CDrawContextGdiPlus::PaintImagePart(CPicture* picture, CDrawParams* params,
                                          const CIntRect* source, const CDblRect* destination) {
-    pGetFallback()->PaintImagePart(picture, params, source, destination);
+    CDrawContextBase::PaintImagePart(picture, params, source, destination);
+    SyncFallbackDc(false);
 }
 
 void CDrawContextGdiPlus::PaintImage(CPicture* picture, CDrawParams* params,
                                      const CDblRect* destination) {
-    pGetFallback()->PaintImage(picture, params, destination);
+    CDrawContextBase::PaintImage(picture, params, destination);
+    SyncFallbackDc(false);
 }
 
 void CDrawContextGdiPlus::GetImageFormatList(CXString* out) {
