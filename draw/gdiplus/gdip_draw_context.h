@@ -143,7 +143,7 @@ public:
                      const STRunText* run) override;
     CHtmlRenderHost* pCreateHtmlRenderer() override { return nullptr; }
 
-    // ---- Pictures: drawn by the GDI fall-back on the same surface until they draw on GDI+
+    // ---- Pictures: they draw themselves on this context
     void PaintImageInRect(CPicture* picture, const CIntRect* rect) override;
     void PaintImageInRectEx(CPicture* picture, const CDblRect* rect) override;
     void PaintImageClipped(CPicture* picture, CDrawParams* params, const CIntRect* source,

@@ -1,6 +1,6 @@
-// CDrawContextGdiPlus: text in boxes and at points, text runs, fonts, the format lists and
-// nine-part pictures. Text goes to GDI+ when it is translucent, transformed or on a GDI+
-// bitmap; otherwise to the GDI fall-back, which draws opaque text as GDI does.
+// CDrawContextGdiPlus: text in boxes and at points, text runs, fonts and nine-part pictures.
+// Text goes to GDI+ when it is translucent, transformed or on a GDI+ bitmap; otherwise to the
+// GDI fall-back, which draws opaque text as GDI does.
 #include <cmath>
 #include <cstring>
 
@@ -21,7 +21,6 @@
 #include "draw/nine_part_renderer.h"
 #include "draw/picture.h"
 #include "draw/run_text_relay.h"
-#include "foundation/message_texts.h"
 #include "platform/gdiplus/gdiplus_flat.h"
 #include "platform/win32/gdi_text.h"
 #include "platform/win32/logfont.h"
@@ -29,7 +28,6 @@
 namespace {
 
 constexpr int32_t kFormatWithAlphaSize = 44;  // records from this size hold alpha and prefix
-constexpr int32_t kSvgFormatMessage = 25908;
 constexpr REAL kLargeExtent = 10000.0f;
 
 // Holds a GDI+ object until the end of a scope.
@@ -404,20 +402,6 @@ void CDrawContextGdiPlus::DrawRunText(CDrawFont* font, const CDrawBrush* brush,
         }
     }
     own->Release();
-}
-
-void CDrawContextGdiPlus::GetImageFormatList(CXString* out) {
-    if (out == nullptr) return;
-    pGetFallback()->GetImageFormatList(out);
-    CXString svg;
-    WCHAR text[512] = {};
-    if (nGetMessageText(kSvgFormatMessage, text, 512) > 0) {
-        for (const WCHAR* c = text; *c != 0; ++c) {
-            if (*c != u'\n' && *c != u'\r') svg.nAppendN(c, 1);
-        }
-    }
-    out->nAppendString(CXString(u"\r\n"));
-    out->nAppendString(svg);
 }
 
 void CDrawContextGdiPlus::PaintNinePartImage(CPicture* picture, CDrawParams* params,
