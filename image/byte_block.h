@@ -3,9 +3,15 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 
-using CByteBlock = std::unique_ptr<uint8_t[]>;
+struct CByteBlockFree {
+    void operator()(uint8_t* bytes) const { std::free(bytes); }
+};
+// From malloc, or calloc when zeroed: large zeroed blocks come as fresh pages the system has
+// cleared already, without a pass over them.
+using CByteBlock = std::unique_ptr<uint8_t[], CByteBlockFree>;
 
 // `bytes` bytes (at least one, so that an empty block still has an address), zeroed when asked;
 // null when above kMaxDibBytes or out of memory.
