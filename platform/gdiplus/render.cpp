@@ -620,6 +620,29 @@ const CoverageFractions& Coverages() {
 // A solid colour through a coverage mask onto a 32-bit bitmap, row by row. Pixels of full
 // coverage all get the same result, or one that depends on the old pixel alone, which the
 // last old pixel seen answers again; the arithmetic is the general loop's.
+// Every row of the area inside the mask: row(pixels, coverage indexed by x or null without a
+// mask, y, first column, end column).
+template <typename Row>
+void ForEachMaskedRow(BitmapImpl& bitmap, const Mask* mask, const raster::Region& area, Row row) {
+    for (const pixman_box32_t& box : area.Boxes()) {
+        int x1 = box.x1, x2 = box.x2, y1 = box.y1, y2 = box.y2;
+        if (mask != nullptr) {
+            x1 = std::max(x1, mask->box.left);
+            x2 = std::min(x2, mask->box.right);
+            y1 = std::max(y1, mask->box.top);
+            y2 = std::min(y2, mask->box.bottom);
+        }
+        for (int y = y1; y < y2; ++y) {
+            const uint8_t* cover =
+                mask == nullptr
+                    ? nullptr
+                    : mask->coverage.data() +
+                          static_cast<ptrdiff_t>(y - mask->box.top) * mask->stride - mask->box.left;
+            row(bitmap.Row(y), cover, y, x1, x2);
+        }
+    }
+}
+
 void CompositeSolid32(bool copy, const Premul& s, BitmapImpl& bitmap, const Mask* mask,
                       const raster::Region& area) {
     const Word32 words{bitmap.format};
@@ -635,21 +658,8 @@ void CompositeSolid32(bool copy, const Premul& s, BitmapImpl& bitmap, const Mask
         uint32_t in = 0, out = 0;
     };
     std::array<Seen, 256> seen{};
-    for (const pixman_box32_t& box : area.Boxes()) {
-        int x1 = box.x1, x2 = box.x2, y1 = box.y1, y2 = box.y2;
-        if (mask != nullptr) {
-            x1 = std::max(x1, mask->box.left);
-            x2 = std::min(x2, mask->box.right);
-            y1 = std::max(y1, mask->box.top);
-            y2 = std::min(y2, mask->box.bottom);
-        }
-        for (int y = y1; y < y2; ++y) {
-            uint8_t* row = bitmap.Row(y);
-            const uint8_t* cover =
-                mask == nullptr
-                    ? nullptr
-                    : mask->coverage.data() +
-                          static_cast<ptrdiff_t>(y - mask->box.top) * mask->stride - mask->box.left;
+    ForEachMaskedRow(
+        bitmap, mask, area, [&](uint8_t* row, const uint8_t* cover, int, int x1, int x2) {
             for (int x = x1; x < x2; ++x) {
                 if (cover != nullptr) x = RunEnd(cover, x, x2, 0);
                 if (x >= x2) break;
@@ -677,8 +687,7 @@ void CompositeSolid32(bool copy, const Premul& s, BitmapImpl& bitmap, const Mask
                 last = Seen{true, old, word};
                 std::memcpy(at, &word, 4);
             }
-        }
-    }
+        });
 }
 
 // The general loop's arithmetic for a shader on a 32-bit bitmap, span by span: the mask's
@@ -686,21 +695,8 @@ void CompositeSolid32(bool copy, const Premul& s, BitmapImpl& bitmap, const Mask
 void CompositeShaded32(bool copy, const Shader& shader, BitmapImpl& bitmap, const Mask* mask,
                        const raster::Region& area) {
     const Word32 words{bitmap.format};
-    for (const pixman_box32_t& box : area.Boxes()) {
-        int x1 = box.x1, x2 = box.x2, y1 = box.y1, y2 = box.y2;
-        if (mask != nullptr) {
-            x1 = std::max(x1, mask->box.left);
-            x2 = std::min(x2, mask->box.right);
-            y1 = std::max(y1, mask->box.top);
-            y2 = std::min(y2, mask->box.bottom);
-        }
-        for (int y = y1; y < y2; ++y) {
-            uint8_t* row = bitmap.Row(y);
-            const uint8_t* cover =
-                mask == nullptr
-                    ? nullptr
-                    : mask->coverage.data() +
-                          static_cast<ptrdiff_t>(y - mask->box.top) * mask->stride - mask->box.left;
+    ForEachMaskedRow(
+        bitmap, mask, area, [&](uint8_t* row, const uint8_t* cover, int y, int x1, int x2) {
             for (int x = x1; x < x2; ++x) {
                 if (cover != nullptr) x = RunEnd(cover, x, x2, 0);
                 if (x >= x2) break;
@@ -717,8 +713,7 @@ void CompositeShaded32(bool copy, const Shader& shader, BitmapImpl& bitmap, cons
                 const uint32_t word = words.Write(out);
                 std::memcpy(at, &word, 4);
             }
-        }
-    }
+        });
 }
 
 // Composites the shader over the masked pixels that the graphics may write.

@@ -42,6 +42,17 @@ GpBrush* OneTexelBrush(ARGB colour, GpBitmap** texel) {
     return texture;
 }
 
+// An ellipse reaching past the top left corner and a rectangle over it, in the given modes.
+void FillShapes(Target& t, GpBrush* brush, CompositingMode mode, SmoothingMode smoothing, int width,
+                int height) {
+    const REAL x = -1.3f, y = 0.6f;
+    const REAL w = width * 0.9f + 1, h = height * 0.8f + 1;
+    GdipSetCompositingMode(t.graphics, mode);
+    GdipSetSmoothingMode(t.graphics, smoothing);
+    EXPECT_EQ(GdipFillEllipse(t.graphics, brush, x, y, w, h), Ok);
+    EXPECT_EQ(GdipFillRectangle(t.graphics, brush, w / 3, h / 4, w / 2, h / 3), Ok);
+}
+
 TEST_F(GdiplusCompositingTest, SolidSpansMatchThePerPixelPath) {
     std::mt19937 random(21);
     const PixelFormat formats[] = {PixelFormat32bppARGB, PixelFormat32bppPARGB,
@@ -71,17 +82,8 @@ TEST_F(GdiplusCompositingTest, SolidSpansMatchThePerPixelPath) {
                         ASSERT_EQ(GdipCreateSolidFill(colour, &solid), Ok);
                         GpBitmap* texel = nullptr;
                         GpBrush* texture = OneTexelBrush(colour, &texel);
-                        const REAL x = -1.3f, y = 0.6f;
-                        const REAL w = size.width * 0.9f + 1, h = size.height * 0.8f + 1;
-                        for (Target* t : {&fast, &plain}) {
-                            GpBrush* brush = t == &fast ? static_cast<GpBrush*>(solid) : texture;
-                            GdipSetCompositingMode(t->graphics, mode);
-                            GdipSetSmoothingMode(t->graphics, smoothing);
-                            EXPECT_EQ(GdipFillEllipse(t->graphics, brush, x, y, w, h), Ok);
-                            EXPECT_EQ(
-                                GdipFillRectangle(t->graphics, brush, w / 3, h / 4, w / 2, h / 3),
-                                Ok);
-                        }
+                        FillShapes(fast, solid, mode, smoothing, size.width, size.height);
+                        FillShapes(plain, texture, mode, smoothing, size.width, size.height);
                         EXPECT_EQ(fast.bytes, plain.bytes);
                         GdipDeleteBrush(solid);
                         GdipDeleteBrush(texture);
@@ -138,16 +140,8 @@ TEST_F(GdiplusCompositingTest, GradientSpansMatchThePerPixelPath) {
                         ASSERT_EQ(GdipCreateLineBrush(&p0, &p1, gradient.from, gradient.to,
                                                       WrapModeTile, &brush),
                                   Ok);
-                        const REAL x = -1.3f, y = 0.6f;
-                        const REAL w = size.width * 0.9f + 1, h = size.height * 0.8f + 1;
-                        for (Target* t : {&fast, &plain}) {
-                            GdipSetCompositingMode(t->graphics, mode);
-                            GdipSetSmoothingMode(t->graphics, smoothing);
-                            EXPECT_EQ(GdipFillEllipse(t->graphics, brush, x, y, w, h), Ok);
-                            EXPECT_EQ(
-                                GdipFillRectangle(t->graphics, brush, w / 3, h / 4, w / 2, h / 3),
-                                Ok);
-                        }
+                        for (Target* t : {&fast, &plain})
+                            FillShapes(*t, brush, mode, smoothing, size.width, size.height);
                         for (int py = 0; py < size.height; ++py) {
                             for (int px = 0; px < size.width; ++px) {
                                 for (int c = 0; c < 3; ++c) {
