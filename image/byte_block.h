@@ -3,14 +3,13 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdlib>
 #include <memory>
 
+// Gives the block back; the last large one is kept for the next large request (see
+// byte_block.cpp).
 struct CByteBlockFree {
-    void operator()(uint8_t* bytes) const { std::free(bytes); }
+    void operator()(uint8_t* bytes) const;
 };
-// From malloc, or calloc when zeroed: large zeroed blocks come as fresh pages the system has
-// cleared already, without a pass over them.
 using CByteBlock = std::unique_ptr<uint8_t[], CByteBlockFree>;
 
 // `bytes` bytes (at least one, so that an empty block still has an address), zeroed when asked;
