@@ -3,7 +3,13 @@
 #include <algorithm>
 #include <array>
 
+#include "draw/model/draw_params.h"
+#include "foundation/message_texts.h"
+#include "foundation/module_def.h"
+#include "image/image_facade.h"
+#include "platform/win32/user.h"
 #include "platform/win32/window_timers.h"
+#include "vm/vm_value.h"
 
 namespace {
 
@@ -16,18 +22,37 @@ constexpr int32_t kFirstTypeParameter = 4;
 struct ParameterName {
     std::u16string_view french;
     std::u16string_view english;
+    int32_t captionId;
 };
 
 constexpr std::array<ParameterName, 4> kCommonParameters{{
-    {u"Boucle", u"Loop"},
-    {u"Inverse", u"Reverse"},
-    {u"AllerRetour", u"Two-Ways"},
-    {u"Durée", u"Duration"},
+    {u"Boucle", u"Loop", 3373},
+    {u"Inverse", u"Reverse", 3374},
+    {u"AllerRetour", u"Two-Ways", 3375},
+    {u"Durée", u"Duration", 3376},
 }};
 constexpr std::array<ParameterName, 2> kTypeParameters{{
-    {u"NombreImageX", u"NumberOfImagesX"},
-    {u"NombreImageY", u"NumberOfImagesY"},
+    {u"NombreImageX", u"NumberOfImagesX", 3377},
+    {u"NombreImageY", u"NumberOfImagesY", 3378},
 }};
+
+struct AnimationType {
+    int32_t id;
+    std::u16string_view french;
+    std::u16string_view english;
+    int32_t messageId;
+};
+
+constexpr std::array<AnimationType, 3> kTypes{{
+    {1, u"Image à animer", u"Talven Animation", 3347},
+    {2, u"Défilement", u"Scrolling", 3348},
+    {3, u"Clignotement", u"Blinking", 3398},
+}};
+
+// The message's text, or an empty text when the message is missing.
+void MessageText(int32_t messageId, CXString& text) {
+    if (!bGetMessage(gModuleDef, messageId, text)) text = CXString();
+}
 
 // Case folding of ASCII and Latin-1 letters, enough for the parameter names.
 char16_t Folded(char16_t c) {
@@ -285,6 +310,87 @@ bool CImageAnimation::bGetTypeParameter(int32_t position, int32_t* value) const 
     }
 }
 
+void CImageAnimation::SetParameterValue(int32_t index, const CVMValue& value) {
+    const int32_t common = nGetTableParameterCount(0);
+    if (index >= 0 && index < common)
+        SetParameterValueAt(0, index, value);
+    else if (index >= common && index < common + nGetTypeParameterCount())
+        SetTypeParameter(index - common, value);
+}
+
+CVMValue& CImageAnimation::GetParameterValue(CVMValue& out, int32_t index) const {
+    const int32_t common = nGetTableParameterCount(0);
+    if (index >= 0 && index < common) return GetParameterValueAt(out, 0, index);
+    if (index >= common && index < common + nGetTypeParameterCount())
+        return GetTypeParameter(out, index - common);
+    return out = CVMValue();
+}
+
+void CImageAnimation::SetParameterValueAt(int32_t level, int32_t index, const CVMValue& value) {
+    uint32_t word = 0;
+    if (level > 0 || index < 0 || index >= nGetTableParameterCount(level) ||
+        value.nGetWord(&word) != 0)
+        return;
+    SetParameterValue(index, static_cast<int32_t>(word));
+}
+
+CVMValue& CImageAnimation::GetParameterValueAt(CVMValue& out, int32_t level, int32_t index) const {
+    int32_t value = 0;
+    if (level > 0 || index < 0 || index >= nGetTableParameterCount(level) ||
+        !bGetParameterValue(index, &value))
+        return out = CVMValue();
+    if (index < 3)
+        out.SetBoolean(value);
+    else
+        out.SetInt32(value);
+    return out;
+}
+
+void CImageAnimation::SetTypeParameter(int32_t position, const CVMValue& value) {
+    int32_t integer = 0;
+    if (value.nGetInteger(&integer) == 0) SetTypeParameter(position, integer);
+}
+
+CVMValue& CImageAnimation::GetTypeParameter(CVMValue& out, int32_t position) const {
+    int32_t value = 0;
+    if (!bGetTypeParameter(position, &value)) return out = CVMValue();
+    out.SetInt32(value);
+    return out;
+}
+
+bool CImageAnimation::bGetParameterCaption(int32_t index, CXString& text) {
+    const int32_t common = static_cast<int32_t>(kCommonParameters.size());
+    const int32_t total = common + static_cast<int32_t>(kTypeParameters.size());
+    if (index < 0 || index >= total) return false;
+    MessageText(index < common ? kCommonParameters[static_cast<size_t>(index)].captionId
+                               : kTypeParameters[static_cast<size_t>(index - common)].captionId,
+                text);
+    return true;
+}
+
+bool CImageAnimation::bGetTypeName(int32_t index, CXString& text) {
+    if (index < 0 || index >= nGetTypeCount()) return false;
+    MessageText(kTypes[static_cast<size_t>(index)].messageId, text);
+    return true;
+}
+
+bool CImageAnimation::bIsTypeCompatible(int32_t type, int32_t targetKind, bool byId) {
+    if (!byId) {
+        if (type < 0 || type >= nGetTypeCount()) return false;
+        type = kTypes[static_cast<size_t>(type)].id;
+    }
+    switch (type) {
+        case 1:
+            return targetKind == 8;
+        case 2:
+            return targetKind == 8 || targetKind == 3;
+        case 3:
+            return targetKind == 3;
+        default:
+            return false;
+    }
+}
+
 CImageAnimation::Target CImageAnimation::GetTarget() const {
     const auto grid = [](int64_t n) {
         return static_cast<int32_t>(std::clamp<int64_t>(n, 1, 65535));
@@ -296,6 +402,42 @@ CImageAnimation::Target CImageAnimation::GetTarget() const {
         m_nFirstOffset + static_cast<int64_t>(m_nCurrentFrame - 1) * m_nStep + 1, INT32_MIN,
         INT32_MAX));
     return target;
+}
+
+void CImageAnimation::UpdateTarget(CDrawParams* params) const {
+    if (params == nullptr) return;
+    const Target target = GetTarget();
+    params->SetFrameGrid(target.columns, target.rows);
+    params->nSetCurrentFrame(target.frame);
+}
+
+bool CImageAnimation::OnTimer(HWND window, IImageFacade* target) {
+    if (target == nullptr) return true;
+    if (!bAdvance()) return false;
+    CDrawParamsRef* params = target->pGetDrawParameters();
+    if (params == nullptr) return false;
+    const Target shown = GetTarget();
+    params->SetFrameGrid(shown.columns, shown.rows);
+    target->SetCurrentFrame(shown.frame);
+    if (window != nullptr && IsWindowVisible(window)) {
+        RECT display{};
+        target->GetDisplayRect(&display);
+        InvalidateRect(window, &display, FALSE);
+    }
+    params->Release();
+    return true;
+}
+
+int32_t CImageAnimation::Rearm(uint32_t timerId, IImageFacade* target, uint32_t interval) {
+    if (m_nTimer != 0) {
+        KillTimer(m_hWindow, m_nTimer);
+        m_nTimer = 0;
+    }
+    if (target != nullptr && OnTimer(m_hWindow, target) && m_hWindow != nullptr) {
+        m_nTimerId = timerId;
+        m_nTimer = SetTimer(m_hWindow, timerId, interval != 0 ? interval : nGetInterval(), nullptr);
+    }
+    return 1;
 }
 
 std::vector<uint8_t> CImageAnimation::WriteParameters() const {

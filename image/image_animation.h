@@ -9,6 +9,11 @@
 
 #include "platform/win32/gdi_types.h"
 
+class CDrawParams;
+class CVMValue;
+class CXString;
+class IImageFacade;
+
 class CImageAnimation {
 public:
     struct FrameRecord {
@@ -66,6 +71,28 @@ public:
     void SetTypeParameter(int32_t position, int32_t value);
     bool bGetTypeParameter(int32_t position, int32_t* value) const;
 
+    // The same as VM values. Booleans and the duration take the value's 32-bit word, type
+    // parameters its integer; a value without one leaves the field as it was. Getters answer
+    // booleans for 0 to 2 and 32-bit integers otherwise, an empty value for other indexes.
+    // Levels: 0 (and below) holds the common parameters 0 to 3; higher levels hold none.
+    void SetParameterValue(int32_t index, const CVMValue& value);
+    CVMValue& GetParameterValue(CVMValue& out, int32_t index) const;
+    void SetParameterValueAt(int32_t level, int32_t index, const CVMValue& value);
+    CVMValue& GetParameterValueAt(CVMValue& out, int32_t level, int32_t index) const;
+    void SetTypeParameter(int32_t position, const CVMValue& value);
+    CVMValue& GetTypeParameter(CVMValue& out, int32_t position) const;
+    static int32_t nGetTableParameterCount(int32_t level) { return level <= 0 ? 4 : 0; }
+    static int32_t nGetTypeParameterCount() { return 2; }
+
+    // Captions and type names are message texts (empty when the message is missing); false
+    // for an index past the tables.
+    static bool bGetParameterCaption(int32_t index, CXString& text);
+    static int32_t nGetTypeCount() { return 3; }
+    static bool bGetTypeName(int32_t index, CXString& text);
+    // Whether an animation type drives a target of the runtime's kind: the type is a table
+    // index 0 to 2, or its id (1 to 3) with `byId`.
+    static bool bIsTypeCompatible(int32_t type, int32_t targetKind, bool byId);
+
     // Grid columns (images X x step) and rows (images Y) and the strip's 1-based frame.
     struct Target {
         int32_t columns = 1;
@@ -73,6 +100,18 @@ public:
         int32_t frame = 1;
     };
     Target GetTarget() const;
+    // The draw parameters' frame grid and current frame from GetTarget (the grid resets the
+    // current frame first).
+    void UpdateTarget(CDrawParams* params) const;
+
+    // Driving another owner's image: advances and shows the next frame on the target (its
+    // draw parameters' grid and current frame), invalidating its display rectangle on the
+    // window when visible. True without a target; false at the end or without parameters.
+    bool OnTimer(HWND window, IImageFacade* target);
+    // Kills the running timer (the window is kept); with a target, OnTimer and, when a frame
+    // was shown and the animation has a window, the timer set again with the interval given
+    // (nGetInterval when 0). Answers 1.
+    int32_t Rearm(uint32_t timerId, IImageFacade* target, uint32_t interval);
 
     // The 40-byte little-endian parameter block.
     std::vector<uint8_t> WriteParameters() const;

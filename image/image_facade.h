@@ -8,6 +8,7 @@
 
 #include "platform/win32/gdi_types.h"
 #include "platform/win32/types.h"
+#include "vm/protocol/image_library_view.h"
 
 // Icon handles (user32); the same declaration as the stand-in's handles, so repeating it is
 // harmless.
@@ -26,38 +27,19 @@ class IBackgroundPainter;
 class IImageEditor;
 struct CImagePixelView;
 
-class IImageFacade {
+// Slots 1 to 20 are the view other modules see (vm/protocol/image_library_view.h).
+class IImageFacade : public IImageFacadeView {
 public:
-    virtual void Destroy() = 0;                                           // 1
-    virtual int32_t AddRef() = 0;                                         // 2
-    virtual int32_t Release() = 0;                                        // 3
-    virtual CImage* pGetImage() = 0;                                      // 4
-    virtual void SetDrawParametersFrom(CDrawParams* object) = 0;          // 5
-    virtual void SetSourceRect(const RECT* rect) = 0;                     // 6
-    virtual bool bSetDisplayRect(const RECT* rect) = 0;                   // 7
-    virtual SIZE* GetSize(SIZE* size) = 0;                                // 8
-    virtual int32_t nGetFrameWidth() = 0;                                 // 9
-    virtual int32_t nGetFrameHeight() = 0;                                // 10
-    virtual void SetCurrentFrame(int32_t index) = 0;                      // 11
-    virtual void Draw(HDC dc) = 0;                                        // 12
-    virtual void DrawForDevice(HDC dc) = 0;                               // 13
-    virtual HBITMAP hGetBitmap() = 0;                                     // 14
-    virtual CDrawParamsRef* pGetDrawParameters() = 0;                     // 15: one reference added
-    virtual CXString& GetInfoText(CXString& text) = 0;                    // 16
-    virtual bool bNextFrame(HWND window) = 0;                             // 17
-    virtual uint32_t bStartAnimation(HWND window, uint32_t timerId) = 0;  // 18
-    virtual bool bOnAnimationTimer(uint32_t timerId) = 0;                 // 19
-    virtual void StopAnimation() = 0;                                     // 20
-    virtual HICON hGetIcon() = 0;                                         // 21
-    virtual int32_t Reserved22() = 0;                                     // 22
-    virtual void SetClipRect(const RECT* rect) = 0;                       // 23
-    virtual bool bIsAnimationAtEnd() = 0;                                 // 24
-    virtual int32_t nSetEnabled(int32_t value) = 0;                       // 25
-    virtual void DrawDisabled(HDC dc) = 0;                                // 26
-    virtual bool bIsAnimated() = 0;                                       // 27
-    virtual void GetDisplayRect(RECT* rect) = 0;                          // 28
-    virtual void GetClipRect(RECT* rect) = 0;                             // 29
-    virtual bool bGetResolution(int32_t* dpiX, int32_t* dpiY) = 0;        // 30
+    virtual HICON hGetIcon() = 0;                                   // 21
+    virtual int32_t Reserved22() = 0;                               // 22
+    virtual void SetClipRect(const RECT* rect) = 0;                 // 23
+    virtual bool bIsAnimationAtEnd() = 0;                           // 24
+    virtual int32_t nSetEnabled(int32_t value) = 0;                 // 25
+    virtual void DrawDisabled(HDC dc) = 0;                          // 26
+    virtual bool bIsAnimated() = 0;                                 // 27
+    virtual void GetDisplayRect(RECT* rect) = 0;                    // 28
+    virtual void GetClipRect(RECT* rect) = 0;                       // 29
+    virtual bool bGetResolution(int32_t* dpiX, int32_t* dpiY) = 0;  // 30
     virtual IImageFacade* pRenderToNewImageInterface(const SIZE* size, uint32_t background) = 0;
     virtual uint64_t nGetDataId() = 0;                                                      // 32
     virtual void SetClipRoundRect(const RECT* rect, int32_t radiusX, int32_t radiusY) = 0;  // 33

@@ -11,10 +11,11 @@
 #include "draw/model/colour.h"
 #include "draw/model/render_provider.h"
 #include "platform/win32/gdi_types.h"
+#include "vm/protocol/image_library_view.h"
 
 class CXSerialBuffer;
 
-class CDrawParams {
+class CDrawParams : public IDrawParamsView {
 public:
     // Display modes (low 16 bits of the display flags) and options (high bits).
     static constexpr uint32_t kModeNatural = 1;
@@ -44,10 +45,10 @@ public:
     ~CDrawParams();
 
     // ---- The accessor table, in slot order ----
-    virtual void Reserved0() {}
-    virtual int32_t AddRef() { return 0; }
-    virtual int32_t Release() { return ReleaseImpl(); }
-    virtual CDrawParams* pGetParams() { return this; }
+    void Reserved0() override {}
+    int32_t AddRef() override { return 0; }
+    int32_t Release() override { return ReleaseImpl(); }
+    CDrawParams* pGetParams() override { return this; }
     virtual void SetDisplayFlags(uint32_t flags) { m_nDisplayFlags = flags; }
     virtual uint32_t nGetDisplayFlags() const { return m_nDisplayFlags; }
     // Modes 0 to 6; other values are ignored.

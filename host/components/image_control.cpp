@@ -6,11 +6,20 @@
 #include "host/components/module_draw_context.h"
 #include "host/components/module_object_refs.h"
 #include "host/components/window_placement.h"
+#include "host/vm/vm_host.h"
 #include "platform/win32/gdi.h"
 #include "platform/win32/standin_screen.h"
 #include "platform/win32/user.h"
+#include "platform/win32/window_timers.h"
+#include "vm/protocol/image_library_view.h"
 
 namespace qxhost {
+
+namespace {
+
+constexpr int32_t kImageLibraryProxy = 1;
+
+}  // namespace
 
 ImageControlRef ImageControl::Create(int32_t width, int32_t height, std::string* error) {
     auto fail = [error](const std::string& reason) {
@@ -43,6 +52,7 @@ ImageControl::ImageControl(HWND window, const RECT& place)
 }
 
 ImageControl::~ImageControl() {
+    ForgetShown();
     ReleaseDrawing();
     ReleaseAttributes(std::exchange(attributes_, nullptr));
     DestroyWindow(window_);
@@ -112,6 +122,92 @@ COLORREF ImageControl::Pixel(int32_t x, int32_t y) const {
 void ImageControl::ClearRecords() {
     invalidations_.clear();
     endings_.clear();
+}
+
+// The image's dynamic types belong to the module, which the vptr check would report.
+template <typename Load>
+__attribute__((no_sanitize("vptr"))) bool ImageControl::bShow(Load load, std::string* error) {
+    auto fail = [error](const char* reason) {
+        if (error != nullptr) *error = reason;
+        return false;
+    };
+    const QueryProxyFn query = Vm().Exports().queryProxy;
+    IComposanteProxy* proxy = query != nullptr ? query(kImageLibraryProxy) : nullptr;
+    if (proxy == nullptr) return fail("the module's image library is not available");
+    IImageLibraryView* library = static_cast<IImageLibraryProxyView*>(proxy)->pGetImageLibrary();
+    proxy->Release();
+    if (library == nullptr) return fail("the module's image library is not available");
+    IImageFacadeView* image = load(library);
+    IDrawParamsView* params = image != nullptr ? library->pNewDrawParameters() : nullptr;
+    library->Release();
+    if (image == nullptr) return fail("the image cannot be loaded");
+    ForgetShown();
+    shown_ = image;
+    // Without draw parameters an image draws nothing; the defaults show it at natural size.
+    if (params != nullptr) {
+        shown_->SetDrawParametersFrom(params->pGetParams());
+        params->Release();
+    }
+    SIZE strip{0, 0};
+    shown_->GetSize(&strip);
+    const int32_t frameWidth = shown_->nGetFrameWidth();
+    const int32_t frameHeight = shown_->nGetFrameHeight();
+    shownFrames_ =
+        frameWidth > 0 && frameHeight > 0 ? (strip.cx / frameWidth) * (strip.cy / frameHeight) : 0;
+    const RECT place{0, 0, frameWidth, frameHeight};
+    shown_->bSetDisplayRect(&place);
+    QxSetWindowMessageHandler(window_, &ImageControl::OnMessage, this);
+    PaintShown();
+    shown_->bStartAnimation(window_, kAnimationTimerId);
+    return true;
+}
+
+__attribute__((no_sanitize("vptr"))) bool ImageControl::bShowImageFile(std::u16string_view path,
+                                                                       std::string* error) {
+    const std::u16string name(path);
+    return bShow(
+        [&name](IImageLibraryView* library) {
+            return library->pLoadFromFileItf(name.c_str(), nullptr);
+        },
+        error);
+}
+
+__attribute__((no_sanitize("vptr"))) bool ImageControl::bShowImageBytes(
+    std::u16string_view name, const std::vector<uint8_t>& bytes, std::string* error) {
+    const std::u16string text(name);
+    return bShow(
+        [&](IImageLibraryView* library) {
+            return library->pLoadFromMemoryItf(text.c_str(), bytes.data(),
+                                               static_cast<uint32_t>(bytes.size()), nullptr);
+        },
+        error);
+}
+
+__attribute__((no_sanitize("vptr"))) void ImageControl::ForgetShown() {
+    if (shown_ == nullptr) return;
+    QxSetWindowMessageHandler(window_, nullptr, nullptr);
+    shown_->StopAnimation();
+    std::exchange(shown_, nullptr)->Release();
+    shownFrames_ = 0;
+}
+
+__attribute__((no_sanitize("vptr"))) void ImageControl::PaintShown() {
+    HDC dc = GetDC(window_);
+    if (dc == nullptr) return;
+    shown_->Draw(dc);
+    ReleaseDC(window_, dc);
+}
+
+// A tick of the shown image's timer: the image moves to its next frame and invalidates where
+// it shows, which is painted at once (the stand-in has no message loop to do it later).
+__attribute__((no_sanitize("vptr"))) void ImageControl::OnMessage(void* context, HWND /*window*/,
+                                                                  UINT message, WPARAM wParam,
+                                                                  LPARAM /*lParam*/) {
+    auto* control = static_cast<ImageControl*>(context);
+    if (message != WM_TIMER || control->shown_ == nullptr) return;
+    if (!control->shown_->bOnAnimationTimer(static_cast<uint32_t>(wParam))) return;
+    RECT invalidated[8];
+    if (QxTakeInvalidatedRects(control->window_, invalidated, 8) > 0) control->PaintShown();
 }
 
 HDC ImageControl::Dc() {

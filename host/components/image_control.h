@@ -5,17 +5,25 @@
 // and it keeps the module's drawing attributes. It records the repaint requests and the ends of
 // drawing it receives, so that tests can check them.
 //
-// Once drawn on, a control holds objects of the module (its context and attributes): its last
-// reference must go before the module is unloaded.
+// Like the runtime's control it can show an image of the module's image library: the image
+// draws its current frame at the control's top left corner and runs its animation on the
+// window's timer, whose ticks the control routes to it and after which it repaints what the
+// image invalidated.
+//
+// Once drawn on or showing an image, a control holds objects of the module (its context and
+// attributes, the image): its last reference must go before the module is unloaded.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/win32/gdi_types.h"
 #include "vm/protocol/zep_image.h"
+
+class IImageFacadeView;
 
 namespace qxhost {
 
@@ -69,12 +77,28 @@ public:
     const std::vector<int32_t>& EndDrawingFlags() const { return endings_; }
     void ClearRecords();
 
+    // Shows the image of a file, or of bytes whose name tells the format, in place of the one
+    // shown before: its first frame is drawn and its animation started. False, with the
+    // reason, when the module's image library is missing or cannot load it.
+    bool bShowImageFile(std::u16string_view path, std::string* error);
+    bool bShowImageBytes(std::u16string_view name, const std::vector<uint8_t>& bytes,
+                         std::string* error);
+    // The frame count of the image shown (1 for a still image, 0 without one).
+    int32_t nShownFrameCount() const { return shownFrames_; }
+    // The timer id the shown image's animation runs with.
+    static constexpr uint32_t kAnimationTimerId = 1;
+
 private:
     ImageControl(HWND window, const RECT& place);
     ~ImageControl();
     // The window's device context, taken on first need.
     HDC Dc();
     void ReleaseDrawing();
+    template <typename Load>
+    bool bShow(Load load, std::string* error);
+    void ForgetShown();
+    void PaintShown();
+    static void OnMessage(void* context, HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
     std::atomic<int32_t> count_{0};
     HWND window_;
@@ -86,6 +110,8 @@ private:
     IDrawAttributes* attributes_ = nullptr;  // one reference held
     std::vector<InvalidationRecord> invalidations_;
     std::vector<int32_t> endings_;
+    IImageFacadeView* shown_ = nullptr;  // one reference held
+    int32_t shownFrames_ = 0;
 };
 
 // A counted reference to a control (copies share it).

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "host/run/call_arguments.h"
+#include "host/run/utf_text.h"
 #include "platform/win32/window_timers.h"
 
 namespace qxrun {
@@ -53,6 +54,21 @@ ScriptValue RunTimers(std::string_view name, const std::vector<ScriptValue>& arg
     return static_cast<int64_t>(QxAdvanceTimerClock(static_cast<DWORD>(ms)));
 }
 
+// Shows an image file, or the bytes of a buffer, on the window; answers its frame count.
+ScriptValue ShowImage(std::string_view name, const std::vector<ScriptValue>& arguments) {
+    const auto* window = arguments.size() == 2 ? std::get_if<ScriptWindow>(&arguments[0]) : nullptr;
+    const auto* path = window != nullptr ? std::get_if<std::string>(&arguments[1]) : nullptr;
+    const auto* buffer = window != nullptr ? std::get_if<ScriptBuffer>(&arguments[1]) : nullptr;
+    if (path == nullptr && buffer == nullptr)
+        throw ArgumentError(std::string(name) + " takes (window, file name or buffer)");
+    qxhost::ImageControl& control = *window->control.Get();
+    std::string reason;
+    const bool shown = path != nullptr ? control.bShowImageFile(Utf8ToUtf16(*path), &reason)
+                                       : control.bShowImageBytes(u"", buffer->bytes, &reason);
+    if (!shown) throw ArgumentError(std::string(name) + ": " + reason);
+    return static_cast<int64_t>(control.nShownFrameCount());
+}
+
 }  // namespace
 
 std::optional<ScriptValue> CallWindowBuiltin(std::string_view name,
@@ -60,6 +76,7 @@ std::optional<ScriptValue> CallWindowBuiltin(std::string_view name,
     if (name == "new_window") return NewWindow(name, arguments);
     if (name == "window_pixel") return WindowPixel(name, arguments);
     if (name == "run_timers") return RunTimers(name, arguments);
+    if (name == "show_image") return ShowImage(name, arguments);
     return std::nullopt;
 }
 

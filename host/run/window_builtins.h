@@ -1,6 +1,8 @@
 // The runner's built-ins for image controls: `new_window(width, height)` makes a control (a
 // stand-in window with a white client area) that every drawing function takes as its
-// destination, and `window_pixel(window, x, y)` reads one of its pixels as 0xBBGGRR.
+// destination, `window_pixel(window, x, y)` reads one of its pixels as 0xBBGGRR,
+// `show_image(window, file or buffer)` shows an image (animated on the window's timer) and
+// `run_timers(ms)` advances the stand-in's clock.
 #pragma once
 
 #include <optional>

@@ -14,8 +14,10 @@
 #include <cstdint>
 #include <memory>
 
+#include "draw/model/draw_params.h"
 #include "image/codec_factory.h"
 #include "image/format_mask.h"
+#include "image/image_facade.h"
 #include "platform/win32/gdi_types.h"
 #include "platform/win32/kernel.h"
 
@@ -53,7 +55,7 @@ inline constexpr int32_t kMsgImageSourceName = 4684;    // names the path or str
 inline constexpr int32_t kMsgResourceNotLoaded = 1095;  // module, name, type
 inline constexpr uint32_t kErrorImageNotLoaded = 610001;
 
-class CImageLibrary {
+class CImageLibrary : public IImageLibraryView {
 public:
     CImageLibrary();
     // Not virtual: the manager lives inside its external-library object and is never deleted
@@ -64,19 +66,20 @@ public:
 
     // ---- Virtual operations, in slot order. "Itf" loaders answer the image's facade (the
     // facade keeps the image alive); the others answer the image with one reference.
-    virtual void Reserved0() {}
-    virtual int32_t AddRef();   // 1: counted on the owner
-    virtual int32_t Release();  // 2: counted on the owner
-    virtual IImageFacade* pLoadFromStreamItf(CStreamHolder* stream, int32_t kind, CXError* error);
-    virtual IImageFacade* pLoadWithReaderItf(IImageReader* reader, LPCWSTR name1, LPCWSTR name2,
-                                             CXError* error);
-    virtual IImageFacade* pLoadFromMemoryItf(LPCWSTR name, const void* data, uint32_t size,
-                                             CXError* error);
-    virtual IImageFacade* pLoadFromFileItf(LPCWSTR path, CXError* error);
-    virtual IImageFacade* pLoadFromResourceItf(HMODULE module, LPCWSTR name, LPCWSTR type,
-                                               CXError* error);
+    // Slots 0 to 8 are the view other modules see (vm/protocol/image_library_view.h).
+    void Reserved0() override {}
+    int32_t AddRef() override;   // 1: counted on the owner
+    int32_t Release() override;  // 2: counted on the owner
+    IImageFacade* pLoadFromStreamItf(CStreamHolder* stream, int32_t kind, CXError* error) override;
+    IImageFacade* pLoadWithReaderItf(IImageReader* reader, LPCWSTR name1, LPCWSTR name2,
+                                     CXError* error) override;
+    IImageFacade* pLoadFromMemoryItf(LPCWSTR name, const void* data, uint32_t size,
+                                     CXError* error) override;
+    IImageFacade* pLoadFromFileItf(LPCWSTR path, CXError* error) override;
+    IImageFacade* pLoadFromResourceItf(HMODULE module, LPCWSTR name, LPCWSTR type,
+                                       CXError* error) override;
     // 8: new draw parameters with one reference.
-    virtual CDrawParamsRef* pNewDrawParameters();
+    CDrawParamsRef* pNewDrawParameters() override;
     virtual void GetFilterTexts(CXString& text);
     virtual void GetExtensionList(CXString& text);
     virtual IImageFacade* pLoadFromDataBlockItf(IDataContainer* container, LPCWSTR name1,

@@ -3,13 +3,12 @@
 // gives the library with one more reference.
 #pragma once
 
-#include "vm/protocol/vm_services.h"
+#include "image/library/image_library.h"
+#include "vm/protocol/image_library_view.h"
 
-class CImageLibrary;
-
-class IImageLibraryProxy : public IComposanteProxy {
+class IImageLibraryProxy : public IImageLibraryProxyView {
 public:
-    virtual CImageLibrary* pGetImageLibrary() = 0;  // slot 7
+    CImageLibrary* pGetImageLibrary() override = 0;  // slot 7
 
 protected:
     ~IImageLibraryProxy() = default;

@@ -1,5 +1,5 @@
 // The GIF writer: exact bytes of small files, refusals, and random pictures read back by the
-// module's reader and by Pillow with the same indexes.
+// module's reader, by Pillow and by giflib with the same indexes.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -155,59 +155,94 @@ TEST(GifWriter, TwentyFourBitsAreReducedToTheColourCount) {
     EXPECT_GE(Encode(dib.hGet(), 4)[10] & 7, 4);  // a count below 8 is taken as 256
 }
 
-// Random pictures, long enough to fill the code table and clear it, read back the same by
-// the module's reader and by Pillow.
+// Random 8-bit pictures, long enough to fill the code table and clear it: each written to
+// `folder` as N.gif, its indexes (top row first) kept in `expected`.
+struct RandomGifs {
+    std::filesystem::path folder;
+    std::vector<std::filesystem::path> files;
+    std::vector<std::vector<uint8_t>> expected;
+
+    explicit RandomGifs(const std::string& name)
+        : folder(std::filesystem::temp_directory_path() / (name + "-" + std::to_string(getpid()))) {
+        struct Case {
+            int32_t width, height;
+            uint32_t colours;
+            bool runs;
+        };
+        std::filesystem::create_directories(folder);
+        uint32_t seed = 7;
+        const auto random = [&seed] {
+            seed = seed * 1103515245u + 12345u;
+            return seed >> 16;
+        };
+        const std::vector<Case> cases = {
+            {1, 1, 1, false},    {1, 37, 2, false},     {300, 200, 256, false}, {255, 64, 17, true},
+            {97, 131, 5, false}, {300, 300, 256, true}, {64, 64, 3, true}};
+        for (size_t k = 0; k < cases.size(); ++k) {
+            const Case& c = cases[k];
+            std::vector<uint8_t> pixels(size_t(c.width) * c.height);
+            uint8_t value = 0;
+            for (auto& p : pixels) {
+                if (!c.runs || random() % 8 == 0) value = uint8_t(random() % c.colours);
+                p = value;
+            }
+            CGlobalBlock dib(MakeDib(c.width, c.height, c.colours, pixels));
+            const std::vector<uint8_t> file = Encode(dib.hGet());
+            files.push_back(folder / (std::to_string(k) + ".gif"));
+            std::ofstream(files.back(), std::ios::binary)
+                .write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
+            expected.push_back(pixels);
+        }
+    }
+    ~RandomGifs() { std::filesystem::remove_all(folder); }
+};
+
+std::vector<uint8_t> ReadFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Random pictures read back the same by the module's reader and by Pillow.
 TEST(GifWriter, RoundTripsThroughBothReaders) {
     if (std::system("/usr/bin/python3 -c 'import PIL' 2>/dev/null") != 0) {
         if (std::getenv("CI") != nullptr) FAIL() << "python3-pil is missing";
         GTEST_SKIP() << "python3-pil is missing";
     }
-    struct Case {
-        int32_t width, height;
-        uint32_t colours;
-        bool runs;
-    };
-    const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / ("qx-gif-" + std::to_string(getpid()));
-    std::filesystem::create_directories(folder);
-    uint32_t seed = 7;
-    const auto random = [&seed] {
-        seed = seed * 1103515245u + 12345u;
-        return seed >> 16;
-    };
-    const std::vector<Case> cases = {
-        {1, 1, 1, false},    {1, 37, 2, false},     {300, 200, 256, false}, {255, 64, 17, true},
-        {97, 131, 5, false}, {300, 300, 256, true}, {64, 64, 3, true}};
+    const RandomGifs gifs("qx-gif");
     std::string list;
-    std::vector<std::vector<uint8_t>> expected;
-    for (size_t k = 0; k < cases.size(); ++k) {
-        const Case& c = cases[k];
-        std::vector<uint8_t> pixels(size_t(c.width) * c.height);
-        uint8_t value = 0;
-        for (auto& p : pixels) {
-            if (!c.runs || random() % 8 == 0) value = uint8_t(random() % c.colours);
-            p = value;
-        }
-        CGlobalBlock dib(MakeDib(c.width, c.height, c.colours, pixels));
-        const std::vector<uint8_t> file = Encode(dib.hGet());
+    for (size_t k = 0; k < gifs.files.size(); ++k) {
         int32_t width = 0;
-        EXPECT_EQ(ReadIndexes(file, &width), pixels) << k;
-        const std::filesystem::path path = folder / (std::to_string(k) + ".gif");
-        std::ofstream(path, std::ios::binary)
-            .write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
-        list += " " + path.string();
-        expected.push_back(pixels);
+        EXPECT_EQ(ReadIndexes(ReadFile(gifs.files[k]), &width), gifs.expected[k]) << k;
+        list += " " + gifs.files[k].string();
     }
     const std::string command =
         "/usr/bin/python3 -c \"import sys; from PIL import Image\n"
         "for p in sys.argv[1:]: open(p + '.raw', 'wb').write(Image.open(p).tobytes())\"" +
         list;
     ASSERT_EQ(std::system(command.c_str()), 0);
-    for (size_t k = 0; k < cases.size(); ++k) {
-        std::ifstream in(folder / (std::to_string(k) + ".gif.raw"), std::ios::binary);
-        const std::vector<uint8_t> peer{std::istreambuf_iterator<char>(in),
-                                        std::istreambuf_iterator<char>()};
-        EXPECT_EQ(peer, expected[k]) << k;
+    for (size_t k = 0; k < gifs.files.size(); ++k)
+        EXPECT_EQ(ReadFile(gifs.files[k].string() + ".raw"), gifs.expected[k]) << k;
+}
+
+// giflib both ways: its reader (giftext -r) gives the indexes written, and the file that
+// giflib's own encoder rebuilds from its dump (gifbuild -d, gifbuild) reads back the same
+// through the module's reader.
+TEST(GifWriter, RoundTripsThroughGiflib) {
+    if (std::system("command -v gifbuild >/dev/null && command -v giftext >/dev/null") != 0) {
+        if (std::getenv("CI") != nullptr) FAIL() << "giflib-tools is missing";
+        GTEST_SKIP() << "giflib-tools (gifbuild, giftext) is missing";
     }
-    std::filesystem::remove_all(folder);
+    const RandomGifs gifs("qx-giflib");
+    for (size_t k = 0; k < gifs.files.size(); ++k) {
+        const std::string path = gifs.files[k].string();
+        const std::string command = "giftext -r '" + path + "' > '" + path +
+                                    ".raw' && gifbuild -d '" + path + "' | gifbuild > '" + path +
+                                    ".rebuilt'";
+        ASSERT_EQ(std::system(command.c_str()), 0) << k;
+        EXPECT_EQ(ReadFile(path + ".raw"), gifs.expected[k]) << k;
+        const std::vector<uint8_t> rebuilt = ReadFile(path + ".rebuilt");
+        ASSERT_GT(rebuilt.size(), 13u) << k;
+        int32_t width = 0;
+        EXPECT_EQ(ReadIndexes(rebuilt, &width), gifs.expected[k]) << k;
+    }
 }

@@ -1,13 +1,24 @@
-// Frame orders, intervals with the slow factor, named parameters and the parameter block.
+// Frame orders, intervals with the slow factor, named parameters as numbers and VM values,
+// type names and captions, the parameter block, and the animation driving another owner's
+// image through its draw parameters.
 #include "image/image_animation.h"
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
+#include "draw/model/draw_params.h"
+#include "foundation/message_texts.h"
+#include "foundation/xstring.h"
+#include "image/image_facade.h"
+#include "image/library/image_library.h"
+#include "library_test_support.h"
+#include "platform/win32/gdi.h"
 #include "platform/win32/standin_screen.h"
 #include "platform/win32/user.h"
 #include "platform/win32/window_timers.h"
+#include "vm/vm_value.h"
 
 namespace {
 
@@ -137,7 +148,7 @@ TEST(ImageAnimation, ParametersByNameInBothLanguages) {
     EXPECT_EQ(value, 1);
 }
 
-TEST(ImageAnimation, TargetGridAndFrame) {
+TEST(ImageAnimation, TargetGridAndFrameOnTheDrawParameters) {
     CImageAnimation animation;
     animation.SetTypeParameter(0, 3);
     animation.SetTypeParameter(2, 2);
@@ -148,6 +159,186 @@ TEST(ImageAnimation, TargetGridAndFrame) {
     EXPECT_EQ(target.columns, 6);
     EXPECT_EQ(target.rows, 1);
     EXPECT_EQ(target.frame, 4);
+    // The same on real draw parameters; the grid resets their frame before it is set.
+    CDrawParams params;
+    params.nSetCurrentFrame(9);
+    animation.UpdateTarget(&params);
+    EXPECT_EQ(params.nGetFrameColumns(), 6);
+    EXPECT_EQ(params.nGetFrameRows(), 1);
+    EXPECT_EQ(params.nGetCurrentFrame(), 3);  // 0-based: frame 4
+}
+
+TEST(ImageAnimation, ParametersAsVmValues) {
+    CImageAnimation animation;
+    animation.SetFrameCount(3);
+    CVMValue value;
+    value.SetInt32(250);
+    animation.SetParameterValue(3, value);
+    EXPECT_EQ(animation.nGetDefaultDuration(), 250u);
+    EXPECT_EQ(animation.rGetFrames().back().duration, 250u);
+    value.SetBoolean(0);
+    animation.SetParameterValue(0, value);
+    EXPECT_FALSE(animation.bGetLoop());
+    // A value without a 32-bit word (a double) leaves the field alone.
+    value.SetDouble(1.0);
+    animation.SetParameterValue(0, value);
+    animation.SetParameterValue(3, value);
+    EXPECT_FALSE(animation.bGetLoop());
+    EXPECT_EQ(animation.nGetDefaultDuration(), 250u);
+    // Type parameters take integers: images X 4 with images Y 2 make 8 frames.
+    value.SetInt32(2);
+    animation.SetParameterValue(5, value);
+    value.SetInt32(4);
+    animation.SetParameterValue(4, value);
+    EXPECT_EQ(animation.nGetFrameCount(), 8);
+    animation.SetParameterValue(6, value);  // past the tables: ignored
+
+    struct Read {
+        int32_t index;
+        EVMType type;
+        int32_t value;
+    };
+    for (const Read& read : {Read{0, kVMBoolean, 0}, Read{2, kVMBoolean, 0}, Read{3, kVMInt32, 250},
+                             Read{4, kVMInt32, 4}, Read{5, kVMInt32, 2}, Read{6, kVMTypeNone, 0},
+                             Read{-1, kVMTypeNone, 0}}) {
+        CVMValue out;
+        out.SetInt32(77);
+        animation.GetParameterValue(out, read.index);
+        EXPECT_EQ(out.eGetType(), read.type) << read.index;
+        int32_t integer = -1;
+        if (read.type != kVMTypeNone) {
+            EXPECT_EQ(out.nGetInteger(&integer), 0);
+            EXPECT_EQ(integer, read.value) << read.index;
+        }
+    }
+    // Only level 0 has a common table; step and first offset only by position.
+    CVMValue out;
+    EXPECT_EQ(animation.GetParameterValueAt(out, 1, 0).eGetType(), kVMTypeNone);
+    value.SetInt32(3);
+    animation.SetTypeParameter(2, value);
+    animation.GetTypeParameter(out, 2);
+    int32_t step = 0;
+    EXPECT_EQ(out.nGetInteger(&step), 0);
+    EXPECT_EQ(step, 3);
+    EXPECT_EQ(animation.GetTypeParameter(out, 4).eGetType(), kVMTypeNone);
+}
+
+std::u16string Text(const CXString& text) {
+    return text.pGetText();
+}
+
+TEST(ImageAnimation, TypeNamesAndCaptionsAreMessages) {
+    SetVMMessageCallback([](int32_t id, WCHAR* buffer, int32_t size) -> int32_t {
+        const std::u16string text = id == 3348 ? u"Scrolling" : id == 3376 ? u"Duration" : u"";
+        if (text.empty() || size <= int32_t(text.size())) return 0;
+        text.copy(buffer, text.size());
+        buffer[text.size()] = 0;
+        return int32_t(text.size());
+    });
+    CXString text = u"old";
+    EXPECT_TRUE(CImageAnimation::bGetTypeName(1, text));
+    EXPECT_EQ(Text(text), u"Scrolling");
+    EXPECT_TRUE(CImageAnimation::bGetTypeName(0, text));  // no such message: empty
+    EXPECT_EQ(Text(text), u"");
+    EXPECT_FALSE(CImageAnimation::bGetTypeName(3, text));
+    EXPECT_TRUE(CImageAnimation::bGetParameterCaption(3, text));
+    EXPECT_EQ(Text(text), u"Duration");
+    EXPECT_TRUE(CImageAnimation::bGetParameterCaption(5, text));
+    EXPECT_EQ(Text(text), u"");
+    EXPECT_FALSE(CImageAnimation::bGetParameterCaption(6, text));
+    SetVMMessageCallback(nullptr);
+}
+
+TEST(ImageAnimation, TypesAndTargetKinds) {
+    struct Case {
+        int32_t type, kind;
+        bool byId, compatible;
+    };
+    for (const Case& c :
+         {Case{0, 8, false, true}, Case{0, 3, false, false}, Case{1, 3, false, true},
+          Case{1, 8, false, true}, Case{2, 3, false, true}, Case{2, 8, false, false},
+          Case{3, 3, false, false}, Case{3, 3, true, true}, Case{1, 8, true, true},
+          Case{1, 3, true, false}, Case{4, 3, true, false}, Case{-1, 8, false, false}})
+        EXPECT_EQ(CImageAnimation::bIsTypeCompatible(c.type, c.kind, c.byId), c.compatible)
+            << c.type << " " << c.kind << " " << c.byId;
+}
+
+// Another owner's image, a strip of three 4 x 2 frames (red, green, blue) driven by the
+// animation's own timer: Rearm shows each next frame and sets the timer again.
+class AnimationTarget : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::vector<uint32_t> pixels;
+        for (uint32_t colour : {0xFF0000u, 0x00FF00u, 0x0000FFu})
+            pixels.insert(pixels.end(), 8, colour);
+        const Bytes bmp = EncodeBmp24(4, 6, pixels);
+        image = library.pLoadFromMemoryItf(u"strip.bmp", bmp.data(), uint32_t(bmp.size()), nullptr);
+        ASSERT_NE(image, nullptr);
+        const RECT place{0, 0, 10, 10};
+        window = QxCreateStandInWindow(&place, &place);
+        ASSERT_NE(window, nullptr);
+        const RECT display{0, 0, 4, 2};
+        image->bSetDisplayRect(&display);
+    }
+    void TearDown() override {
+        if (image != nullptr) image->Release();
+        DestroyWindow(window);
+    }
+    // The colour drawn at the display rectangle, as 0x00BBGGRR.
+    COLORREF Drawn() {
+        HDC dc = GetDC(window);
+        image->Draw(dc);
+        const COLORREF colour = GetPixel(dc, 1, 1);
+        ReleaseDC(window, dc);
+        return colour;
+    }
+    CImageLibrary library;
+    IImageFacade* image = nullptr;
+    HWND window = nullptr;
+};
+
+TEST_F(AnimationTarget, RearmShowsTheNextFrameAndSetsTheTimerAgain) {
+    CDrawParamsRef* params = library.pNewDrawParameters();
+    image->SetDrawParametersFrom(params);
+    params->Release();
+    CImageAnimation animation;
+    animation.SetTypeParameter(1, 3);  // images Y: three frames
+    animation.SetDuration(40);
+    animation.SetLoop(false);
+    ASSERT_EQ(animation.Start(window, 7, 0), 7u);
+    EXPECT_EQ(Drawn(), 0x0000FFu);  // red, the first frame
+    QxTakeInvalidatedRects(window, nullptr, 0);
+
+    EXPECT_EQ(animation.Rearm(7, image, 0), 1);
+    EXPECT_EQ(animation.nGetCurrentFrame(), 2);
+    EXPECT_EQ(Drawn(), 0x00FF00u);
+    RECT invalidated[2]{};
+    ASSERT_EQ(QxTakeInvalidatedRects(window, invalidated, 2), 1);
+    EXPECT_EQ(invalidated[0].right, 4);
+    EXPECT_EQ(invalidated[0].bottom, 2);
+    UINT_PTR id = 0;
+    UINT interval = 0;
+    ASSERT_EQ(QxGetWindowTimers(window, &id, &interval, 1), 1);
+    EXPECT_EQ(id, 7u);
+    EXPECT_EQ(interval, 40u);
+
+    EXPECT_EQ(animation.Rearm(7, image, 90), 1);  // an interval given
+    EXPECT_EQ(Drawn(), 0xFF0000u);
+    ASSERT_EQ(QxGetWindowTimers(window, nullptr, &interval, 1), 1);
+    EXPECT_EQ(interval, 90u);
+    // The end: no frame, no timer.
+    EXPECT_EQ(animation.Rearm(7, image, 0), 1);
+    EXPECT_EQ(animation.nGetCurrentFrame(), 3);
+    EXPECT_EQ(QxGetWindowTimers(window, nullptr, nullptr, 0), 0);
+}
+
+TEST_F(AnimationTarget, OnTimerWithoutTargetOrParameters) {
+    CImageAnimation animation;
+    animation.SetFrameCount(3);
+    EXPECT_TRUE(animation.OnTimer(window, nullptr));
+    EXPECT_EQ(animation.nGetCurrentFrame(), 1);      // nothing advanced
+    EXPECT_FALSE(animation.OnTimer(window, image));  // the image has no draw parameters
+    EXPECT_EQ(QxTakeInvalidatedRects(window, nullptr, 0), 0);
 }
 
 std::vector<uint8_t> Words(const std::vector<uint32_t>& words) {
