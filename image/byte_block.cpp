@@ -41,6 +41,10 @@ void CByteBlockFree::operator()(uint8_t* bytes) const {
     std::free(gSpare.exchange(bytes));
 }
 
+void ReleaseSpareByteBlock() {
+    std::free(gSpare.exchange(nullptr));
+}
+
 CByteBlock pAllocBytes(uint64_t bytes, bool zeroed) {
     if (bytes > kMaxDibBytes) return nullptr;
     const size_t size = bytes == 0 ? 1 : static_cast<size_t>(bytes);

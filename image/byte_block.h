@@ -15,3 +15,6 @@ using CByteBlock = std::unique_ptr<uint8_t[], CByteBlockFree>;
 // `bytes` bytes (at least one, so that an empty block still has an address), zeroed when asked;
 // null when above kMaxDibBytes or out of memory.
 CByteBlock pAllocBytes(uint64_t bytes, bool zeroed);
+
+// Frees the kept large block (module unload: nothing may outlive the module's memory).
+void ReleaseSpareByteBlock();
