@@ -494,8 +494,22 @@ QX_GDIP GdipCloneImage(GpImage* image, GpImage** clone) {
     if (b == nullptr || clone == nullptr) return InvalidParameter;
     GpBitmap* copy = nullptr;
     const GpStatus status = GdipCloneBitmapAreaI(0, 0, b->width, b->height, b->format, b, &copy);
-    if (status == Ok) *clone = copy;
-    return status;
+    if (status != Ok) return status;
+    // A whole clone keeps what the file gave: format, frames, property items.
+    BitmapImpl* c = Impl(copy);
+    try {
+        c->frames = b->frames;
+        c->properties = b->properties;
+    } catch (...) {
+        FreeObject(c);
+        return OutOfMemory;
+    }
+    c->rawFormat = b->rawFormat;
+    c->frameDimension = b->frameDimension;
+    c->activeFrame = b->activeFrame;
+    c->imageFlags = b->imageFlags;
+    *clone = copy;
+    return Ok;
 }
 
 QX_GDIP GdipDisposeImage(GpImage* image) {
