@@ -1,7 +1,9 @@
 // JPEG files through libjpeg-turbo: colour as 24-bit, grey as an 8-bit grey palette, CMYK
 // converted to colour; the EXIF block becomes property items.
+// jpeglib.h needs FILE and size_t before it.
+#include <cstdio>
+
 #include <jpeglib.h>
-#include <cstdio>  // jpeglib.h needs FILE and size_t first
 
 #include <csetjmp>
 #include <cstring>
