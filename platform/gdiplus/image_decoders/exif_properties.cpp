@@ -15,37 +15,28 @@ struct ExifDataFree {
 };
 using ExifDataPtr = std::unique_ptr<ExifData, ExifDataFree>;
 
-// Swaps each unit of a value between the file's order and this machine's (both ways alike).
-void SwapUnits(uint8_t* value, size_t bytes, WORD type, ExifByteOrder order) {
-    const size_t word = type == 3 || type == 8                                ? 2
-                        : (type == 4 || type == 9 || type == 5 || type == 10) ? 4
-                                                                              : 1;
-    if (word == 1) return;
-    for (size_t at = 0; at + word <= bytes; at += word) {
-        if (word == 2) {
-            const uint16_t v = exif_get_short(value + at, order);
-            std::memcpy(value + at, &v, 2);
-        } else {
-            const uint32_t v = exif_get_long(value + at, order);
-            std::memcpy(value + at, &v, 4);
-        }
-    }
-}
-
-void SwapToFile(uint8_t* value, size_t bytes, WORD type, ExifByteOrder order) {
-    const size_t word = type == 3 || type == 8                                ? 2
-                        : (type == 4 || type == 9 || type == 5 || type == 10) ? 4
-                                                                              : 1;
-    if (word == 1) return;
-    for (size_t at = 0; at + word <= bytes; at += word) {
+// Turns each unit of a value between the file's order and this machine's.
+void SwapUnits(uint8_t* value, size_t bytes, WORD type, ExifByteOrder order, bool toFile) {
+    const size_t word = PropertyUnitSize(type) == 2 ? 2 : PropertyUnitSize(type) >= 4 ? 4 : 1;
+    for (size_t at = 0; word > 1 && at + word <= bytes; at += word) {
         if (word == 2) {
             uint16_t v;
             std::memcpy(&v, value + at, 2);
-            exif_set_short(value + at, order, v);
+            if (toFile) {
+                exif_set_short(value + at, order, v);
+            } else {
+                v = exif_get_short(value + at, order);
+                std::memcpy(value + at, &v, 2);
+            }
         } else {
             uint32_t v;
             std::memcpy(&v, value + at, 4);
-            exif_set_long(value + at, order, v);
+            if (toFile) {
+                exif_set_long(value + at, order, v);
+            } else {
+                v = exif_get_long(value + at, order);
+                std::memcpy(value + at, &v, 4);
+            }
         }
     }
 }
@@ -99,7 +90,7 @@ void ReadExifProperties(const std::vector<uint8_t>& block, std::vector<PropertyD
             item.id = e->tag;
             item.type = type;
             item.value.assign(e->data, e->data + bytes);
-            SwapUnits(item.value.data(), bytes, type, order);
+            SwapUnits(item.value.data(), bytes, type, order, false);
             items.push_back(std::move(item));
         }
     }
@@ -126,7 +117,7 @@ std::vector<uint8_t> BuildExifBlock(const std::vector<PropertyData>& items) {
             return {};
         }
         std::memcpy(value, item.value.data(), item.value.size());
-        SwapToFile(value, item.value.size(), item.type, EXIF_BYTE_ORDER_INTEL);
+        SwapUnits(value, item.value.size(), item.type, EXIF_BYTE_ORDER_INTEL, true);
         e->tag = static_cast<ExifTag>(item.id);
         e->format = static_cast<ExifFormat>(item.type);
         e->components = item.value.size() / unit;

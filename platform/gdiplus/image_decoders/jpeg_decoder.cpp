@@ -1,30 +1,15 @@
 // JPEG files through libjpeg-turbo: colour as 24-bit, grey as an 8-bit grey palette, CMYK
 // converted to colour; the EXIF block becomes property items.
-// jpeglib.h needs FILE and size_t before it.
-#include <cstdio>
-
-#include <jpeglib.h>
-
-#include <csetjmp>
 #include <cstring>
 
 #include "platform/gdiplus/image_decoders/exif_properties.h"
 #include "platform/gdiplus/image_decoders/image_decoder.h"
+#include "platform/gdiplus/image_decoders/jpeg_errors.h"
 #include "platform/gdiplus/pixel_format.h"
 
 namespace qx::gdip {
 
 namespace {
-
-struct ErrorManager {
-    jpeg_error_mgr base;
-    std::jmp_buf jump;
-};
-
-void OnError(j_common_ptr info) {
-    std::longjmp(reinterpret_cast<ErrorManager*>(info->err)->jump, 1);
-}
-void OnMessage(j_common_ptr, int) {}
 
 struct Result {
     int width = 0, height = 0, components = 0;
@@ -37,10 +22,8 @@ struct Result {
 GpStatus Run(ByteSpan data, Result& r, FrameData& frame, std::vector<uint8_t>& exif,
              std::vector<uint8_t>& scratch) {
     jpeg_decompress_struct info;
-    ErrorManager errors;
-    info.err = jpeg_std_error(&errors.base);
-    errors.base.error_exit = OnError;
-    errors.base.emit_message = OnMessage;
+    JpegErrors errors;
+    info.err = QuietJpegErrors(errors);
     GpStatus status = OutOfMemory;
     if (setjmp(errors.jump) == 0) {
         jpeg_create_decompress(&info);

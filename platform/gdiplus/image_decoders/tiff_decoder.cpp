@@ -24,6 +24,31 @@ GpStatus ReadPage(TIFF* tif, FrameData& page, std::vector<uint32_t>& raster) {
         page = FrameData{};
         if (const GpStatus s = AllocateFrame(w, h, format, page); s != Ok) return s;
     }
+    // Plain 8-bit RGB(A) strips read as they stand: the RGBA interface would premultiply an
+    // unassociated alpha and lose colour under it.
+    uint16_t photometric = 0, bits = 0, samples = 0, planar = PLANARCONFIG_CONTIG;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bits);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &samples);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &planar);
+    TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric);
+    const bool unassociated =
+        extra == 1 && extraTypes != nullptr && extraTypes[0] == EXTRASAMPLE_UNASSALPHA;
+    if (photometric == PHOTOMETRIC_RGB && bits == 8 && planar == PLANARCONFIG_CONTIG &&
+        !TIFFIsTiled(tif) && ((samples == 3 && extra == 0) || (samples == 4 && unassociated)) &&
+        TIFFScanlineSize64(tif) == int64_t{w} * samples) {
+        std::vector<uint8_t> line(static_cast<size_t>(w) * samples);
+        for (uint32_t y = 0; y < h; ++y) {
+            if (TIFFReadScanline(tif, line.data(), y, 0) < 0) return OutOfMemory;
+            uint8_t* row = page.pixels.data() + static_cast<size_t>(y) * page.stride;
+            for (uint32_t x = 0; x < w; ++x) {
+                const uint8_t* p = line.data() + static_cast<size_t>(x) * samples;
+                uint8_t* q = row + static_cast<size_t>(x) * (samples == 4 ? 4 : 3);
+                q[0] = p[2], q[1] = p[1], q[2] = p[0];
+                if (samples == 4) q[3] = p[3];
+            }
+        }
+        return Ok;
+    }
     raster.assign(static_cast<size_t>(w) * h, 0);
     if (!TIFFReadRGBAImageOriented(tif, w, h, raster.data(), ORIENTATION_TOPLEFT, 0)) {
         return OutOfMemory;
@@ -36,9 +61,8 @@ GpStatus ReadPage(TIFF* tif, FrameData& page, std::vector<uint32_t>& raster) {
             const uint32_t a = TIFFGetA(p);
             uint32_t r = TIFFGetR(p), g = TIFFGetG(p), b = TIFFGetB(p);
             if (format == PixelFormat32bppARGB) {
-                // libtiff hands associated alpha premultiplied; bitmaps keep it straight.
-                if (extraTypes != nullptr && extraTypes[0] == EXTRASAMPLE_ASSOCALPHA && a != 0 &&
-                    a != 255) {
+                // libtiff hands alpha premultiplied; bitmaps keep it straight.
+                if (a != 0 && a != 255) {
                     r = std::min<uint32_t>(255, (r * 255 + a / 2) / a);
                     g = std::min<uint32_t>(255, (g * 255 + a / 2) / a);
                     b = std::min<uint32_t>(255, (b * 255 + a / 2) / a);

@@ -8,9 +8,11 @@ namespace {
 
 tmsize_t Read(thandle_t h, void* out, tmsize_t n) {
     auto* m = static_cast<TiffMemory*>(h);
-    if (m->readData == nullptr || n < 0) return 0;
+    // A writer reads back what it wrote when it links its directories.
+    const uint8_t* data = m->writeData != nullptr ? m->writeData->data() : m->readData;
+    if (data == nullptr || n < 0 || m->at >= m->size) return 0;
     const uint64_t count = std::min<uint64_t>(static_cast<uint64_t>(n), m->size - m->at);
-    std::memcpy(out, m->readData + m->at, count);
+    std::memcpy(out, data + m->at, count);
     m->at += count;
     return static_cast<tmsize_t>(count);
 }
