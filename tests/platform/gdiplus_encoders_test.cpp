@@ -306,6 +306,19 @@ TEST_F(Encoders, PropertyItemsAreCheckedAndWrittenBackIntoJpegExif) {
     UINT size = 0;
     EXPECT_EQ(GdipGetPropertyItemSize(back, 0x9999, &size), PropertyNotFound);
     GdipDisposeImage(back);
+
+    // The text items go into a TIFF's first page too.
+    const std::vector<uint8_t> tiff = Save(bitmap, u"image/tiff");
+    EXPECT_TRUE(PillowAgrees(tiff, "im.tag_v2[0x010F] == 'Maker'"));
+    MemoryStream tiffStream(tiff);
+    ASSERT_EQ(GdipLoadImageFromStream(&tiffStream, &back), Ok);
+    ASSERT_EQ(GdipGetPropertyItemSize(back, 0x010F, &size), Ok);
+    buffer.assign(size, 0);
+    auto* item = reinterpret_cast<PropertyItem*>(buffer.data());
+    ASSERT_EQ(GdipGetPropertyItem(back, 0x010F, size, item), Ok);
+    EXPECT_EQ(item->type, PropertyTagTypeASCII);
+    EXPECT_STREQ(static_cast<const char*>(item->value), "Maker");
+    GdipDisposeImage(back);
     GdipDisposeImage(bitmap);
 }
 

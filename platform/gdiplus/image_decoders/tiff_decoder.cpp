@@ -81,11 +81,22 @@ GpStatus ReadPage(TIFF* tif, FrameData& page, std::vector<uint32_t>& raster) {
 
 }  // namespace
 
+// The text tags of the first page as ASCII items, counted with their NUL as files keep them.
+void ReadTextProperties(TIFF* tif, std::vector<PropertyData>& items) {
+    for (uint32_t tag : kTiffTextTags) {
+        const char* text = nullptr;
+        if (TIFFGetField(tif, tag, &text) && text != nullptr) {
+            AddProperty(items, tag, PropertyTagTypeASCII, text, std::strlen(text) + 1);
+        }
+    }
+}
+
 GpStatus DecodeTiff(ByteSpan data, DecodedImage& image) {
     TiffMemory memory;
     TiffPtr tif = OpenTiffForReading(data, memory);
     if (!tif) return OutOfMemory;
     std::vector<FrameData> pages;
+    std::vector<PropertyData> properties;
     bool alpha = false;
     float resX = 0, resY = 0;
     uint16_t unit = RESUNIT_INCH;
@@ -101,6 +112,7 @@ GpStatus DecodeTiff(ByteSpan data, DecodedImage& image) {
             }
             total += static_cast<int64_t>(page.pixels.size());
             if (pages.empty()) {
+                ReadTextProperties(tif.get(), properties);
                 TIFFGetField(tif.get(), TIFFTAG_XRESOLUTION, &resX);
                 TIFFGetField(tif.get(), TIFFTAG_YRESOLUTION, &resY);
                 TIFFGetFieldDefaulted(tif.get(), TIFFTAG_RESOLUTIONUNIT, &unit);
@@ -115,7 +127,7 @@ GpStatus DecodeTiff(ByteSpan data, DecodedImage& image) {
     image.frames = std::move(pages);
     image.rawFormat = ImageFormatTIFF;
     image.frameDimension = FrameDimensionPage;
-    image.properties.clear();
+    image.properties = std::move(properties);
     image.flags =
         ImageFlagsColorSpaceRGB | ImageFlagsHasRealPixelSize | (alpha ? ImageFlagsHasAlpha : 0);
     if (resX > 0 && resY > 0 && (unit == RESUNIT_INCH || unit == RESUNIT_CENTIMETER)) {

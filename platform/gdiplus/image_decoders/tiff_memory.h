@@ -10,6 +10,11 @@
 
 namespace qx::gdip {
 
+// The text tags carried as property items, read from and written to a file's first page.
+inline constexpr uint32_t kTiffTextTags[] = {
+    TIFFTAG_IMAGEDESCRIPTION, TIFFTAG_MAKE,   TIFFTAG_MODEL,    TIFFTAG_SOFTWARE,
+    TIFFTAG_DATETIME,         TIFFTAG_ARTIST, TIFFTAG_COPYRIGHT};
+
 struct TiffMemory {
     const uint8_t* readData = nullptr;
     std::vector<uint8_t>* writeData = nullptr;

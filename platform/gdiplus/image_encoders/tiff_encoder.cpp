@@ -12,10 +12,6 @@ namespace qx::gdip {
 
 namespace {
 
-constexpr uint32_t kTextTags[] = {TIFFTAG_IMAGEDESCRIPTION, TIFFTAG_MAKE,     TIFFTAG_MODEL,
-                                  TIFFTAG_SOFTWARE,         TIFFTAG_DATETIME, TIFFTAG_ARTIST,
-                                  TIFFTAG_COPYRIGHT};
-
 bool WritePage(TIFF* tif, const FrameData& f, const EncodeInput& input, bool first, uint16_t page,
                uint16_t pages) {
     const bool indexed = IsIndexed(f.format) && BitsPerPixel(f.format) <= 8;
@@ -56,7 +52,7 @@ bool WritePage(TIFF* tif, const FrameData& f, const EncodeInput& input, bool fir
     if (first) {
         for (const PropertyData& p : input.properties) {
             if (p.type != PropertyTagTypeASCII) continue;
-            for (uint32_t tag : kTextTags) {
+            for (uint32_t tag : kTiffTextTags) {
                 if (p.id != tag) continue;
                 // Read ASCII by its length, to its first NUL.
                 const std::string text(p.value.begin(),
