@@ -407,6 +407,8 @@ QX_GDIP GdipSetImageAttributesColorKeys(GpImageAttributes* attributes, ColorAdju
                                         BOOL enable, ARGB low, ARGB high);
 QX_GDIP GdipSetImageAttributesWrapMode(GpImageAttributes* attributes, WrapMode wrap, ARGB colour,
                                        BOOL clamp);
+QX_GDIP GdipSetImageAttributesRemapTable(GpImageAttributes* attributes, ColorAdjustType type,
+                                         BOOL enable, UINT size, const ColorMap* map);
 
 // ---- Drawing and filling ----
 QX_GDIP GdipGraphicsClear(GpGraphics* graphics, ARGB colour);

@@ -238,6 +238,7 @@ struct ImageAttributesImpl : GpImageAttributes {
     ARGB keyHigh = 0;
     GpWrapMode wrap = WrapModeClamp;
     ARGB wrapColour = 0;
+    std::vector<ColorMap> remap;  // applied before the keys and the matrix
 };
 inline ImageAttributesImpl* Impl(GpImageAttributes* a) {
     return static_cast<ImageAttributesImpl*>(a);
