@@ -50,6 +50,9 @@ GpStatus Run(ByteSpan data, Header& hdr, FrameData& frame, PixelFormat& format,
     if (info != nullptr && setjmp(png_jmpbuf(png)) == 0) {
         png_set_read_fn(png, &reader, ReadBytes);
         png_set_user_limits(png, 0x7FFFFFFF, 0x7FFFFFFF);
+        // A chunk claiming more bytes than any real ancillary data holds is refused unread.
+        png_set_chunk_malloc_max(png, 8000000);
+        png_set_chunk_cache_max(png, 1000);
         png_read_info(png, info);
         png_get_IHDR(png, info, &hdr.width, &hdr.height, &hdr.depth, &hdr.colour, nullptr, nullptr,
                      nullptr);
