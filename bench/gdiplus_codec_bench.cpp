@@ -178,8 +178,13 @@ int main(int argc, char** argv) {
     const double gp = times.At("png_decode/gdiplus"), lp = times.At("png_decode/libpng");
     std::printf("\n%-14s %12s %12s %10s %16s %14s\n", "best (ms)", "GDI+ stand-in", "library",
                 "djpeg", "stand-in/library", "stand-in/djpeg");
-    std::printf("%-14s %12.1f %12.1f %10.1f %16.2f %14.2f\n", "JPEG decode", gj * 1e3, lj * 1e3,
-                djpeg * 1e3, ratio(gj, lj), ratio(gj, djpeg));
+    const auto text = [](double v, double scale) {
+        char out[32] = "-";
+        if (v > 0) std::snprintf(out, sizeof out, "%.2f", v * scale);
+        return std::string(out);
+    };
+    std::printf("%-14s %12.1f %12.1f %10s %16.2f %14s\n", "JPEG decode", gj * 1e3, lj * 1e3,
+                text(djpeg, 1e3).c_str(), ratio(gj, lj), text(ratio(gj, djpeg), 1).c_str());
     std::printf("%-14s %12.1f %12.1f %10s %16.2f %14s\n", "PNG decode", gp * 1e3, lp * 1e3, "-",
                 ratio(gp, lp), "-");
     GdiplusShutdown(token);
