@@ -2,7 +2,8 @@
 
 #include "foundation/module_def.h"
 #include "foundation/vm_links.h"
-#include "svg/svg_singletons.h"
+#include "svg/svg_colour_substitution.h"
+#include "svg/svg_keyword_tables.h"
 #include "vm/module_lock.h"
 #include "vm/protocol/vm_services.h"
 

@@ -1,46 +1,66 @@
 #include "svg/svg_colour_substitution.h"
 
-#include <memory>
 #include <new>
+#include <utility>
 
 #include "svg/global_colour_substitution.h"
 #include "vm/couleur_type.h"
-#include "vm/module_lock.h"
 
 namespace {
 
 constexpr uint32_t kRgbMask = 0x00FFFFFF;
 
-// This file is the only maker of the object behind the singleton pointer.
-CSvgColourMap* pColourMap() {
-    return static_cast<CSvgColourMap*>(gpSvgColorSubstitution);
-}
+// Plain pointer: no static destructor may run before the unload clean-up deletes it.
+CColorSubstitution* gpGlobalSubstitution = nullptr;
 
 }  // namespace
 
-void SetGlobalSvgColorSubstitution(const CZEPCouleur* from, const CZEPCouleur* to) {
-    if (from == nullptr) return;
-    const uint32_t key = from->nColourWord() & kRgbMask;
-    CModuleLock lock;
-    if (to == nullptr) {
-        if (CSvgColourMap* map = pColourMap()) map->substitutes.erase(key);
-        return;
-    }
-    // Nothing fails towards the caller: without memory the substitution is not made.
-    try {
-        if (gpSvgColorSubstitution == nullptr)
-            gpSvgColorSubstitution = std::make_unique<CSvgColourMap>().release();
-        pColourMap()->substitutes[key] = to->nColourWord() & kRgbMask;
-    } catch (const std::bad_alloc&) {
-    }
+uint32_t CColorSubstitution::nTranslate(uint32_t colour) const {
+    const uint32_t* replacement = m_map ? m_map->pFind(colour) : nullptr;
+    return replacement != nullptr ? *replacement : colour;
 }
 
-bool bFindSvgColorSubstitution(uint32_t colour, uint32_t* substitute) {
-    CModuleLock lock;
-    const CSvgColourMap* map = pColourMap();
-    if (map == nullptr) return false;
-    const auto found = map->substitutes.find(colour & kRgbMask);
-    if (found == map->substitutes.end()) return false;
-    if (substitute != nullptr) *substitute = found->second;
-    return true;
+void CColorSubstitution::Set(uint32_t colour, uint32_t replacement) {
+    try {
+        if (!m_map) m_map = std::make_unique<CColorHashMap>();
+    } catch (const std::bad_alloc&) {
+        return;
+    }
+    *m_map->pFindOrInsert(colour) = replacement;
+}
+
+void CColorSubstitution::Remove(uint32_t colour) {
+    if (m_map) m_map->bRemove(colour);
+}
+
+const CColorSubstitution* pGetGlobalSvgColorSubstitution() {
+    return gpGlobalSubstitution;
+}
+
+uint32_t nSubstituteSvgColour(uint32_t colour, bool useGlobalColours,
+                              const CColorSubstitution* own) {
+    if (useGlobalColours && gpGlobalSubstitution != nullptr)
+        colour = gpGlobalSubstitution->nTranslate(colour);
+    return own != nullptr ? own->nTranslate(colour) : colour;
+}
+
+void DeleteGlobalSvgColorSubstitution() {
+    std::unique_ptr<CColorSubstitution> owned(std::exchange(gpGlobalSubstitution, nullptr));
+}
+
+void SetGlobalSvgColorSubstitution(const CZEPCouleur* from, const CZEPCouleur* to) {
+    if (from == nullptr) return;
+    const uint32_t colour = from->nColourWord() & kRgbMask;
+    if (to == nullptr) {
+        if (gpGlobalSubstitution != nullptr) gpGlobalSubstitution->Remove(colour);
+        return;
+    }
+    if (gpGlobalSubstitution == nullptr) {
+        try {
+            gpGlobalSubstitution = std::make_unique<CColorSubstitution>().release();
+        } catch (const std::bad_alloc&) {
+            return;
+        }
+    }
+    gpGlobalSubstitution->Set(colour, to->nColourWord() & kRgbMask);
 }

@@ -1,14 +1,38 @@
-// The global SVG colour-substitution map: one module-wide object, held by the SVG singleton
-// pointer and made on the first substitution.
+// CColorSubstitution: colours of SVG documents drawn as other colours. One global instance
+// for the process (language function 54) and one in each SVG picture; a document colour
+// goes through the global one (when the picture uses global colours), then its own.
 #pragma once
 
 #include <cstdint>
-#include <unordered_map>
+#include <memory>
 
-#include "svg/svg_singletons.h"
+#include "codecs/effects/colour_hash_map.h"
 
-class CSvgColourMap final : public CSvgColorSubstitution {
+class CColorSubstitution {
 public:
-    // 0x00BBGGRR colours: the colour a document names, and the one drawn in its place.
-    std::unordered_map<uint32_t, uint32_t> substitutes;
+    CColorSubstitution() = default;
+    virtual ~CColorSubstitution() = default;
+    CColorSubstitution(const CColorSubstitution&) = delete;
+    CColorSubstitution& operator=(const CColorSubstitution&) = delete;
+
+    // The replacement of a 0x00BBGGRR colour, or the colour itself. One step: chains of
+    // replacements are not followed.
+    uint32_t nTranslate(uint32_t colour) const;
+    // Stores the pair, replacing an older replacement; the map is made on first use.
+    // Nothing fails towards the caller: without memory the pair is not stored.
+    void Set(uint32_t colour, uint32_t replacement);
+    void Remove(uint32_t colour);
+
+private:
+    std::unique_ptr<CColorHashMap> m_map;
 };
+
+// The process-wide substitution when it exists (made on the first global substitution).
+// Read on the VM's thread that also renders.
+const CColorSubstitution* pGetGlobalSvgColorSubstitution();
+// The colour a document draws: through the global substitution when `useGlobalColours`,
+// then through the picture's own (when given).
+uint32_t nSubstituteSvgColour(uint32_t colour, bool useGlobalColours,
+                              const CColorSubstitution* own);
+// Deletes the global substitution when present (module stop, unload).
+void DeleteGlobalSvgColorSubstitution();

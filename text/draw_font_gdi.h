@@ -34,8 +34,7 @@ public:
     void ResetCaches() override;
 
     HFONT hGetFont(HDC dc) override;
-    // The description's LOGFONT with the height for the DC (the screen without one).
-    void GetLogFontForDC(LOGFONTW* out, HDC dc);
+    void GetLogFontForDC(LOGFONTW* out, HDC dc) override;
     // The DPI sizes are made for: the override, the window's DPI, or the DC's LOGPIXELSY.
     int32_t nGetDeviceDpi(HDC dc) const;
     // The unrounded LOGFONT height for a DPI.

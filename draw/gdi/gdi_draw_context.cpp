@@ -121,7 +121,8 @@ void CDrawContextGdi::SelectPen(const CDrawPen* pen) {
 }
 
 void CDrawContextGdi::ConcatTransform(const CMatrix* matrix) {
-    if (matrix == nullptr || (matrix->nDimension != 3 && matrix->nDimension != 4)) return;
+    // A singular or non-finite matrix would leave nothing drawable after it.
+    if (matrix == nullptr || !matrix->bIsInvertibleAffine()) return;
     CContextDC dc(this);
     if (dc.hGet() == nullptr) return;
     SetGraphicsMode(dc.hGet(), GM_ADVANCED);

@@ -16,9 +16,16 @@
 #include "platform/win32/gdi.h"
 #include "platform/win32/gdi_text.h"
 
-CTextRunUniscribe::CTextRunUniscribe(SCRIPT_STRING_ANALYSIS analysis, CDrawFont* font,
-                                     const WCHAR* text, int32_t length, HDC dc, bool keepText)
-    : m_analysis(analysis), m_pFont(font), m_nLength(length), m_hDC(dc), m_pText(text) {
+CTextRunUniscribe::CTextRunUniscribe(SCRIPT_STRING_ANALYSIS analysis,
+                                     std::unique_ptr<CUniscribeItemLayout> itemLayout,
+                                     CDrawFont* font, const WCHAR* text, int32_t length, HDC dc,
+                                     bool keepText)
+    : m_analysis(analysis),
+      m_pItemLayout(std::move(itemLayout)),
+      m_pFont(font),
+      m_nLength(length),
+      m_hDC(dc),
+      m_pText(text) {
     if (m_pFont) m_pFont->AddRef();
     if (!keepText) {
         m_ownedText.nAssignN(text, length);
@@ -38,15 +45,23 @@ int32_t CTextRunUniscribe::Release() {
 }
 
 void CTextRunUniscribe::GetSize(double out[2]) {
+    if (m_pItemLayout) {
+        int32_t width = 0, height = 0;
+        m_pItemLayout->GetSize(&width, &height);
+        out[0] = width;
+        out[1] = height;
+        return;
+    }
     const SIZE* size = ScriptString_pSize(m_analysis);
     out[0] = size ? size->cx : 0.0;
     out[1] = size ? size->cy : 0.0;
 }
 
 double CTextRunUniscribe::CharToX(int32_t index) {
-    int x = 0;
-    if (!m_analysis || ScriptStringCPtoX(m_analysis, index, FALSE, &x) != S_OK) return -1.0;
-    return x;
+    int32_t x = 0;
+    if (m_analysis) return ScriptStringCPtoX(m_analysis, index, FALSE, &x) == S_OK ? x : -1.0;
+    if (m_pItemLayout) return m_pItemLayout->bCaretX(index, false, &x) ? x : -1.0;
+    return -1.0;
 }
 
 int32_t CTextRunUniscribe::nXToChar(double x, int32_t* trailing) {
@@ -85,15 +100,23 @@ ITextRun* CUniscribeTextHelper::pCreateRun(const CDrawContextGdi* context, CDraw
     if (!text || length == 0) return CTextRunEmpty::pCreate(font);
     CContextDC dc(context);
     CFontSelection selection(dc.hGet(), font);
-    // Letter-spaced text is shaped item by item in the full back-end; here it is analysed as
-    // a whole string like any other text.
-    SCRIPT_STRING_ANALYSIS analysis = dc.hGet() ? AnalyseOn(dc.hGet(), text, length) : nullptr;
-    return new CTextRunUniscribe(analysis, font, text, length, dc.hGet(), (flags & 1) != 0);
+    const double spacing = font ? font->rDesc().dLetterSpacing : 0.0;
+    SCRIPT_STRING_ANALYSIS analysis = nullptr;
+    std::unique_ptr<CUniscribeItemLayout> items;
+    if (spacing == 0.0) {
+        analysis = dc.hGet() ? AnalyseOn(dc.hGet(), text, length) : nullptr;
+    } else {
+        items = CUniscribeItemLayout::pBuild(dc.hGet(), text, length, font);
+        // Whole units of the DC, unlike the GDI+ run's points.
+        if (items) items->AddLetterSpacing(static_cast<int32_t>(std::trunc(spacing)));
+    }
+    return new CTextRunUniscribe(analysis, std::move(items), font, text, length, dc.hGet(),
+                                 (flags & 1) != 0);
 }
 
 void CUniscribeTextHelper::DrawRun(const CDrawContextGdi* context, CTextRunUniscribe* run,
                                    const CTextStyle* style, const CDblPoint* origin) {
-    if (!run || !origin || !run->pGetStringAnalysis()) return;
+    if (!run || !origin || (!run->pGetStringAnalysis() && !run->pGetItemLayout())) return;
     CContextDC dc(context);
     if (!dc.hGet()) return;
     CFontSelection selection(dc.hGet(), run->pGetFont());
@@ -106,9 +129,10 @@ void CUniscribeTextHelper::DrawRun(const CDrawContextGdi* context, CTextRunUnisc
     const int y = static_cast<int>(std::floor(origin->y + 0.5));
     SCRIPT_STRING_ANALYSIS analysis =
         static_cast<SCRIPT_STRING_ANALYSIS>(run->pGetStringAnalysis());
+    if (run->pGetItemLayout()) run->pGetItemLayout()->Draw(dc.hGet(), x, y);
     // Another DC may have another mapping or font: the text is analysed again for this call.
     SCRIPT_STRING_ANALYSIS fresh = nullptr;
-    if (dc.hGet() != run->hGetShapedDC()) {
+    if (analysis && dc.hGet() != run->hGetShapedDC()) {
         fresh = AnalyseOn(dc.hGet(), run->pGetTextPointer(), run->nGetLength());
         analysis = fresh;
     }

@@ -1,11 +1,13 @@
-// CTextRunUniscribe: the text run of the GDI context, shaped with Uniscribe's string analysis
-// on the context's device context (Uniscribe's own font fallback). CUniscribeTextHelper makes
-// and draws these runs for the context.
+// CTextRunUniscribe: the text run of the GDI context, shaped with Uniscribe on the context's
+// device context: as a whole string (Uniscribe's own font fallback), or item by item when the
+// font has letter spacing. CUniscribeTextHelper makes and draws these runs for the context.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 
+#include "draw/gdi/uniscribe_item_layout.h"
 #include "draw/text_run.h"
 #include "foundation/xstring.h"
 #include "platform/usp/usp10.h"
@@ -16,8 +18,10 @@ struct CDblPoint;
 
 class CTextRunUniscribe final : public ITextRun, public IDestructible {
 public:
-    CTextRunUniscribe(SCRIPT_STRING_ANALYSIS analysis, CDrawFont* font, const WCHAR* text,
-                      int32_t length, HDC dc, bool keepText);
+    // Shaped as a string (analysis) or item by item (itemLayout); neither when shaping failed.
+    CTextRunUniscribe(SCRIPT_STRING_ANALYSIS analysis,
+                      std::unique_ptr<CUniscribeItemLayout> itemLayout, CDrawFont* font,
+                      const WCHAR* text, int32_t length, HDC dc, bool keepText);
     ~CTextRunUniscribe() override;
 
     int32_t AddRef() override { return ++m_nRefs; }
@@ -35,12 +39,14 @@ public:
     CTextRunGdiPlus* pAsGdiPlusRun() override { return nullptr; }
     CTextRunUniscribe* pAsUniscribeRun() override { return this; }
 
+    CUniscribeItemLayout* pGetItemLayout() const { return m_pItemLayout.get(); }
     const WCHAR* pGetTextPointer() const { return m_pText; }
     HDC hGetShapedDC() const { return m_hDC; }
 
 private:
     std::atomic<int32_t> m_nRefs{1};
     SCRIPT_STRING_ANALYSIS m_analysis;
+    std::unique_ptr<CUniscribeItemLayout> m_pItemLayout;
     CDrawFont* m_pFont;
     int32_t m_nLength;
     HDC m_hDC;

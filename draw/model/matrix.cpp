@@ -1,6 +1,7 @@
 #include "draw/model/matrix.h"
 
 #include <cmath>
+#include <initializer_list>
 
 CMatrix& CMatrix::Init(int32_t dimension) {
     nDimension = dimension >= 0 && dimension <= kMaxDimension ? dimension : 0;
@@ -71,6 +72,25 @@ CMatrix& CMatrix::SetScaling(double sx, double sy) {
     dElements[0] = sx;
     dElements[4] = sy;
     return *this;
+}
+
+CMatrix& CMatrix::SetAffine(double a, double b, double c, double d, double e, double f) {
+    SetTranslation(e, f);
+    At(0, 0) = a;
+    At(1, 0) = b;
+    At(0, 1) = c;
+    At(1, 1) = d;
+    return *this;
+}
+
+bool CMatrix::bIsInvertibleAffine() const {
+    if (nDimension != 3 && nDimension != 4) return false;
+    const double a = At(0, 0), c = At(0, 1), e = At(0, 2);
+    const double b = At(1, 0), d = At(1, 1), f = At(1, 2);
+    for (const double value : {a, b, c, d, e, f})
+        if (!std::isfinite(value)) return false;
+    const double determinant = a * d - b * c;
+    return std::isfinite(determinant) && determinant != 0.0;
 }
 
 bool CMatrix::bIsIdentity() const {

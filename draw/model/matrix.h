@@ -31,9 +31,14 @@ public:
     // 3x3 identities with a translation or a scaling.
     CMatrix& SetTranslation(double tx, double ty);
     CMatrix& SetScaling(double sx, double sy);
+    // The 3x3 affine matrix x' = a x + c y + e, y' = b x + d y + f.
+    CMatrix& SetAffine(double a, double b, double c, double d, double e, double f);
 
     // Every element exactly that of the identity of this dimension (3, or 4 otherwise).
     bool bIsIdentity() const;
+    // A 3x3 or 4x4 matrix whose plane part (the six affine elements) is finite and has a
+    // non-zero determinant: one a drawing context can take without losing its state.
+    bool bIsInvertibleAffine() const;
     // Scale factors of a matrix without skew: false (both 0) with skew or a near-zero
     // diagonal; the absolute diagonal without rotation, else the signed column lengths.
     bool bGetScaleFactors(double* sx, double* sy) const;

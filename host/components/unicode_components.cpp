@@ -4,6 +4,7 @@
 #include <unicode/uscript.h>
 
 #include <atomic>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -98,10 +99,15 @@ IComposanteProxy* NewUnicodeRenderer() {
 }
 
 void RegisterUnicodeComponents(Services& services) {
+    // The module forgets the proxies it is given and never releases them: the services keep
+    // one of each, released with them.
+    auto release = [](IComposanteProxy* proxy) { proxy->Release(); };
+    std::shared_ptr<IComposanteProxy> manager(NewUnicodeManager(), release);
+    std::shared_ptr<IComposanteProxy> renderer(NewUnicodeRenderer(), release);
     services.RegisterProxy(kUnicodeManagerName,
-                           [](int32_t, int32_t, CXError*) { return NewUnicodeManager(); });
+                           [manager](int32_t, int32_t, CXError*) { return manager.get(); });
     services.RegisterProxy(kUnicodeRendererName,
-                           [](int32_t, int32_t, CXError*) { return NewUnicodeRenderer(); });
+                           [renderer](int32_t, int32_t, CXError*) { return renderer.get(); });
 }
 
 }  // namespace qxhost

@@ -1,5 +1,6 @@
 #include "host/run/font_builtin.h"
 
+#include <cmath>
 #include <limits>
 #include <string>
 
@@ -19,14 +20,23 @@ int64_t Integer(const ScriptValue& value, const char* what, int64_t low, int64_t
     return *integer;
 }
 
+// An integer or a real, as a real.
+double Real(const ScriptValue& value, const char* what) {
+    if (const auto* real = std::get_if<double>(&value)) return *real;
+    if (const auto* integer = std::get_if<int64_t>(&value)) return double(*integer);
+    throw ArgumentError(std::string("font_value: the ") + what + " must be a number, not a " +
+                        KindName(value));
+}
+
 }  // namespace
 
 std::optional<ScriptValue> CallFontBuiltin(std::string_view name,
                                            const std::vector<ScriptValue>& arguments) {
     if (name != "font_value") return std::nullopt;
-    if (arguments.size() < 2 || arguments.size() > 6)
+    if (arguments.size() < 2 || arguments.size() > 8)
         throw ArgumentError(
-            "font_value takes (face, size [, style [, angle [, colour [, unit]]]])");
+            "font_value takes (face, size [, style [, angle [, colour [, unit [, scale [, "
+            "letter spacing]]]]]])");
     ScriptFont font;
     const auto* face = std::get_if<std::string>(&arguments[0]);
     if (face == nullptr) throw ArgumentError("font_value: the face must be a text");
@@ -42,6 +52,16 @@ std::optional<ScriptValue> CallFontBuiltin(std::string_view name,
         font.angle = int32_t(Integer(arguments[3], "angle", -kInt32Max, kInt32Max));
     if (arguments.size() > 4) font.colour = uint32_t(Integer(arguments[4], "colour", 0, 0xFFFFFF));
     if (arguments.size() > 5) font.unit = uint16_t(Integer(arguments[5], "unit", 0, 2));
+    if (arguments.size() > 6) {
+        font.scale = Real(arguments[6], "scale");
+        if (!(font.scale > 0.0 && font.scale <= 100.0))
+            throw ArgumentError("font_value: the scale is out of range");
+    }
+    if (arguments.size() > 7) {
+        font.letterSpacing = Real(arguments[7], "letter spacing");
+        if (!(std::fabs(font.letterSpacing) <= 1000.0))
+            throw ArgumentError("font_value: the letter spacing is out of range");
+    }
     return ScriptValue(std::move(font));
 }
 

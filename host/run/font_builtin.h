@@ -1,7 +1,8 @@
-// The runner's built-in `font_value(face, size [, style [, angle [, colour [, unit]]]])`: a
-// font value of the language (VM type 65) for function 22 (font). Size in points (unit 2) unless
-// another unit is given; style bits 8 bold, 4 italic, 2 underline, 0x10 strike-out; colour
-// 0xBBGGRR, or none.
+// The runner's built-in `font_value(face, size [, style [, angle [, colour [, unit [, scale
+// [, letter spacing]]]]]])`: a font value of the language (VM type 65) for function 22 (font).
+// Size in points (unit 2) unless another unit is given; style bits 8 bold, 4 italic,
+// 2 underline, 0x10 strike-out; colour 0xBBGGRR, or none; scale (1 unless given, above 0) and
+// letter spacing (0 unless given) as numbers.
 #pragma once
 
 #include <optional>

@@ -109,7 +109,121 @@ std::string FallbackLangFor(hb_script_t script, uint8_t charSet) {
     }
 }
 
+// Code points with their bidirectional levels and scripts (common and inherited characters
+// take the script around them).
+struct Analysis {
+    std::vector<CodePoint> points;
+    std::vector<uint8_t> levels;
+    std::vector<hb_script_t> scripts;
+};
+
+Analysis Analyse(std::u16string_view text, bool rightToLeft) {
+    Analysis a;
+    for (size_t i = 0; i < text.size();) {
+        size_t units = 1;
+        char32_t c = DecodeUtf16At(text, i, &units);
+        a.points.push_back({c, i, units});
+        i += units;
+    }
+    a.levels = BidiLevels(a.points, rightToLeft);
+    hb_unicode_funcs_t* unicode = hb_unicode_funcs_get_default();
+    a.scripts.resize(a.points.size());
+    hb_script_t last = HB_SCRIPT_COMMON;
+    for (size_t i = 0; i < a.points.size(); ++i) {
+        hb_script_t script = hb_unicode_script(unicode, a.points[i].value);
+        if (script == HB_SCRIPT_COMMON || script == HB_SCRIPT_INHERITED ||
+            script == HB_SCRIPT_UNKNOWN)
+            script = last;
+        a.scripts[i] = script;
+        if (script != HB_SCRIPT_COMMON) last = script;
+    }
+    hb_script_t next = HB_SCRIPT_COMMON;
+    for (size_t i = a.points.size(); i-- > 0;) {
+        if (a.scripts[i] == HB_SCRIPT_COMMON)
+            a.scripts[i] = next;
+        else
+            next = a.scripts[i];
+    }
+    return a;
+}
+
 }  // namespace
+
+uint32_t ScriptTagOf(char32_t codePoint) {
+    return uint32_t(hb_unicode_script(hb_unicode_funcs_get_default(), codePoint));
+}
+
+bool bSimpleScriptTag(uint32_t tag) {
+    return bSimpleScript(hb_script_t(tag));
+}
+
+std::vector<TextItem> ItemizeText(std::u16string_view text, bool rightToLeft) {
+    std::vector<TextItem> items;
+    const Analysis a = Analyse(text, rightToLeft);
+    for (size_t i = 0; i < a.points.size(); ++i) {
+        const size_t end = a.points[i].unit + a.points[i].units;
+        const uint32_t tag = uint32_t(a.scripts[i]);
+        if (!items.empty() && items.back().level == a.levels[i] && items.back().scriptTag == tag)
+            items.back().end = end;
+        else
+            items.push_back({a.points[i].unit, end, a.levels[i], tag});
+    }
+    return items;
+}
+
+namespace {
+
+// Appends the run's glyphs; the buffer is reused by callers that shape many runs.
+void ShapeRunInto(hb_buffer_t* buffer, CSizedFont& face, std::u16string_view text, size_t start,
+                  size_t end, uint32_t scriptTag, bool rightToLeft, const ShapeOptions& options,
+                  std::vector<ShapedGlyph>* glyphs) {
+    hb_buffer_clear_contents(buffer);
+    hb_buffer_add_utf16(buffer, reinterpret_cast<const uint16_t*>(text.data()), int(text.size()),
+                        unsigned(start), int(end - start));
+    const hb_script_t script = hb_script_t(scriptTag);
+    hb_buffer_set_direction(buffer, rightToLeft ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
+    hb_buffer_set_script(buffer, script);
+    hb_buffer_set_language(buffer, hb_language_get_default());
+    hb_buffer_guess_segment_properties(buffer);  // an invalid script: the text's own
+    std::vector<hb_feature_t> features;
+    if (!options.kerning) features.push_back({HB_TAG('k', 'e', 'r', 'n'), 0, 0, ~0u});
+    if (!options.ligatures && bSimpleScript(script)) {
+        features.push_back({HB_TAG('l', 'i', 'g', 'a'), 0, 0, ~0u});
+        features.push_back({HB_TAG('c', 'l', 'i', 'g'), 0, 0, ~0u});
+    }
+    {
+        std::lock_guard<std::mutex> guard(face.Lock());
+        hb_shape(face.HbFont(), buffer, features.data(), unsigned(features.size()));
+    }
+    unsigned count = 0;
+    hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(buffer, &count);
+    hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(buffer, &count);
+    const bool bold = face.Key().syntheticBold;
+    for (unsigned g = 0; g < count; ++g) {
+        ShapedGlyph glyph;
+        glyph.font = &face;
+        glyph.glyph = infos[g].codepoint;
+        glyph.cluster = infos[g].cluster;
+        glyph.advance = (positions[g].x_advance + 32) >> 6;
+        if (bold && glyph.advance > 0) glyph.advance += 1;
+        glyph.xOffset = positions[g].x_offset / 64.0;
+        glyph.yOffset = -positions[g].y_offset / 64.0;
+        glyph.rightToLeft = rightToLeft;
+        glyphs->push_back(glyph);
+    }
+}
+
+}  // namespace
+
+std::vector<ShapedGlyph> ShapeRun(CSizedFont& face, std::u16string_view text, size_t start,
+                                  size_t end, uint32_t scriptTag, bool rightToLeft,
+                                  const ShapeOptions& options) {
+    std::vector<ShapedGlyph> glyphs;
+    hb_buffer_t* buffer = hb_buffer_create();
+    ShapeRunInto(buffer, face, text, start, end, scriptTag, rightToLeft, options, &glyphs);
+    hb_buffer_destroy(buffer);
+    return glyphs;
+}
 
 ShapedText ShapeText(const CFont& font, std::u16string_view text, const ShapeOptions& options) {
     ShapedText shaped;
@@ -117,34 +231,11 @@ ShapedText ShapeText(const CFont& font, std::u16string_view text, const ShapeOpt
     shaped.levels.assign(text.size(), options.rightToLeft ? 1 : 0);
     if (text.empty()) return shaped;
 
-    std::vector<CodePoint> points;
-    for (size_t i = 0; i < text.size();) {
-        size_t units = 1;
-        char32_t c = DecodeUtf16At(text, i, &units);
-        points.push_back({c, i, units});
-        i += units;
-    }
-    std::vector<uint8_t> levels = BidiLevels(points, options.rightToLeft);
-
-    // Scripts: common and inherited characters join the script around them.
+    const Analysis analysis = Analyse(text, options.rightToLeft);
+    const std::vector<CodePoint>& points = analysis.points;
+    const std::vector<uint8_t>& levels = analysis.levels;
+    const std::vector<hb_script_t>& scripts = analysis.scripts;
     hb_unicode_funcs_t* unicode = hb_unicode_funcs_get_default();
-    std::vector<hb_script_t> scripts(points.size());
-    hb_script_t last = HB_SCRIPT_COMMON;
-    for (size_t i = 0; i < points.size(); ++i) {
-        hb_script_t script = hb_unicode_script(unicode, points[i].value);
-        if (script == HB_SCRIPT_COMMON || script == HB_SCRIPT_INHERITED ||
-            script == HB_SCRIPT_UNKNOWN)
-            script = last;
-        scripts[i] = script;
-        if (script != HB_SCRIPT_COMMON) last = script;
-    }
-    hb_script_t next = HB_SCRIPT_COMMON;
-    for (size_t i = points.size(); i-- > 0;) {
-        if (scripts[i] == HB_SCRIPT_COMMON)
-            scripts[i] = next;
-        else
-            next = scripts[i];
-    }
 
     // Fonts: the primary face where it has the glyph; marks and neutral characters stay with
     // the face before them when it has them too.
@@ -181,38 +272,12 @@ ShapedText ShapeText(const CFont& font, std::u16string_view text, const ShapeOpt
 
     hb_buffer_t* buffer = hb_buffer_create();
     for (const Run& run : runs) {
-        hb_buffer_clear_contents(buffer);
-        hb_buffer_add_utf16(buffer, reinterpret_cast<const uint16_t*>(text.data()),
-                            int(text.size()), unsigned(run.start), int(run.end - run.start));
-        bool rtl = (run.level & 1) != 0;
-        hb_buffer_set_direction(buffer, rtl ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
-        hb_buffer_set_script(buffer, run.script);
-        hb_buffer_set_language(buffer, hb_language_get_default());
-        std::vector<hb_feature_t> features;
-        if (!options.kerning) features.push_back({HB_TAG('k', 'e', 'r', 'n'), 0, 0, ~0u});
-        if (!options.ligatures && bSimpleScript(run.script)) {
-            features.push_back({HB_TAG('l', 'i', 'g', 'a'), 0, 0, ~0u});
-            features.push_back({HB_TAG('c', 'l', 'i', 'g'), 0, 0, ~0u});
-        }
-        {
-            std::lock_guard<std::mutex> guard(run.font->Lock());
-            hb_shape(run.font->HbFont(), buffer, features.data(), unsigned(features.size()));
-        }
-        unsigned count = 0;
-        hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(buffer, &count);
-        hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(buffer, &count);
-        bool bold = run.font->Key().syntheticBold;
-        for (unsigned g = 0; g < count; ++g) {
-            ShapedGlyph glyph;
-            glyph.font = run.font.get();
-            glyph.glyph = infos[g].codepoint;
-            glyph.cluster = infos[g].cluster;
-            glyph.advance = (positions[g].x_advance + 32) >> 6;
-            if (bold && glyph.advance > 0) glyph.advance += 1;
-            glyph.xOffset = positions[g].x_offset / 64.0;
-            glyph.yOffset = -positions[g].y_offset / 64.0;
-            glyph.rightToLeft = rtl;
-            shaped.glyphs.push_back(glyph);
+        const bool rtl = (run.level & 1) != 0;
+        const size_t first = shaped.glyphs.size();
+        ShapeRunInto(buffer, *run.font, text, run.start, run.end, uint32_t(run.script), rtl,
+                     options, &shaped.glyphs);
+        for (size_t g = first; g < shaped.glyphs.size(); ++g) {
+            const ShapedGlyph& glyph = shaped.glyphs[g];
             if (glyph.cluster < shaped.unitAdvances.size())
                 shaped.unitAdvances[glyph.cluster] += glyph.advance;
             shaped.width += glyph.advance;

@@ -40,4 +40,25 @@ struct ShapedText {
 
 ShapedText ShapeText(const CFont& font, std::u16string_view text, const ShapeOptions& options);
 
+// A stretch of text in one bidirectional level and one script (an ISO 15924 tag as HarfBuzz
+// spells it; common and inherited characters join the script around them).
+struct TextItem {
+    size_t start = 0;  // UTF-16 units
+    size_t end = 0;
+    uint8_t level = 0;
+    uint32_t scriptTag = 0;
+};
+
+// Items in logical order.
+std::vector<TextItem> ItemizeText(std::u16string_view text, bool rightToLeft);
+// The units [start, end) of `text` in one face, one script and one direction, the rest of the
+// text as context: glyphs in visual order, clusters as unit indexes into `text`, no fallback.
+std::vector<ShapedGlyph> ShapeRun(CSizedFont& face, std::u16string_view text, size_t start,
+                                  size_t end, uint32_t scriptTag, bool rightToLeft,
+                                  const ShapeOptions& options);
+// The script tag of one code point (Zyyy common, Zinh inherited, Zzzz unknown).
+uint32_t ScriptTagOf(char32_t codePoint);
+// Scripts written without contextual shaping: a face lacking a glyph shows its default glyph.
+bool bSimpleScriptTag(uint32_t tag);
+
 }  // namespace qx::fonts

@@ -45,6 +45,20 @@ void CopyName(std::u16string_view name, WCHAR* out, size_t capacity) {
 
 }  // namespace
 
+namespace {
+
+// Under the GDI lock.
+QxFontCreationWatcher gFontWatcher = nullptr;
+void* gFontWatcherContext = nullptr;
+
+}  // namespace
+
+void QxWatchFontCreation(QxFontCreationWatcher watcher, void* context) {
+    std::lock_guard<std::recursive_mutex> guard(qx::gdi::GdiLock());
+    gFontWatcher = watcher;
+    gFontWatcherContext = context;
+}
+
 HFONT WINAPI CreateFontIndirectW(const LOGFONTW* logFont) {
     if (logFont == nullptr) {
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -55,6 +69,7 @@ HFONT WINAPI CreateFontIndirectW(const LOGFONTW* logFont) {
     // A face name that fills the field is cut, as GDI keeps at most 31 characters.
     font->logFont.lfFaceName[LF_FACESIZE - 1] = u'\0';
     std::lock_guard<std::recursive_mutex> guard(qx::gdi::GdiLock());
+    if (gFontWatcher != nullptr) gFontWatcher(&font->logFont, gFontWatcherContext);
     return static_cast<HFONT>(qx::gdi::AddObject(std::move(font)));
 }
 

@@ -206,6 +206,10 @@ typedef GCP_RESULTSW* LPGCP_RESULTSW;
 
 // ---- Fonts ----
 QX_PLATFORM_API HFONT WINAPI CreateFontIndirectW(const LOGFONTW* logFont);
+// Test hook: from now on every logical font CreateFontIndirectW makes is also handed to
+// `watcher` with `context` (null: none). Fonts are still made as before.
+typedef void (*QxFontCreationWatcher)(const LOGFONTW* logFont, void* context);
+QX_PLATFORM_API void QxWatchFontCreation(QxFontCreationWatcher watcher, void* context);
 QX_PLATFORM_API HFONT WINAPI CreateFontW(int height, int width, int escapement, int orientation,
                                          int weight, DWORD italic, DWORD underline, DWORD strikeOut,
                                          DWORD charSet, DWORD outPrecision, DWORD clipPrecision,

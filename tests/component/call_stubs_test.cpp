@@ -26,7 +26,7 @@
 #include "image/library/image_library.h"
 #include "module/image_library_exports.h"
 #include "module/module_load.h"
-#include "svg/global_colour_substitution.h"
+#include "svg/svg_colour_substitution.h"
 #include "vm/colour_packing.h"
 #include "vm/couleur_type.h"
 #include "vm/protocol/redirect_record.h"
@@ -585,15 +585,14 @@ TEST_F(CallStubsTest, SvgColourSubstitutionMapsAndForgets) {
     Arguments map;
     map.Couleur(&red).Couleur(&blue);
     Call(54, 0, map);
-    uint32_t substitute = 0;
-    ASSERT_TRUE(bFindSvgColorSubstitution(0x0000FF, &substitute));
-    EXPECT_EQ(substitute, 0xFF0000u);
-    EXPECT_FALSE(bFindSvgColorSubstitution(0x00FF00, &substitute));
+    EXPECT_EQ(nSubstituteSvgColour(0x0000FF, true, nullptr), 0xFF0000u);
+    EXPECT_EQ(nSubstituteSvgColour(0x0000FF, false, nullptr), 0x0000FFu) << "global colours off";
+    EXPECT_EQ(nSubstituteSvgColour(0x00FF00, true, nullptr), 0x00FF00u);
 
     Arguments forget;
     forget.Couleur(&red);
     Call(54, 1, forget);
-    EXPECT_FALSE(bFindSvgColorSubstitution(0x0000FF, &substitute));
+    EXPECT_EQ(nSubstituteSvgColour(0x0000FF, true, nullptr), 0x0000FFu);
     EXPECT_FALSE(Error().bIsError());
 }
 

@@ -160,13 +160,24 @@ TEST(GdiPlusContext, FallbackRuleByPenAndSurface) {
     EXPECT_NEAR(GetGValue(blended), 127, 2);
 }
 
-TEST(GdiPlusContext, BitmapsHaveNoDeviceSizeAndTheExtensionsListSvg) {
+TEST(GdiPlusContext, BitmapsHaveNoDeviceSizeAndTheListsEndWithSvg) {
     ContextRef context = ArgbContext(4, 4);
     EXPECT_EQ(context->dGetPixelsPerMillimetre(true), 0.0);
     EXPECT_EQ(context->dGetPixelsPerMillimetre(false), 0.0);
     CXString extensions;
     context->GetImageExtensionList(&extensions);
-    EXPECT_EQ(std::u16string(extensions.pGetText()).find(u".svg\t") != std::u16string::npos, true);
+    const std::u16string extensionText(extensions.pGetText());
+    ASSERT_GE(extensionText.size(), 5u);
+    EXPECT_EQ(extensionText.substr(extensionText.size() - 5), u".svg\t");
+    CXString formats;
+    context->GetImageFormatList(&formats);
+    const std::u16string formatText(formats.pGetText());
+    // The last line, after CR LF, is the SVG format's in the current language.
+    const size_t lastLine = formatText.rfind(u"\r\n");
+    ASSERT_NE(lastLine, std::u16string::npos);
+    const std::u16string svg = formatText.substr(lastLine + 2);
+    EXPECT_TRUE(svg.size() > 7 && svg.substr(svg.size() - 7) == u"(*.svg)");
+    EXPECT_EQ(svg.find(u'\n'), std::u16string::npos);
 }
 
 TEST(GdiPlusContext, SessionRuleLeavesAlphaToGdiForServicesOnOlderSystems) {
@@ -262,6 +273,18 @@ TEST(GdiPlusContext, RoundRectanglesWithLargeCorners) {
     }
 }
 
+// A red square at (0, 0) drawn by GDI (opaque) and a half-transparent blue one at (10, 0)
+// drawn by GDI+, each 2 x 2.
+void DrawOpaqueAndHalfSquares(IDrawContext* context) {
+    const CDrawBrush opaque = SolidBrush(kRed);
+    CDrawBrush half = SolidBrush(kBlue);
+    half.nAlpha = 128;
+    const CIntRect left(0, 0, 2, 2);
+    const CIntRect right(10, 0, 2, 2);
+    context->DrawRectFilled(&opaque, nullptr, &left);
+    context->DrawRectFilled(&half, nullptr, &right);
+}
+
 TEST(GdiPlusContext, TransformsReadBackAndStatesNestOnBothBackEnds) {
     DcContext dc;
     IDrawContext* context = dc.context.get();
@@ -301,17 +324,52 @@ TEST(GdiPlusContext, TransformsReadBackAndStatesNestOnBothBackEnds) {
     EXPECT_EQ(out.At(0, 2), 0);
 
     // GDI (opaque) and GDI+ (alpha) now both draw untransformed.
-    const CDrawBrush opaque = SolidBrush(kRed);
-    CDrawBrush half = SolidBrush(kBlue);
-    half.nAlpha = 128;
-    const CIntRect left(0, 0, 2, 2);
-    const CIntRect right(10, 0, 2, 2);
-    context->DrawRectFilled(&opaque, nullptr, &left);
-    context->DrawRectFilled(&half, nullptr, &right);
+    DrawOpaqueAndHalfSquares(context);
     EXPECT_EQ(dc.canvas.Pixel(1, 1), kRed);
     EXPECT_EQ(dc.canvas.Pixel(6, 1), kWhite);
     EXPECT_NE(dc.canvas.Pixel(11, 1), kWhite);
     EXPECT_EQ(dc.canvas.Pixel(21, 1), kWhite);
+}
+
+TEST(GdiPlusContext, SingularOrUnboundedTransformsAreRefusedOnBothBackEnds) {
+    CMatrix refused[4];
+    refused[0].SetScaling(0, 0);
+    refused[1].SetScaling(1e300, 1e300);  // beyond the float range of both back-ends
+    refused[2].SetScaling(std::nan(""), 1);
+    refused[3].SetTranslation(2, 2);
+    refused[3].At(0, 1) = 1;  // rows (1 1 2) and (1 1 2): singular
+    refused[3].At(1, 0) = 1;
+    // The same drawing with and without the refused transforms between a translation and
+    // the drawing, on GDI (opaque) and GDI+ (alpha).
+    DcContext plain;
+    DcContext guarded;
+    for (DcContext* dc : {&plain, &guarded}) {
+        IDrawContext* context = dc->context.get();
+        CMatrix translation;
+        translation.SetTranslation(5, 0);
+        context->ConcatTransform(&translation);
+        if (dc == &guarded) {
+            for (const CMatrix& matrix : refused)
+                context->ConcatTransform(&matrix);
+            ASSERT_NE(dc->pGdiPlus()->pGetGraphics(), nullptr);
+            EXPECT_EQ(dc->pGdiPlus()->pGetGraphics()->nLastStatus, Ok) << "no failed call left";
+            CMatrix out;
+            ASSERT_TRUE(context->bGetTransform(&out));
+            EXPECT_EQ(out.At(0, 0), 1);
+            EXPECT_EQ(out.At(0, 1), 0);
+            EXPECT_EQ(out.At(0, 2), 5);
+        }
+        DrawOpaqueAndHalfSquares(context);
+    }
+    EXPECT_EQ(guarded.canvas.Pixel(6, 1), kRed);
+    EXPECT_EQ(guarded.canvas.Pixel(1, 1), kWhite);
+    int drawn = 0;
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 40; ++x) {
+            ASSERT_EQ(guarded.canvas.Pixel(x, y), plain.canvas.Pixel(x, y)) << x << ", " << y;
+            drawn += plain.canvas.Pixel(x, y) != kWhite;
+        }
+    EXPECT_EQ(drawn, 8) << "both rectangles drawn";
 }
 
 TEST(GdiPlusContext, ViewOriginPlacesBothBackEndsAlike) {

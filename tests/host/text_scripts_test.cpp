@@ -38,6 +38,22 @@ TEST(TextScripts, XorTextTwiceOnAWindowRestoresIt) {
     EXPECT_EQ(result.out, "65535 16777215\n");
 }
 
+TEST(TextScripts, LetterSpacedRunsSpreadTheirLetters) {
+    const RunResult result = RunScript(
+        "d = new Image\nd.width = 100\nd.height = 60\nbegin_drawing(d, 0x20)\n"
+        "rectangle(0, 0, 100, 60, 0xFFFFFF, 0xFFFFFF)\n"
+        "font(d, font_value(\"Liberation Sans\", 20, 8, 0, 0, 2, 1, 10))\n"
+        "text(d, 2, 40, \"IIII\")\n"
+        "print(pixel_colour(d, 59, 30), pixel_colour(d, 29, 30))\n"
+        "rectangle(0, 0, 100, 60, 0xFFFFFF, 0xFFFFFF)\n"
+        "font(d, font_value(\"Liberation Sans\", 20, 8, 0, 0))\n"
+        "text(d, 2, 40, \"IIII\")\n"
+        "print(pixel_colour(d, 59, 30), pixel_colour(d, 29, 30))\n");
+    ASSERT_EQ(result.status, 0) << result.err;
+    // Stems 8 pixels apart, 10 more with the spacing: the fourth stands at 58-61, not 28-31.
+    EXPECT_EQ(result.out, "0 16777215\n16777215 0\n");
+}
+
 TEST(TextScripts, FontValueArguments) {
     struct Case {
         const char* call;
@@ -45,10 +61,16 @@ TEST(TextScripts, FontValueArguments) {
     };
     const Case cases[] = {
         {"font_value(\"Arial\")",
-         "font_value takes (face, size [, style [, angle [, colour [, unit]]]])"},
+         "font_value takes (face, size [, style [, angle [, colour [, "
+         "unit [, scale [, letter spacing]]]]]])"},
         {"font_value(12, 12)", "font_value: the face must be a text"},
         {"font_value(\"Arial\", 12, 0x100)", "font_value: the style is out of range"},
         {"font_value(\"Arial\", 12, 0, 0, 0, 3)", "font_value: the unit is out of range"},
+        {"font_value(\"Arial\", 12, 0, 0, 0, 2, 0)", "font_value: the scale is out of range"},
+        {"font_value(\"Arial\", 12, 0, 0, 0, 2, \"big\")",
+         "font_value: the scale must be a number, not a text"},
+        {"font_value(\"Arial\", 12, 0, 0, 0, 2, 1, 5000)",
+         "font_value: the letter spacing is out of range"},
     };
     for (const Case& c : cases) {
         const RunResult result = RunScript(std::string("f = ") + c.call + "\n");

@@ -48,11 +48,12 @@ TEST(UnicodeRenderer, ReordersOneRightToLeftItemWithinTheGivenLength) {
 TEST(UnicodeComponents, AreRegisteredByName) {
     qxhost::Services services;
     qxhost::RegisterUnicodeComponents(services);
+    // The services keep one of each (the module never releases them) and free it with them.
     for (const WCHAR* name : {kUnicodeManagerName, kUnicodeRendererName}) {
         IComposanteProxy* proxy = services.pQueryComposanteProxy(76, 59, name, nullptr);
         ASSERT_NE(proxy, nullptr);
         EXPECT_EQ(proxy->nGetComposante(), kUnicodeComposante);
-        proxy->Release();
+        EXPECT_EQ(services.pQueryComposanteProxy(76, 59, name, nullptr), proxy);
     }
 }
 
