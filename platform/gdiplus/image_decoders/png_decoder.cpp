@@ -63,9 +63,7 @@ GpStatus Run(ByteSpan data, Header& hdr, FrameData& frame, PixelFormat& format,
         hdr.trns = png_get_valid(png, info, PNG_INFO_tRNS) != 0;
         png_get_pHYs(png, info, &hdr.ppmX, &hdr.ppmY, &hdr.unit);
         if (hdr.depth == 16) png_set_strip_16(png);
-        bool indexedOut = false;
         if (hdr.colour == PNG_COLOR_TYPE_PALETTE) {
-            indexedOut = true;
             format = hdr.depth == 1   ? PixelFormat1bppIndexed
                      : hdr.depth == 4 ? PixelFormat4bppIndexed
                                       : PixelFormat8bppIndexed;
@@ -84,7 +82,6 @@ GpStatus Run(ByteSpan data, Header& hdr, FrameData& frame, PixelFormat& format,
                     MakeArgb(a, entries[i].red, entries[i].green, entries[i].blue);
             }
         } else if (hdr.colour == PNG_COLOR_TYPE_GRAY && !hdr.trns) {
-            indexedOut = true;
             format = PixelFormat8bppIndexed;
             if (hdr.depth < 8) png_set_expand_gray_1_2_4_to_8(png);
             palette = GreyPalette(8);
@@ -98,7 +95,6 @@ GpStatus Run(ByteSpan data, Header& hdr, FrameData& frame, PixelFormat& format,
             const bool alpha = hdr.trns || (hdr.colour & PNG_COLOR_MASK_ALPHA) != 0;
             format = alpha ? PixelFormat32bppARGB : PixelFormat24bppRGB;
         }
-        (void)indexedOut;
         png_set_interlace_handling(png);
         png_read_update_info(png, info);
         const GpStatus s = AllocateFrame(hdr.width, hdr.height, format, frame);
