@@ -10,6 +10,7 @@
 #include "draw/colour_brush.h"
 #include "draw/gdi/context_dc.h"
 #include "draw/gdi/gdi_brush.h"
+#include "draw/gdi/gdi_device_units.h"
 #include "draw/gdi/gdi_draw_context.h"
 #include "draw/gdi/gdi_pen.h"
 #include "draw/gdi/gdi_selection.h"
@@ -234,6 +235,21 @@ bool bWiderAndHigherThan(const RECT& box, int32_t size) {
     return box.right - box.left > size && box.bottom - box.top > size;
 }
 
+// The logical box that covers a device box under the device context's mapping.
+RECT LogicalBoxOf(HDC dc, const RECT& device) {
+    POINT corners[4] = {{device.left, device.top},
+                        {device.right, device.top},
+                        {device.left, device.bottom},
+                        {device.right, device.bottom}};
+    if (!DPtoLP(dc, corners, 4)) return device;
+    RECT box{corners[0].x, corners[0].y, corners[0].x, corners[0].y};
+    for (const POINT& p : corners) {
+        box = RECT{std::min(box.left, p.x), std::min(box.top, p.y), std::max(box.right, p.x),
+                   std::max(box.bottom, p.y)};
+    }
+    return box;
+}
+
 // The region of the path recorded by `record`, or null.
 template <typename Record>
 HRGN hRecordedRegion(HDC dc, Record record) {
@@ -248,7 +264,7 @@ void FillRegionSolid(HDC dc, HRGN region, const CDrawBrush* brush) {
     if (brush != nullptr) {
         HBRUSH gdiBrush = hCreateGdiBrush(brush, dc);
         if (gdiBrush != nullptr) {
-            FillRgn(dc, region, gdiBrush);
+            FillDeviceRegion(dc, region, gdiBrush, false);
             DeleteObject(gdiBrush);
         }
     }
@@ -398,8 +414,10 @@ void CDrawContextGdi::FillRegionWithPaint(HDC dc, const CPathPaint* paint, const
     RECT spread = bounds;
     if (HRGN clip = CreateRectRgn(0, 0, 0, 0)) {
         if (GetClipRgn(dc, clip) == 1) {
-            RECT clipBox{};
-            GetRgnBox(clip, &clipBox);
+            RECT deviceBox{};
+            GetRgnBox(clip, &deviceBox);
+            // The clip is in device pixels, the bounds and the gradient in logical units.
+            const RECT clipBox = LogicalBoxOf(dc, deviceBox);
             spread = RECT{std::max(spread.left, clipBox.left), std::max(spread.top, clipBox.top),
                           std::min(spread.right, clipBox.right),
                           std::min(spread.bottom, clipBox.bottom)};

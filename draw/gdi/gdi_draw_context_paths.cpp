@@ -5,6 +5,7 @@
 #include "draw/colour_brush.h"
 #include "draw/gdi/context_dc.h"
 #include "draw/gdi/gdi_coordinates.h"
+#include "draw/gdi/gdi_device_units.h"
 #include "draw/gdi/gdi_draw_context.h"
 #include "draw/gdi/gdi_pen.h"
 #include "draw/gdi/gdi_selection.h"
@@ -225,7 +226,8 @@ void CDrawContextGdi::DrawPathFilled(const CPathPaint* paint, const CDrawPath* p
     }
     HBRUSH brush = hCreateColourBrush(&colour);
     if (brush != nullptr) {
-        FillRgn(dc.hGet(), region, brush);
+        // The region was made with the transform reset: the fill takes the transform.
+        FillDeviceRegion(dc.hGet(), region, brush, true);
         DeleteObject(brush);
     }
     DeleteObject(region);

@@ -175,11 +175,13 @@ void CDrawContextGdiPlus::SetReferenceSurface(IDrawSurface* surface) {
 void CDrawContextGdiPlus::ConcatTransform(const CMatrix* matrix) {
     // A singular or non-finite matrix would leave nothing drawable after it.
     if (matrix == nullptr || !matrix->bIsInvertibleAffine()) return;
+    // The graphics takes the device context's mapping when it is made: made after the
+    // fall-back's transform, it would apply that transform as well as its own.
+    CGraphicsHolder* holder = pGetGraphics();
     if (!bIsBitmapTarget()) {
         pGetFallback()->ConcatTransform(matrix);
         CaptureDcMapping();
     }
-    CGraphicsHolder* holder = pGetGraphics();
     if (holder == nullptr) return;
     CGdipMatrixHandle m(*matrix);
     if (m.hGet()) {

@@ -204,7 +204,7 @@ std::vector<STCase> Cases() {
                          const POINT back{0, 0};
                          c->SetViewOrigin(&back);
                      },
-                     0xfea6ccccc72907c3u});
+                     0xf5935ad3eb122d09u});
     return cases;
 }
 
@@ -221,5 +221,32 @@ TEST(BorderPiecesPixels, EveryPieceLeavesThePixelsOfTheWholeRingFill) {
         EXPECT_EQ(hash, c.reference) << c.name;
         // Something was drawn: a white canvas would also hash the same every time.
         EXPECT_TRUE(drawn) << c.name;
+    }
+}
+
+// A border drawn after the view origin moves lands, corner blends and dashes included, where
+// the same border drawn at the moved place does.
+TEST(BorderPiecesPixels, ABorderMovesWholeWithTheViewOrigin) {
+    const ColourValue kRoundColours[4] = {kRedValue, kBlueValue, kGreenValue, kBlueValue};
+    auto rounded = MakeBorder({3, 2, 3, 2}, kRoundColours, kDashedAcross, 1, 11, 9);
+    const int32_t dashedTop[4] = {border_styles::kDashed, border_styles::kSolid,
+                                  border_styles::kSolid, border_styles::kSolid};
+    auto square = MakeBorder({6, 6, 6, 6}, kFourColours, dashedTop, 0, 0, 0);
+    for (IRoundBorder* border : {rounded.pGet(), square.pGet()}) {
+        GdiCanvas moved(120, 90, 1);
+        GdiCanvas placed(120, 90, 1);
+        const POINT origin{-20, -15};
+        moved.context->SetViewOrigin(&origin);
+        DrawOne(moved.context, border, {2, 2, 90, 60});
+        DrawOne(placed.context, border, {22, 17, 90, 60});
+        int32_t differ = 0, drawn = 0;
+        for (int32_t y = 0; y < 90; ++y) {
+            for (int32_t x = 0; x < 120; ++x) {
+                differ += moved.Pixel(x, y) != placed.Pixel(x, y);
+                drawn += placed.Pixel(x, y) != kWhite;
+            }
+        }
+        EXPECT_EQ(differ, 0);
+        EXPECT_GT(drawn, 200);
     }
 }

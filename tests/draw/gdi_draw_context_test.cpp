@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <utility>
 
 #include "draw/gdi/surface_dc.h"
 #include "draw/model/colour_resolution.h"
@@ -318,6 +319,47 @@ TEST(GdiDrawContextPaths, AFilledPathAgainFollowsTheDeviceContextAndItsNumbers) 
     canvas.context->DrawPathFilled(&greenPaint, &path);
     EXPECT_EQ(canvas.nCount(0, 0, 40, 40, kBlue), 0);
     EXPECT_EQ(canvas.nCount(30, 2, 4, 4, RGB(0, 160, 0)), 16);
+}
+
+TEST(GdiDrawContextPaths, FilledRegionsMoveWithTheViewOriginLikeOtherShapes) {
+    const CDrawBrush brush = SolidBrush(kRed);
+    const ColourValue red{kRed};
+    const CPathPaint paint(&red, 255);
+    const CDblRect square{2, 2, 6, 4};
+    CDrawPath path;
+    path.AddRectangle(&square);
+    const POINT start{2, 2}, end{2, 10};
+    const POINT corner[] = {{9, 6}};
+    const POINT left[] = {{2, 12}, {4, 14}, {6, 14}, {8, 12}};
+    const POINT right[] = {{2, 12}, {4, 18}, {6, 18}, {8, 12}};
+    const POINT polygon[] = {{2, 2}, {9, 5}, {3, 9}};
+    const std::pair<const char*, std::function<void(IDrawContext*)>> fills[] = {
+        {"polygon", [&](IDrawContext* c) { c->DrawPolygonFilled(&brush, nullptr, polygon, 3); }},
+        {"path", [&](IDrawContext* c) { c->DrawPathFilled(&paint, &path); }},
+        {"bezier area",
+         [&](IDrawContext* c) { c->FillBezierArea(&brush, &start, &end, corner, 1, nullptr); }},
+        {"between beziers",
+         [&](IDrawContext* c) { c->FillBetweenBeziers(&brush, left, right, 4, nullptr); }},
+    };
+    // The origin shown at the top-left corner moves to (-5, -5): content moves by (+5, +5).
+    for (const auto& [name, fill] : fills) {
+        SCOPED_TRACE(name);
+        GdiCanvas plain(kSize, kSize);
+        GdiCanvas moved(kSize, kSize);
+        fill(plain.context);
+        const POINT origin{-5, -5};
+        moved.context->SetViewOrigin(&origin);
+        fill(moved.context);
+        const int32_t drawn = plain.nCount(0, 0, kSize, kSize, kRed);
+        EXPECT_GT(drawn, 10);
+        EXPECT_EQ(moved.nCount(0, 0, kSize, kSize, kRed), drawn);
+        int32_t misplaced = 0;
+        for (int y = 0; y + 5 < kSize; ++y) {
+            for (int x = 0; x + 5 < kSize; ++x)
+                misplaced += moved.Pixel(x + 5, y + 5) != plain.Pixel(x, y);
+        }
+        EXPECT_EQ(misplaced, 0);
+    }
 }
 
 TEST(GdiDrawContextPaths, GradientPaintsFillWithTheirFirstStop) {

@@ -374,6 +374,32 @@ TEST(GdiPlusContext, SingularOrUnboundedTransformsAreRefusedOnBothBackEnds) {
     EXPECT_EQ(drawn, 8) << "both rectangles drawn";
 }
 
+TEST(GdiPlusContext, TranslationMovesBothBackEndsAlike) {
+    // Whether the graphics exists before the first transform or is made by it.
+    for (const bool drawnBefore : {false, true}) {
+        SCOPED_TRACE(drawnBefore ? "graphics made before" : "graphics made by the transform");
+        DcContext dc;
+        IDrawContext* context = dc.context.get();
+        if (drawnBefore) {
+            CDrawBrush clear = SolidBrush(kWhite);
+            clear.nAlpha = 1;
+            const CIntRect somewhere(30, 30, 1, 1);
+            context->DrawRectFilled(&clear, nullptr, &somewhere);
+        }
+        CMatrix translation;
+        translation.SetTranslation(5, 0);
+        context->ConcatTransform(&translation);
+        DrawOpaqueAndHalfSquares(context);
+        EXPECT_EQ(dc.canvas.Pixel(5, 1), kRed);
+        EXPECT_EQ(dc.canvas.Pixel(4, 1), kWhite);
+        EXPECT_NE(dc.canvas.Pixel(15, 1), kWhite);
+        EXPECT_NE(dc.canvas.Pixel(16, 1), kWhite);
+        EXPECT_EQ(dc.canvas.Pixel(14, 1), kWhite);
+        EXPECT_EQ(dc.canvas.Pixel(17, 1), kWhite);
+        EXPECT_EQ(dc.canvas.Pixel(20, 1), kWhite);
+    }
+}
+
 TEST(GdiPlusContext, ViewOriginPlacesBothBackEndsAlike) {
     DcContext dc;
     const POINT origin{5, 3};
