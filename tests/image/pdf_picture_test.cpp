@@ -22,6 +22,7 @@
 #include "module/module_singletons.h"
 #include "picture_test_support.h"
 #include "platform/win32/files.h"
+#include "vm/protocol/pdf_component.h"
 
 namespace {
 
@@ -213,6 +214,41 @@ TEST_F(PdfPictureTest, WithoutTheComponentTheOtherTypesAreTried) {
     ASSERT_TRUE(proxy->bLoadFromFile(pdf.c_str(), 0, nullptr));
     EXPECT_EQ(std::u16string(proxy->pGetFormatName()), u"BMP");
     EXPECT_EQ(PixelOf(proxy.get(), 0, 0), (std::vector<uint8_t>{9, 8, 7}));
+}
+
+// A component that records its search states and makes no pictures.
+class RecordingPdfUtils final : public IPdfUtils {
+public:
+    int32_t nGetProtocol() override { return 1; }
+    int32_t nGetVersion() override { return 1; }
+    int32_t nGetComposante() override { return kPdfUtilsKind; }
+    void Release() override { released = true; }
+    void SetSearchState(int32_t state) override { states.push_back(state); }
+    IPdfPicture* pNewPdfPicture(int32_t reserved) override {
+        asked.push_back(reserved);
+        return nullptr;
+    }
+
+    std::vector<int32_t> states;
+    std::vector<int32_t> asked;
+    bool released = false;
+};
+
+TEST_F(PdfPictureTest, EverySearchIsBracketedByTheComponentsSearchState) {
+    RecordingPdfUtils utils;
+    services.RegisterObject(kPdfUtilsName, [&](const qxhost::ServiceCall&) -> void* {
+        return static_cast<IComposanteProxy*>(&utils);
+    });
+    PicturePtr proxy = NewProxy();
+    const std::u16string pdf = (dir / "doc.pdf").u16string();
+    // No picture from the component: the search goes on through every other type and fails.
+    EXPECT_FALSE(proxy->bLoadFromFile(pdf.c_str(), 0, nullptr));
+    const STMemoryBytes none{"x", 1};
+    EXPECT_FALSE(proxy->bLoadFromMemory(&none, 0, nullptr));
+    EXPECT_EQ(utils.states, (std::vector<int32_t>{0, 1, 0, 1}));
+    EXPECT_EQ(utils.asked, (std::vector<int32_t>{0, 0}));
+    ReleaseModuleSingletons();
+    EXPECT_TRUE(utils.released);
 }
 
 TEST_F(PdfPictureTest, SvgExtensionsPickTheSvgPictureOrTheWholeOrder) {
