@@ -195,10 +195,4 @@ IPdfUtils* NewPdfUtils() {
     return new PdfUtils();
 }
 
-void RegisterPdfComponent(Services& services) {
-    services.RegisterObject(kPdfUtilsName, [](const ServiceCall&) -> void* {
-        return static_cast<IComposanteProxy*>(NewPdfUtils());
-    });
-}
-
 }  // namespace qxhost
