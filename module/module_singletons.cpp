@@ -2,9 +2,11 @@
 
 #include "foundation/module_def.h"
 #include "foundation/vm_links.h"
+#include "image/pictures/picture_proxy.h"
 #include "svg/svg_colour_substitution.h"
 #include "svg/svg_keyword_tables.h"
 #include "vm/module_lock.h"
+#include "vm/protocol/pdf_component.h"
 #include "vm/protocol/vm_services.h"
 
 namespace {
@@ -50,6 +52,19 @@ IComposanteProxy* pGetFactoryPIC() {
 IComposanteProxy* pGetPDFUtils() {
     return pGetComposanteObject(gpPDFUtils, kPDFUtilsRequest);
 }
+
+namespace {
+
+// The component object answers the PDF protocol behind its proxy protocol.
+IPdfUtils* pHeldPdfUtils() {
+    return static_cast<IPdfUtils*>(pGetPDFUtils());
+}
+
+}  // namespace
+
+// Named for the linker (qx_module's link options keep this unit wherever the layer is linked).
+extern "C" const bool gbPdfUtilsSourceRegistered;
+extern "C" const bool gbPdfUtilsSourceRegistered = (RegisterPdfUtilsSource(&pHeldPdfUtils), true);
 
 void ReleaseModuleSingletons() {
     CModuleLock lock;

@@ -1,11 +1,9 @@
 #include "host/components/xml_manager.h"
 
 #include <atomic>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
+#include "host/components/regular_file.h"
 #include "host/components/xml_document.h"
 #include "host/vm/vm_value_record.h"
 #include "platform/fonts/text_utf.h"
@@ -32,14 +30,8 @@ public:
         // Read here rather than through libxml2's loader, which reports a missing file on
         // standard error whatever the options say.
         const std::string path = qx::fonts::Utf16ToUtf8(reading.text);
-        // Only regular files: a FIFO or a device would block or never end.
-        std::error_code failed;
-        if (!std::filesystem::is_regular_file(path, failed)) return nullptr;
-        std::ifstream file(path, std::ios::binary);
-        if (!file) return nullptr;
-        const std::string bytes((std::istreambuf_iterator<char>(file)),
-                                std::istreambuf_iterator<char>());
-        if (file.bad()) return nullptr;
+        std::string bytes;
+        if (!bReadRegularFile(path, &bytes)) return nullptr;
         return pParseXmlDocument(bytes.data(), bytes.size(), path.c_str());
     }
     IXmlDocument* pParseMemory(const void* bytes, size_t count, int32_t, CXError*) override {

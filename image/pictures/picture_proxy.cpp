@@ -15,7 +15,9 @@
 #include "foundation/xstring.h"
 #include "image/pictures/dib_pixels.h"
 #include "image/pictures/library_picture.h"
+#include "image/pictures/pdf_picture.h"
 #include "image/pictures/pixel_lock_base.h"
+#include "vm/protocol/pdf_component.h"
 
 namespace {
 
@@ -99,11 +101,37 @@ void CPictureProxy::MakeOwnCopy() {
 
 namespace {
 std::atomic<SvgPictureMaker> gSvgPictureMaker{nullptr};
+std::atomic<PdfUtilsSource> gPdfUtilsSource{nullptr};
+
+IPdfUtils* pPdfUtils() {
+    const PdfUtilsSource source = gPdfUtilsSource.load();
+    return source != nullptr ? source() : nullptr;
+}
 }  // namespace
 
 void RegisterSvgPictureMaker(SvgPictureMaker maker) {
     gSvgPictureMaker.store(maker);
 }
+
+void RegisterPdfUtilsSource(PdfUtilsSource source) {
+    gPdfUtilsSource.store(source);
+}
+
+class CPictureProxy::CSearchState {
+public:
+    CSearchState() : m_pUtils(pPdfUtils()) {
+        if (m_pUtils != nullptr) m_pUtils->SetSearchState(0);
+    }
+    ~CSearchState() {
+        if (m_pUtils != nullptr) m_pUtils->SetSearchState(1);
+    }
+    CSearchState(const CSearchState&) = delete;
+    CSearchState& operator=(const CSearchState&) = delete;
+    IPdfUtils* pGetUtils() const { return m_pUtils; }
+
+private:
+    IPdfUtils* m_pUtils;
+};
 
 CPicture* CPictureProxy::pNewDecoderPicture(EDecoder type) {
     CPicture* picture = nullptr;
@@ -118,8 +146,16 @@ CPicture* CPictureProxy::pNewDecoderPicture(EDecoder type) {
         case kDecoderSvg:
             if (SvgPictureMaker maker = gSvgPictureMaker.load()) return maker(pGetOwner());
             break;
+        case kDecoderPdf:
+            if (IPdfUtils* utils = pPdfUtils()) {
+                IPdfPicture* document = utils->pNewPdfPicture(0);
+                if (document == nullptr) break;
+                picture = new (std::nothrow) CPdfPicture(pGetOwner(), document);
+                if (picture == nullptr) document->Release();
+            }
+            break;
         default:
-            // Icon frames, PDF and the runtime's format have no picture here yet.
+            // Icon frames have no picture here yet; the runtime answers no "FactoryPIC".
             break;
     }
     if (picture != nullptr) picture->AddRef();
@@ -127,6 +163,7 @@ CPicture* CPictureProxy::pNewDecoderPicture(EDecoder type) {
 }
 
 bool CPictureProxy::bSearch(EDecoder preferred, const TryLoad& tryLoad, CXError* error) {
+    const CSearchState state;
     EndConversions();
     const auto attempt = [&](EDecoder type) {
         std::unique_ptr<CPicture, PictureRelease> picture(pNewDecoderPicture(type));

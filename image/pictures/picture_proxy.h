@@ -5,9 +5,11 @@
 // of surface. Copies made with pGetBitmap share the inner picture until one of them changes
 // it.
 //
-// Decoders linked in so far: the codec-backed picture (CLibraryPicture) and the SVG picture
-// (registered by the SVG layer). The icon-frame, GDI+, PDF and runtime-format pictures answer
-// none until their layers exist.
+// Decoders linked in so far: the codec-backed picture (CLibraryPicture), the SVG picture
+// (registered by the SVG layer) and the pictures of the runtime's PDF component (its object
+// fetched through the module's source). The runtime answers no "FactoryPIC" factory, so its
+// format makes no picture; the icon-frame and GDI+ pictures answer none until their layers
+// exist.
 #pragma once
 
 #include <cstdint>
@@ -124,6 +126,8 @@ private:
     // 2 loaded, 1 stop searching, 0 try the next decoder.
     using TryLoad = std::function<int32_t(CPicture* picture)>;
 
+    // Tells the PDF component the search begins (0) and, when the guard ends, that it is over.
+    class CSearchState;
     // Empties the proxy, then tries the preferred decoder and the others in order.
     bool bSearch(EDecoder preferred, const TryLoad& tryLoad, CXError* error);
     // A new picture of the decoder type with one reference, or null.
@@ -152,3 +156,9 @@ CPictureProxy::EDecoder nPreferredDecoder(LPCWSTR name);
 // reference, or null. Registered while the process loads that layer.
 using SvgPictureMaker = CPicture* (*)(CImageLibrary* owner);
 void RegisterSvgPictureMaker(SvgPictureMaker maker);
+
+// The runtime's "PDFUtils" object, held by the module for its life (no reference for the
+// caller), or null. The module registers its source; without one there is no PDF picture.
+class IPdfUtils;
+using PdfUtilsSource = IPdfUtils* (*)();
+void RegisterPdfUtilsSource(PdfUtilsSource source);

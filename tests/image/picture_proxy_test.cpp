@@ -186,6 +186,9 @@ TEST(PictureProxy, PreferredDecoderFollowsTheExtension) {
         {u"doc.pdf", CPictureProxy::kDecoderPdf},
         {u"a/b.QxPic", CPictureProxy::kDecoderRuntimeFormat},
         {u"C:\\dir.svg\\file", CPictureProxy::kDecoderNone},
+        {u"C:\\dir.old\\file", CPictureProxy::kDecoderNone},
+        {u"/dir.old/file", CPictureProxy::kDecoderNone},
+        {u"/dir.pdf/doc.PDF", CPictureProxy::kDecoderPdf},
         {u"noextension", CPictureProxy::kDecoderNone},
         {nullptr, CPictureProxy::kDecoderNone},
     };
