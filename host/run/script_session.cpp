@@ -1,5 +1,6 @@
 #include "host/run/script_session.h"
 
+#include "host/components/http_component.h"
 #include "host/components/unicode_components.h"
 #include "host/vm/vm_host.h"
 
@@ -24,6 +25,7 @@ bool ScriptSession::Open(const std::string& modulePath, std::string* error) {
     qxhost::VirtualMachine& vm = qxhost::Vm();
     if (!vm.LoadModule(modulePath, error)) return false;
     qxhost::RegisterUnicodeComponents(vm.ServicesObject());
+    qxhost::RegisterHttpComponent(vm.ServicesObject());
     if (vm.Start(1, 1) != 1) {
         *error = "the module did not start";
         return false;
