@@ -443,7 +443,7 @@ QX_GDIP GdipDrawImageRectRectI(GpGraphics* graphics, GpImage* image, INT dstX, I
                                INT srcHeight, GpUnit srcUnit, const GpImageAttributes* attributes,
                                DrawImageAbort callback, void* callbackData);
 
-// ---- Font families and fonts (families of the font system; no strings yet) ----
+// ---- Font families and fonts (families of the font system) ----
 // A family that is not installed under that name fails with FontFamilyNotFound: GDI+ does not
 // substitute. The collection must be null (the installed fonts).
 QX_GDIP GdipCreateFontFamilyFromName(const WCHAR* name, GpFontCollection* collection,
@@ -470,3 +470,26 @@ QX_GDIP GdipGetFontStyle(GpFont* font, INT* style);
 // A new family object (the caller deletes it).
 QX_GDIP GdipGetFamily(GpFont* font, GpFontFamily** family);
 QX_GDIP GdipDeleteFont(GpFont* font);
+
+// ---- String formats and strings ----
+// The generic typographic format is one shared object: deleting it does nothing.
+QX_GDIP GdipStringFormatGetGenericTypographic(GpStringFormat** format);
+QX_GDIP GdipStringFormatGetGenericDefault(GpStringFormat** format);
+QX_GDIP GdipCreateStringFormat(INT flags, LANGID language, GpStringFormat** format);
+QX_GDIP GdipCloneStringFormat(const GpStringFormat* format, GpStringFormat** clone);
+QX_GDIP GdipDeleteStringFormat(GpStringFormat* format);
+QX_GDIP GdipSetStringFormatAlign(GpStringFormat* format, StringAlignment align);
+QX_GDIP GdipGetStringFormatAlign(GpStringFormat* format, StringAlignment* align);
+QX_GDIP GdipSetStringFormatLineAlign(GpStringFormat* format, StringAlignment align);
+QX_GDIP GdipGetStringFormatLineAlign(GpStringFormat* format, StringAlignment* align);
+QX_GDIP GdipSetStringFormatFlags(GpStringFormat* format, INT flags);
+QX_GDIP GdipGetStringFormatFlags(GpStringFormat* format, INT* flags);
+QX_GDIP GdipSetStringFormatHotkeyPrefix(GpStringFormat* format, INT prefix);
+QX_GDIP GdipGetStringFormatHotkeyPrefix(GpStringFormat* format, INT* prefix);
+// A layout rectangle of zero width (or height) is unbounded that way. Without a format the
+// default one applies (a sixth of an em of padding on either side).
+QX_GDIP GdipMeasureString(GpGraphics* graphics, const WCHAR* text, INT length, const GpFont* font,
+                          const GpRectF* layout, const GpStringFormat* format, GpRectF* bounds,
+                          INT* codepointsFitted, INT* linesFilled);
+QX_GDIP GdipDrawString(GpGraphics* graphics, const WCHAR* text, INT length, const GpFont* font,
+                       const GpRectF* layout, const GpStringFormat* format, const GpBrush* brush);

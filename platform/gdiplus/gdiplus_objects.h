@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -185,6 +186,35 @@ inline ImageAttributesImpl* Impl(GpImageAttributes* a) {
 }
 inline const ImageAttributesImpl* Impl(const GpImageAttributes* a) {
     return static_cast<const ImageAttributesImpl*>(a);
+}
+
+// ---- Fonts and string formats ----
+struct FontImpl : GpFont {
+    std::u16string family;
+    REAL size = 0;
+    INT style = FontStyleRegular;
+    Unit unit = UnitPoint;
+};
+inline const FontImpl* Impl(const GpFont* f) {
+    return static_cast<const FontImpl*>(f);
+}
+inline FontImpl* Impl(GpFont* f) {
+    return static_cast<FontImpl*>(f);
+}
+
+struct StringFormatImpl : GpStringFormat {
+    INT flags = 0;
+    StringAlignment align = StringAlignmentNear;
+    StringAlignment lineAlign = StringAlignmentNear;
+    INT hotkeyPrefix = HotkeyPrefixNone;
+    bool typographic = false;  // no padding around the text
+    bool shared = false;       // a generic format: never freed
+};
+inline StringFormatImpl* Impl(GpStringFormat* f) {
+    return static_cast<StringFormatImpl*>(f);
+}
+inline const StringFormatImpl* Impl(const GpStringFormat* f) {
+    return static_cast<const StringFormatImpl*>(f);
 }
 
 // ---- Graphics ----
