@@ -1,5 +1,6 @@
 #include "host/run/script_session.h"
 
+#include "host/components/http_component.h"
 #include "host/components/pdf_utils.h"
 #include "host/components/unicode_components.h"
 #include "host/components/xml_manager.h"
@@ -28,6 +29,7 @@ bool ScriptSession::Open(const std::string& modulePath, std::string* error) {
     qxhost::RegisterUnicodeComponents(vm.ServicesObject());
     qxhost::RegisterXmlComponent(vm.ServicesObject());
     qxhost::RegisterPdfComponent(vm.ServicesObject());
+    qxhost::RegisterHttpComponent(vm.ServicesObject());
     if (vm.Start(1, 1) != 1) {
         *error = "the module did not start";
         return false;

@@ -1,0 +1,21 @@
+#include "svg/svg_xml_node.h"
+
+#include "vm/protocol/xml_components.h"
+
+const char* CSvgXmlNode::pGetName() const {
+    const char* name = m_pNode->pGetName();
+    return name != nullptr ? name : "";
+}
+
+const char* CSvgXmlNode::pGetAttribute(const char* name) const {
+    return m_pNode->pGetAttribute(name);
+}
+
+void CSvgXmlNode::ForEachChildElement(const std::function<void(const ISvgNode&)>& visit) const {
+    IXmlNode* child = m_pNode->pGetChild(0, kXmlMaskElements);
+    if (child == nullptr) return;
+    do {
+        visit(CSvgXmlNode(child));
+    } while (child->bMoveToNextSibling(kXmlMaskElements, 0));
+    child->Release();
+}
