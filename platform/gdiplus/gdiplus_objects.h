@@ -6,7 +6,9 @@
 #include <utility>
 #include <vector>
 
+#include "platform/com/stream.h"
 #include "platform/gdiplus/affine.h"
+#include "platform/gdiplus/gdiplus_codec_types.h"
 #include "platform/gdiplus/gdiplus_types.h"
 
 namespace qx::gdip {
@@ -51,6 +53,53 @@ struct LockState {
     void* scan0 = nullptr;
 };
 
+// One frame or page of a decoded image, in a format bitmaps keep.
+struct FrameData {
+    int width = 0;
+    int height = 0;
+    PixelFormat format = PixelFormat32bppARGB;
+    INT stride = 0;
+    std::vector<uint8_t> pixels;  // top-down rows of stride bytes
+    std::vector<ARGB> palette;
+    UINT paletteFlags = 0;
+};
+
+// A property item's value, kept in this machine's byte order.
+struct PropertyData {
+    PROPID id = 0;
+    WORD type = 0;
+    std::vector<uint8_t> value;
+};
+
+// A reference on a COM stream, released with its owner.
+class StreamRef {
+public:
+    StreamRef() = default;
+    explicit StreamRef(IStream* stream) : stream_(stream) {
+        if (stream_ != nullptr) stream_->AddRef();
+    }
+    StreamRef(const StreamRef&) = delete;
+    StreamRef& operator=(const StreamRef&) = delete;
+    StreamRef(StreamRef&& other) noexcept : stream_(std::exchange(other.stream_, nullptr)) {}
+    StreamRef& operator=(StreamRef&& other) noexcept {
+        if (this != &other) {
+            Reset();
+            stream_ = std::exchange(other.stream_, nullptr);
+        }
+        return *this;
+    }
+    ~StreamRef() { Reset(); }
+    void Reset() {
+        if (stream_ != nullptr) std::exchange(stream_, nullptr)->Release();
+    }
+    IStream* get() const { return stream_; }
+
+private:
+    IStream* stream_ = nullptr;
+};
+
+struct SaveSession;  // a multi-frame save in progress (image_encoders.h)
+
 struct BitmapImpl : GpBitmap {
     int width = 0;
     int height = 0;
@@ -64,6 +113,16 @@ struct BitmapImpl : GpBitmap {
     REAL dpiY = 96;
     LockState lock;
     int graphicsBusy = 0;  // graphics holding a DC on this bitmap
+    // What a decoder made: the file's format, its frames along one dimension (the active one
+    // is also in storage), its property items and flags.
+    GUID rawFormat = ImageFormatMemoryBMP;
+    GUID frameDimension = FrameDimensionPage;
+    std::vector<FrameData> frames;
+    UINT activeFrame = 0;
+    std::vector<PropertyData> properties;
+    UINT imageFlags = 0;
+    StreamRef source;  // the stream a loaded image came from, held as GDI+ holds it
+    std::shared_ptr<SaveSession> saving;
 
     uint8_t* Row(int y) const { return scan0 + static_cast<ptrdiff_t>(y) * stride; }
 };
@@ -179,6 +238,7 @@ struct ImageAttributesImpl : GpImageAttributes {
     ARGB keyHigh = 0;
     GpWrapMode wrap = WrapModeClamp;
     ARGB wrapColour = 0;
+    std::vector<ColorMap> remap;  // applied before the keys and the matrix
 };
 inline ImageAttributesImpl* Impl(GpImageAttributes* a) {
     return static_cast<ImageAttributesImpl*>(a);

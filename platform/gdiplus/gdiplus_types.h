@@ -332,6 +332,12 @@ struct ColorMatrix {
     REAL m[5][5];
 };
 
+// One entry of a remap table: pixels of exactly oldColor draw as newColor.
+struct ColorMap {
+    ARGB oldColor;
+    ARGB newColor;
+};
+
 typedef BOOL(CALLBACK* DrawImageAbort)(void* data);
 typedef DrawImageAbort GetThumbnailImageAbort;
 

@@ -489,9 +489,16 @@ private:
         return true;
     }
 
-    // Image attributes: colour keys make pixels transparent, then the colour matrix.
+    // Image attributes: the remap table, colour keys make pixels transparent, then the
+    // colour matrix.
     bool Adjust(ARGB* c) const {
         const ImageAttributesImpl& a = *image_->attributes;
+        for (const ColorMap& entry : a.remap) {
+            if (entry.oldColor == *c) {
+                *c = entry.newColor;
+                break;
+            }
+        }
         if (a.hasKeys) {
             const auto in = [](BYTE v, BYTE lo, BYTE hi) { return v >= lo && v <= hi; };
             if (in(RedOf(*c), RedOf(a.keyLow), RedOf(a.keyHigh)) &&
