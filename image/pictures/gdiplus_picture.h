@@ -1,0 +1,59 @@
+// CGdiplusPicture: a picture holding its pixels as one GDI+ image, loaded from files, streams
+// and memory by GDI+'s own decoders. It reads and writes the image's property items (EXIF, GPS)
+// as language values and reports the image's pages, size, depth and format.
+#pragma once
+
+#include <cstdint>
+
+#include "draw/picture.h"
+#include "platform/gdiplus/gdiplus_types.h"
+
+class CGdiplusPicture final : public CPicture {
+public:
+    explicit CGdiplusPicture(CImageLibrary* owner) : CPicture(owner) {}
+    ~CGdiplusPicture() override;
+
+    bool bLoadFromFile(LPCWSTR name, int32_t mode, CXError* error) override;
+    bool bLoadFromStream(CStreamHolder* stream, int32_t kind, CXError* error) override;
+    bool bLoadFromMemory(const STMemoryBytes* bytes, int32_t flag, CXError* error) override;
+    int32_t nGetWidth() override;
+    int32_t nGetHeight() override;
+    bool bIsAnimated() override { return false; }
+    // True without an image; else only for an alpha flag with an alpha pixel format.
+    bool bHasTransparency() override;
+    // The frames of every dimension together; 0 without an image or dimensions.
+    int32_t nGetPageCount() override;
+    int32_t nGetCurrentPage() override { return 0; }
+    bool bSelectPage(int32_t page) override;
+    // The frame player waits for the animation support of the codecs: null.
+    CImageAnimation* pGetAnimation() override { return nullptr; }
+    int32_t nGetSaveKind(int32_t, int32_t) override { return m_pImage != nullptr ? 1 : 2; }
+    LPCWSTR pGetFormatName() override;
+    bool bGetProperty(int32_t number, CVMValue* out) override;
+    // False when GDI+ refuses the item.
+    bool bSetProperty(int32_t number, const CVMValue* value, CXError* error) override;
+    void pGetPropertyList(CXGrowArray* numbers) override;
+    GpImage* pGetGdiplusImage() override;
+    // The physical size in thousandths of a millimetre.
+    bool bGetResolution(int32_t* x, int32_t* y) override;
+    int32_t nGetBitsPerPixel(int32_t flags) override;
+    CPicture* pGetInnermost() override { return this; }
+
+    // Forgets the image and the cached size; every load starts with it.
+    void Reset();
+    // Holds the image (the picture takes it).
+    void SetImage(GpImage* image);
+    Status nGetLastStatus() const { return m_nLastStatus; }
+
+private:
+    Status nKeep(Status status) {
+        if (status != Ok) m_nLastStatus = status;
+        return status;
+    }
+    void ComputeSize();
+
+    GpImage* m_pImage = nullptr;
+    Status m_nLastStatus = Ok;
+    int32_t m_nWidth = -1;
+    int32_t m_nHeight = -1;
+};

@@ -1,0 +1,191 @@
+// GDI+ pictures: loading through GDI+'s decoders, the format names and pages, and property
+// items read and written as language values with their lengths checked.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "draw/gdiplus_runtime.h"
+#include "foundation/grow_array.h"
+#include "foundation/xblob.h"
+#include "foundation/xerror.h"
+#include "foundation/xstring.h"
+#include "gdiplus_test_bytes.h"
+#include "image/pictures/gdiplus_picture.h"
+#include "image/pictures/gdiplus_property_value.h"
+#include "vm/vm_value.h"
+
+namespace {
+
+// A GDI+ picture of a 2 x 2 PNG made by GDI+.
+class GdiplusPictures : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(bStartGdiplusOnce());
+        GpBitmap* bitmap = pBitmap(2, 2, PixelFormat24bppRGB, {~0u, ~0u, ~0u, ~0u});
+        const Bytes png = Encode(bitmap, u"image/png");
+        GdipDisposeImage(bitmap);
+        const STMemoryBytes bytes{png.data(), png.size()};
+        ASSERT_TRUE(m_picture.bLoadFromMemory(&bytes, 0, nullptr));
+    }
+
+    // Sets the raw item on the picture's image.
+    void SetItem(PROPID id, WORD type, std::vector<uint8_t> value) {
+        PropertyItem item{id, ULONG(value.size()), type, value.data()};
+        ASSERT_EQ(GdipSetPropertyItem(m_picture.pGetGdiplusImage(), &item), Ok);
+    }
+
+    std::string Read(int32_t id) {
+        CVMValue value;
+        if (!m_picture.bGetProperty(id, &value)) return "none";
+        switch (value.eGetType()) {
+            case kVMUInt8: {
+                int32_t number = 0;
+                value.nGetInteger(&number);
+                return "u8:" + std::to_string(number);
+            }
+            case kVMReal8: {
+                double number = 0;
+                value.nGetDouble(&number);
+                return "double:" + std::to_string(number);
+            }
+            case kVMBuffer: {
+                CXBlob blob;
+                value.nGetBuffer(blob);
+                return "buffer:" + std::to_string(blob.nGetSize());
+            }
+            default: {
+                CXString text;
+                if (value.nGetUnicodeString(text) != 0) return "other";
+                const std::u16string wide(text.pGetText());
+                std::string narrow;
+                for (char16_t c : wide)
+                    narrow += c == u'\u00B0' ? '@' : char(c);
+                return "text:" + narrow;
+            }
+        }
+    }
+
+    CGdiplusPicture m_picture{nullptr};
+};
+
+std::vector<uint8_t> Rationals(std::initializer_list<uint32_t> words) {
+    std::vector<uint8_t> bytes;
+    for (uint32_t word : words)
+        for (int i = 0; i < 4; ++i)
+            bytes.push_back(uint8_t(word >> (8 * i)));
+    return bytes;
+}
+
+TEST_F(GdiplusPictures, LoadsFromMemoryWithItsFormatAndSize) {
+    EXPECT_EQ(std::u16string(m_picture.pGetFormatName()), u"PNG");
+    EXPECT_EQ(m_picture.nGetWidth(), 2);
+    EXPECT_EQ(m_picture.nGetHeight(), 2);
+    EXPECT_EQ(m_picture.nGetBitsPerPixel(0), 24);
+    EXPECT_FALSE(m_picture.bHasTransparency());
+    EXPECT_EQ(m_picture.nGetPageCount(), 1);
+
+    CGdiplusPicture gif(nullptr);
+    EXPECT_TRUE(gif.bLoadFromFile(u"" QX_FIXTURES_DIR "/gif/pillow_anim.gif", 0, nullptr));
+    EXPECT_EQ(std::u16string(gif.pGetFormatName()), u"GIF");
+    EXPECT_GT(gif.nGetPageCount(), 1);
+    EXPECT_EQ(gif.pGetAnimation(), nullptr);
+
+    CGdiplusPicture empty(nullptr);
+    EXPECT_FALSE(empty.bLoadFromFile(u"/no/such/file.png", 0, nullptr));
+    const uint8_t junk[] = {'n', 'o', 't', ' ', 'a', 'n', ' ', 'i', 'm', 'a', 'g', 'e'};
+    const STMemoryBytes bytes{junk, sizeof junk};
+    EXPECT_FALSE(empty.bLoadFromMemory(&bytes, 0, nullptr));
+    EXPECT_EQ(std::u16string(empty.pGetFormatName()), u"");
+    EXPECT_EQ(empty.nGetWidth(), 0);
+    EXPECT_TRUE(empty.bHasTransparency());
+    EXPECT_EQ(empty.nGetBitsPerPixel(0), 32);
+}
+
+TEST_F(GdiplusPictures, ItemsReadByTypeWithinTheirLength) {
+    SetItem(2, PropertyTagTypeRational, Rationals({48, 1, 51, 1, 295, 10}));
+    SetItem(4, PropertyTagTypeRational, Rationals({2, 1, 0, 0, 1, 1}));  // a zero denominator
+    SetItem(282, PropertyTagTypeRational, Rationals({144, 2}));
+    SetItem(270, PropertyTagTypeASCII, {'a', 'b', 0, 'c', 'd'});
+    SetItem(271, PropertyTagTypeASCII, {'x', 'y', 'z'});  // no terminator
+    SetItem(272, PropertyTagTypeByte, {7});
+    SetItem(273, PropertyTagTypeUndefined, {1, 2, 3});
+    struct Case {
+        int32_t id;
+        const char* value;
+    };
+    for (const Case& c :
+         {Case{2, "text:48@51'29.500000''"}, Case{4, "none"}, Case{282, "double:72.000000"},
+          Case{270, "text:ab"}, Case{271, "text:xyz"}, Case{272, "u8:7"}, Case{273, "buffer:3"},
+          Case{9999, "none"}}) {
+        EXPECT_EQ(Read(c.id), c.value) << c.id;
+    }
+}
+
+TEST_F(GdiplusPictures, BuffersBecomeUndefinedOnlyForUserComments) {
+    CXBlob blob;
+    const uint8_t bytes[] = {'h', 'i', '!'};
+    ASSERT_GE(blob.nAllocate(3, bytes, 3), 0);
+    CVMValue value;
+    value.SetBuffer(blob);
+    ASSERT_TRUE(m_picture.bSetProperty(37510, &value, nullptr));
+    ASSERT_TRUE(m_picture.bSetProperty(700, &value, nullptr));
+    GpImage* image = m_picture.pGetGdiplusImage();
+    for (const auto& [id, type] : {std::pair<PROPID, WORD>{37510, PropertyTagTypeUndefined},
+                                   std::pair<PROPID, WORD>{700, PropertyTagTypeByte}}) {
+        UINT size = 0;
+        ASSERT_EQ(GdipGetPropertyItemSize(image, id, &size), Ok);
+        std::vector<uint64_t> buffer((size + 7) / 8);
+        auto* item = reinterpret_cast<PropertyItem*>(buffer.data());
+        ASSERT_EQ(GdipGetPropertyItem(image, id, size, item), Ok);
+        EXPECT_EQ(item->type, type) << id;
+        EXPECT_EQ(item->length, 3u);
+    }
+    CXGrowArray ids(sizeof(int32_t), 8);
+    m_picture.pGetPropertyList(&ids);
+    EXPECT_GE(ids.nGetCount(), 2);
+}
+
+TEST_F(GdiplusPictures, WritesAnswerWhatGdiplusAnswers) {
+    CVMValue text;
+    text.SetHeapUnicode(u"Camera");
+    EXPECT_TRUE(m_picture.bSetProperty(271, &text, nullptr));
+    EXPECT_EQ(Read(271), "text:Camera");
+    CVMValue real;
+    real.SetDouble(2.5);
+    EXPECT_TRUE(m_picture.bSetProperty(33434, &real, nullptr));
+    EXPECT_EQ(Read(33434), "double:2.500000");
+
+    CVMValue none;  // no item type for it
+    CXError error(kModuleNumber);
+    EXPECT_FALSE(m_picture.bSetProperty(271, &none, &error));
+    EXPECT_EQ(error.nGetErrorNumber(), 250008u);
+
+    CXBlob empty;
+    CVMValue emptyBuffer;
+    emptyBuffer.SetBuffer(empty);  // GDI+ refuses an item without bytes
+    const bool accepted = m_picture.bSetProperty(701, &emptyBuffer, nullptr);
+    EXPECT_EQ(accepted, m_picture.nGetLastStatus() == Ok);
+    CGdiplusPicture unloaded(nullptr);
+    EXPECT_FALSE(unloaded.bSetProperty(271, &text, nullptr));
+}
+
+TEST(GdiplusPropertyValues, ItemsShorterThanTheirTypeAreRefused) {
+    uint8_t bytes[16] = {1, 0, 0, 0, 2, 0, 0, 0, 3};
+    struct Case {
+        WORD type;
+        ULONG length;
+        bool read;
+    };
+    for (const Case& c :
+         {Case{PropertyTagTypeShort, 1, false}, Case{PropertyTagTypeShort, 2, true},
+          Case{PropertyTagTypeLong, 3, false}, Case{PropertyTagTypeSLONG, 3, false},
+          Case{PropertyTagTypeRational, 7, false}, Case{PropertyTagTypeRational, 12, false},
+          Case{PropertyTagTypeSRational, 8, true}, Case{PropertyTagTypeByte, 0, false},
+          Case{PropertyTagTypeASCII, 0, true}, Case{11, 4, false}}) {
+        const PropertyItem item{700, c.length, c.type, bytes};
+        CVMValue value;
+        EXPECT_EQ(bPropertyToValue(item, &value), c.read) << c.type << " " << c.length;
+    }
+}
+
+}  // namespace
