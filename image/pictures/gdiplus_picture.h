@@ -13,6 +13,12 @@ public:
     explicit CGdiplusPicture(CImageLibrary* owner) : CPicture(owner) {}
     ~CGdiplusPicture() override;
 
+    // Through the encoder of the options' format (found by MIME type). GIF above 8 bits and
+    // JPEG through the image library wait for the library's writers: false.
+    bool bSaveToFile(LPCWSTR name, const CImageDrawParams* options, CXError* error) override;
+    // One page; multi-page saves through a frame list are not offered yet (false).
+    bool bSaveToStream(CStreamHolder* stream, const CImageDrawParams* options,
+                       CXError* error) override;
     bool bLoadFromFile(LPCWSTR name, int32_t mode, CXError* error) override;
     bool bLoadFromStream(CStreamHolder* stream, int32_t kind, CXError* error) override;
     bool bLoadFromMemory(const STMemoryBytes* bytes, int32_t flag, CXError* error) override;
@@ -38,6 +44,11 @@ public:
     bool bGetResolution(int32_t* x, int32_t* y) override;
     int32_t nGetBitsPerPixel(int32_t flags) override;
     CPicture* pGetInnermost() override { return this; }
+
+    // The tab-separated files as the pages of one output file in the format: the first is
+    // loaded into this picture, the others added after it. False, with no output file left,
+    // when any file does not load or GDI+ refuses a page.
+    bool bSaveFilesAsPages(LPCWSTR names, LPCWSTR output, int32_t format, CXError* error);
 
     // Forgets the image and the cached size; every load starts with it.
     void Reset();

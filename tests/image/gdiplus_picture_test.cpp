@@ -6,12 +6,16 @@
 
 #include "draw/gdiplus_runtime.h"
 #include "foundation/grow_array.h"
+#include "foundation/memory_stream.h"
+#include "foundation/stream_holder.h"
 #include "foundation/xblob.h"
 #include "foundation/xerror.h"
 #include "foundation/xstring.h"
 #include "gdiplus_test_bytes.h"
 #include "image/pictures/gdiplus_picture.h"
 #include "image/pictures/gdiplus_property_value.h"
+#include "image/pictures/save_options.h"
+#include "platform/win32/files.h"
 #include "vm/vm_value.h"
 
 namespace {
@@ -167,6 +171,69 @@ TEST_F(GdiplusPictures, WritesAnswerWhatGdiplusAnswers) {
     EXPECT_EQ(accepted, m_picture.nGetLastStatus() == Ok);
     CGdiplusPicture unloaded(nullptr);
     EXPECT_FALSE(unloaded.bSetProperty(271, &text, nullptr));
+}
+
+// The bits per pixel of a saved BMP file (its header's word at 28).
+int32_t nBmpBits(const Bytes& file) {
+    return file.size() > 30 ? file[28] | file[29] << 8 : 0;
+}
+
+TEST(GdiplusPictureSaving, BmpDepthFollowsTheBitsValue) {
+    ASSERT_TRUE(bStartGdiplusOnce());
+    GpBitmap* bitmap = pBitmap(2, 2, PixelFormat32bppARGB, {0x80FF0000, ~0u, ~0u, 0xFF0000FF});
+    const Bytes png = Encode(bitmap, u"image/png");
+    GdipDisposeImage(bitmap);
+    CGdiplusPicture picture(nullptr);
+    const STMemoryBytes bytes{png.data(), png.size()};
+    ASSERT_TRUE(picture.bLoadFromMemory(&bytes, 0, nullptr));
+    ASSERT_EQ(picture.nGetBitsPerPixel(0), 32);
+    for (const auto& [value, bits] : {std::pair{24, 24}, std::pair{-1, 32}, std::pair{0, 24}}) {
+        CImageDrawParams options;
+        SetSaveFormat(options, kSaveFormatBmp);
+        SetSaveValue(options, value);
+        CXMemoryStream* memory = pNewStream<CXMemoryStream>();
+        CStreamHolder holder;
+        holder.Attach(memory);
+        ASSERT_TRUE(
+            holder.bOpen(nullptr, GENERIC_READ | GENERIC_WRITE, 0, CREATE_ALWAYS, 0, nullptr));
+        ASSERT_TRUE(picture.bSaveToStream(&holder, &options, nullptr)) << value;
+        const auto* start = static_cast<const uint8_t*>(memory->pGetData());
+        EXPECT_EQ(nBmpBits(Bytes(start, start + memory->nGetSize())), bits) << value;
+    }
+    CImageDrawParams ico;
+    SetSaveFormat(ico, kSaveFormatIco);  // GDI+ has no ICO encoder
+    CScratchFolder folder;
+    EXPECT_FALSE(picture.bSaveToFile(WidePath(folder.Path() / "a.ico").c_str(), &ico, nullptr));
+}
+
+TEST(GdiplusPictureSaving, TabSeparatedFilesBecomePagesOrNoFile) {
+    ASSERT_TRUE(bStartGdiplusOnce());
+    CScratchFolder folder;
+    std::u16string names;
+    for (int i = 0; i < 3; ++i) {
+        GpBitmap* bitmap =
+            pBitmap(2 + i, 2, PixelFormat24bppRGB, std::vector<ARGB>(6 + 2 * i, ~0u));
+        const auto path =
+            folder.Write("page" + std::to_string(i) + ".tif", Encode(bitmap, u"image/tiff"));
+        GdipDisposeImage(bitmap);
+        names += (i > 0 ? u"\t" : u"") + WidePath(path);
+    }
+    const std::u16string output = WidePath(folder.Path() / "all.tif");
+    CGdiplusPicture picture(nullptr);
+    ASSERT_TRUE(picture.bSaveFilesAsPages(names.c_str(), output.c_str(), kSaveFormatTiff, nullptr));
+    CGdiplusPicture reread(nullptr);
+    ASSERT_TRUE(reread.bLoadFromFile(output.c_str(), 0, nullptr));
+    EXPECT_EQ(reread.nGetPageCount(), 3);
+    ASSERT_TRUE(reread.bSelectPage(2));
+    EXPECT_EQ(reread.nGetWidth(), 4);
+
+    const std::u16string broken = WidePath(folder.Path() / "page0.tif") + u"\t" +
+                                  WidePath(folder.Path() / "missing.tif") + u"\t" +
+                                  WidePath(folder.Path() / "page2.tif");
+    const std::u16string partial = WidePath(folder.Path() / "partial.tif");
+    EXPECT_FALSE(
+        picture.bSaveFilesAsPages(broken.c_str(), partial.c_str(), kSaveFormatTiff, nullptr));
+    EXPECT_FALSE(std::filesystem::exists(folder.Path() / "partial.tif"));
 }
 
 TEST(GdiplusPropertyValues, ItemsShorterThanTheirTypeAreRefused) {
