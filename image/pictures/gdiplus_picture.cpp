@@ -41,6 +41,8 @@ CGdiplusPicture::~CGdiplusPicture() {
 void CGdiplusPicture::Reset() {
     if (m_pImage != nullptr) GdipDisposeImage(m_pImage);
     m_pImage = nullptr;
+    m_pixelMemory.clear();
+    m_pixelMemory.shrink_to_fit();
     m_nWidth = -1;
     m_nHeight = -1;
 }

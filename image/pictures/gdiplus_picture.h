@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "draw/picture.h"
 #include "platform/gdiplus/gdiplus_types.h"
@@ -44,6 +45,12 @@ public:
     bool bGetResolution(int32_t* x, int32_t* y) override;
     int32_t nGetBitsPerPixel(int32_t flags) override;
     CPicture* pGetInnermost() override { return this; }
+    // The picture takes a copy of the rows (top row first). Types: 0 B, G, R, A; 1 B, G, R;
+    // 2 B, G, R, X; 3 R, G, B, X; 4 8-bit indices; 5 1-bit indices (a stride is needed); 6
+    // premultiplied B, G, R, A; others as 0. A stride below 1 means rows of whole pixels. False
+    // for a missing or too small stride, sizes that do not fit, or when GDI+ refuses.
+    bool bSetPixels(const void* pixels, int32_t pixelType, const SIZE* size, int32_t stride,
+                    int32_t reserved, CXError* error) override;
 
     // The tab-separated files as the pages of one output file in the format: the first is
     // loaded into this picture, the others added after it. False, with no output file left,
@@ -64,6 +71,7 @@ private:
     void ComputeSize();
 
     GpImage* m_pImage = nullptr;
+    std::vector<uint8_t> m_pixelMemory;  // the rows a bitmap made by bSetPixels points into
     Status m_nLastStatus = Ok;
     int32_t m_nWidth = -1;
     int32_t m_nHeight = -1;

@@ -236,6 +236,96 @@ TEST(GdiplusPictureSaving, TabSeparatedFilesBecomePagesOrNoFile) {
     EXPECT_FALSE(std::filesystem::exists(folder.Path() / "partial.tif"));
 }
 
+TEST(GdiplusPicturePixels, EachTypeGivesItsPixels) {
+    ASSERT_TRUE(bStartGdiplusOnce());
+    // Two pixels per row, two rows; the second row is white, or index 1.
+    struct Case {
+        int32_t type;
+        int32_t stride;
+        std::vector<uint8_t> rows;
+        PixelFormat format;
+        ARGB first;
+    };
+    const Case cases[] = {
+        {0,
+         -1,
+         {10, 20, 30, 128, 0, 0, 0, 255, 255, 255, 255, 255, 255, 255, 255, 255},
+         PixelFormat32bppARGB,
+         0x801E140A},
+        {1, -1, {10, 20, 30, 0, 0, 0, 255, 255, 255, 255, 255, 255}, 0, 0xFF1E140A},
+        {2,
+         0,
+         {10, 20, 30, 7, 0, 0, 0, 7, 255, 255, 255, 7, 255, 255, 255, 7},
+         PixelFormat32bppRGB,
+         0xFF1E140A},
+        {3,
+         -1,
+         {30, 20, 10, 7, 0, 0, 0, 7, 255, 255, 255, 7, 255, 255, 255, 7},
+         PixelFormat32bppRGB,
+         0xFF1E140A},
+        {4, 4, {0, 0, 0, 0, 1, 1, 0, 0}, PixelFormat8bppIndexed, 0},
+        {5, 4, {0x00, 0, 0, 0, 0xC0, 0, 0, 0}, PixelFormat1bppIndexed, 0},
+        {6,
+         -1,
+         {5, 10, 15, 128, 0, 0, 0, 255, 255, 255, 255, 255, 255, 255, 255, 255},
+         PixelFormat32bppARGB,
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        CGdiplusPicture picture(nullptr);
+        const SIZE size{2, 2};
+        ASSERT_TRUE(picture.bSetPixels(c.rows.data(), c.type, &size, c.stride, 0, nullptr));
+        auto* bitmap = static_cast<GpBitmap*>(picture.pGetGdiplusImage());
+        ASSERT_NE(bitmap, nullptr);
+        PixelFormat format = 0;
+        GdipGetImagePixelFormat(bitmap, &format);
+        if (c.format != 0) {
+            EXPECT_EQ(format, c.format);
+        }
+        ARGB first = 0, last = 0;
+        ASSERT_EQ(GdipBitmapGetPixel(bitmap, 0, 0, &first), Ok);
+        ASSERT_EQ(GdipBitmapGetPixel(bitmap, 1, 1, &last), Ok);
+        if (c.first != 0) {
+            EXPECT_EQ(first, c.first);
+        }
+        if (c.type == 6) {  // un-premultiplied
+            EXPECT_EQ(first >> 24, 128u);
+            EXPECT_NEAR(double((first >> 16) & 0xFF), 30.0, 1.0);
+        }
+        if (c.type < 4 || c.type == 6) {
+            EXPECT_EQ(last, 0xFFFFFFFFu);
+        }
+        if (c.type == 4 || c.type == 5) {
+            EXPECT_NE(first, last);  // indices 0 and 1 differ
+        }
+    }
+}
+
+TEST(GdiplusPicturePixels, StridesAndSizesAreChecked) {
+    ASSERT_TRUE(bStartGdiplusOnce());
+    const std::vector<uint8_t> pixels(64, 0xFF);
+    struct Case {
+        int32_t type;
+        SIZE size;
+        int32_t stride;
+    };
+    for (const Case& c : {
+             Case{5, {8, 2}, 0},                     // a 1-bit type needs its stride
+             Case{5, {8, 2}, -1},                    //
+             Case{0, {2, 2}, 4},                     // shorter than a row
+             Case{1, {3, 1}, 8},                     // shorter than a row of three pixels
+             Case{0, {1, 0x40000000}, 8},            // more bytes than any picture may have
+             Case{0, {0x7FFFFFFF, 0x7FFFFFFF}, -1},  // 64-bit products, no wrap
+             Case{0, {0, 2}, -1},                    //
+         }) {
+        CGdiplusPicture picture(nullptr);
+        EXPECT_FALSE(picture.bSetPixels(pixels.data(), c.type, &c.size, c.stride, 0, nullptr))
+            << c.type << " " << c.size.cx << "x" << c.size.cy << " stride " << c.stride;
+        EXPECT_EQ(picture.pGetGdiplusImage(), nullptr);
+    }
+}
+
 TEST(GdiplusPropertyValues, ItemsShorterThanTheirTypeAreRefused) {
     uint8_t bytes[16] = {1, 0, 0, 0, 2, 0, 0, 0, 3};
     struct Case {
