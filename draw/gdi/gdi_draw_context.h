@@ -139,14 +139,8 @@ public:
     void SetGdiTextRuns(int32_t) override {}
     CHtmlRenderHost* pCreateHtmlRenderer() override { return nullptr; }
 
-    // ---- Pictures: they draw themselves on this context (through their drawable).
-    void PaintImageInRect(CPicture* picture, const CIntRect* rect) override;
-    void PaintImageInRectEx(CPicture* picture, const CDblRect* rect) override;
-    void PaintImageClipped(CPicture* picture, CDrawParams* params, const CIntRect* source,
-                           const CDblRect* destination, const CDblRect* clip) override;
-    void PaintImagePart(CPicture* picture, CDrawParams* params, const CIntRect* source,
-                        const CDblRect* destination) override;
-    // Nothing for a picture that holds a GDI+ image.
+    // ---- Pictures: they draw themselves on this context (through their drawable); nothing
+    // for a picture that holds a GDI+ image.
     void PaintImage(CPicture* picture, CDrawParams* params, const CDblRect* destination) override;
 
     // ---- Nine-part pictures, surfaces, lists
