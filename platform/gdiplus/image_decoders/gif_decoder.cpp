@@ -69,11 +69,9 @@ GpStatus DecodeGif(ByteSpan data, DecodedImage& image) {
     std::vector<GifPixelType> line;
     bool indexed = true;
     try {
-        FrameData probe;
-        if (const GpStatus s = AllocateFrame(width, height, PixelFormat32bppARGB, probe); s != Ok) {
-            return s;
-        }
-        probe = FrameData{};
+        // The composed colours take four bytes a pixel: the largest buffer made here.
+        if (width <= 0 || height <= 0) return InvalidParameter;
+        if (width * height * 4 > kLargestFrame) return OutOfMemory;
         indexes.assign(static_cast<size_t>(width * height), 0);
         colours.assign(static_cast<size_t>(width * height), 0);
         for (;;) {

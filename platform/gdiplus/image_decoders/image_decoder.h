@@ -23,8 +23,9 @@ struct DecodedImage {
     UINT flags = 0;
 };
 
-// Frames beyond this many bytes are refused before anything is allocated.
-inline constexpr int64_t kLargestFrame = int64_t{1} << 31;
+// Frames beyond this many bytes (a 32-bit frame of 134 million pixels) are refused before
+// anything is allocated, as are files and frame sets beyond a few of them.
+inline constexpr int64_t kLargestFrame = int64_t{1} << 29;
 
 // Sizes a frame's zeroed pixels: InvalidParameter for an empty or negative size, OutOfMemory
 // beyond kLargestFrame or when memory runs out.

@@ -50,6 +50,13 @@ GpStatus Run(ByteSpan data, Header& hdr, FrameData& frame, PixelFormat& format,
     if (info != nullptr && setjmp(png_jmpbuf(png)) == 0) {
         png_set_read_fn(png, &reader, ReadBytes);
         png_set_user_limits(png, 0x7FFFFFFF, 0x7FFFFFFF);
+        // A chunk claiming more bytes than any real ancillary data holds is refused unread,
+        // and the chunks no item is made from are skipped without being held.
+        png_set_chunk_malloc_max(png, 8000000);
+        png_set_chunk_cache_max(png, 1000);
+        static const png_byte kSkipped[] = "tEXt\0zTXt\0iTXt\0iCCP\0sPLT\0eXIf\0";
+        png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, 0);
+        png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, kSkipped, 6);
         png_read_info(png, info);
         png_get_IHDR(png, info, &hdr.width, &hdr.height, &hdr.depth, &hdr.colour, nullptr, nullptr,
                      nullptr);

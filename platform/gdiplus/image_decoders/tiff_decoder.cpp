@@ -35,7 +35,7 @@ GpStatus ReadPage(TIFF* tif, FrameData& page, std::vector<uint32_t>& raster) {
         extra == 1 && extraTypes != nullptr && extraTypes[0] == EXTRASAMPLE_UNASSALPHA;
     if (photometric == PHOTOMETRIC_RGB && bits == 8 && planar == PLANARCONFIG_CONTIG &&
         !TIFFIsTiled(tif) && ((samples == 3 && extra == 0) || (samples == 4 && unassociated)) &&
-        TIFFScanlineSize64(tif) == int64_t{w} * samples) {
+        TIFFScanlineSize64(tif) == uint64_t{w} * samples) {
         std::vector<uint8_t> line(static_cast<size_t>(w) * samples);
         for (uint32_t y = 0; y < h; ++y) {
             if (TIFFReadScanline(tif, line.data(), y, 0) < 0) return OutOfMemory;
