@@ -6,6 +6,7 @@
 #include "codecs/bmp_codec.h"
 #include "codecs/extension_table.h"
 #include "codecs/filter_texts.h"
+#include "codecs/gdiplus_image.h"
 #include "codecs/gif_codec.h"
 #include "codecs/ico_codec.h"
 #include "codecs/icw_codec.h"
@@ -19,12 +20,16 @@
 #include "codecs/tga_codec.h"
 #include "codecs/tiff_codec.h"
 #include "codecs/webp_codec.h"
-#include "foundation/stream_holder.h"
 #include "draw/gdiplus_runtime.h"
+#include "foundation/stream_holder.h"
 #include "image/image_types.h"
 
 std::unique_ptr<ICodecFactory> pNewCodecFactory(CImageLibrary* owner) {
     return std::unique_ptr<ICodecFactory>(new (std::nothrow) CCodecFactory(owner));
+}
+
+CCodecFactory::~CCodecFactory() {
+    if (m_bGdiplusStarted) StopGdiplusCounted();
 }
 
 void CCodecFactory::GetFilterTexts(CXString& text) {
@@ -53,7 +58,7 @@ int32_t CCodecFactory::nSetUseGdiplusCodecs(int32_t flag) {
             return previous;
         }
         // Tried again by every call with a non-zero flag until it once succeeds.
-        m_bGdiplusStarted = bStartGdiplusOnce();
+        m_bGdiplusStarted = bStartGdiplusCounted();
     }
     m_bUseGdiplus = flag != 0 && m_bGdiplusStarted;
     return previous;
@@ -69,8 +74,9 @@ CImage* pNew(CImageLibrary* owner) {
 }  // namespace
 
 CImage* CCodecFactory::pCreateCodec(int32_t typeId) {
-    // GDI+ images are not part of the image library yet: the own codecs serve types 2, 3, 7
-    // and 8 whatever the switch says (it can only be on once GDI+ starts).
+    if (m_bUseGdiplus && (typeId == kImageTypeJpeg || typeId == kImageTypeGif ||
+                          typeId == kImageTypeTiff || typeId == kImageTypePng))
+        return new (std::nothrow) CGdiplusImage(m_pOwner, typeId);
     switch (typeId) {
         case kImageTypeBmp:
             return pNew<CCodecBmp>(m_pOwner);

@@ -10,6 +10,10 @@
 class CCodecFactory final : public ICodecFactory {
 public:
     explicit CCodecFactory(CImageLibrary* owner) : m_pOwner(owner) {}
+    // Gives back the counted GDI+ start of the switch.
+    ~CCodecFactory() override;
+    CCodecFactory(const CCodecFactory&) = delete;
+    CCodecFactory& operator=(const CCodecFactory&) = delete;
 
     void GetFilterTexts(CXString& text) override;
     void GetExtensionList(CXString& text) override;

@@ -11,13 +11,27 @@ typedef Status(WINAPI* GdiplusStartupProc)(ULONG_PTR* token, const GdiplusStartu
                                            GdiplusStartupOutput* output);
 typedef void(WINAPI* GdiplusShutdownProc)(ULONG_PTR token);
 
+// The entry points the module fetches by name; the library counts as loaded only with all.
+constexpr const char* kEntryPoints[] = {"GdiplusStartup",
+                                        "GdiplusShutdown",
+                                        "GdipGetImageEncoders",
+                                        "GdipGetImageEncodersSize",
+                                        "GdipCreateBitmapFromHBITMAP",
+                                        "GdipSaveImageToFile",
+                                        "GdipCreateFromHDC"};
+
 struct GdiplusRuntime {
-    std::mutex lock;
-    bool bTried = false;
-    bool bStarted = false;
+    std::recursive_mutex lock;
     HMODULE hLibrary = nullptr;
+    int nLoadCount = 0;
+    bool bLoadFailed = false;
+    GdiplusStartupProc pStartup = nullptr;
     GdiplusShutdownProc pShutdown = nullptr;
-    ULONG_PTR nToken = 0;  // 0 while GDI+ is not started by the module
+    int nCountedStarts = 0;
+    ULONG_PTR nCountedToken = 0;
+    bool bOnceDone = false;
+    bool bOnceResult = false;
+    ULONG_PTR nOnceToken = 0;
 };
 
 GdiplusRuntime& Runtime() {
@@ -34,47 +48,126 @@ Proc pLookUp(HMODULE library, const char* name) {
 void FreeLibraryOf(GdiplusRuntime& runtime) {
     if (runtime.hLibrary != nullptr) FreeLibrary(runtime.hLibrary);
     runtime.hLibrary = nullptr;
+    runtime.pStartup = nullptr;
     runtime.pShutdown = nullptr;
 }
 
-bool bStart(GdiplusRuntime& runtime) {
-    runtime.hLibrary = LoadLibraryW(u"gdiplus.dll");
-    if (runtime.hLibrary == nullptr) return false;
-    const auto startup = pLookUp<GdiplusStartupProc>(runtime.hLibrary, "GdiplusStartup");
-    runtime.pShutdown = pLookUp<GdiplusShutdownProc>(runtime.hLibrary, "GdiplusShutdown");
-    if (startup == nullptr || runtime.pShutdown == nullptr) {
-        FreeLibraryOf(runtime);
-        return false;
-    }
+// GdiplusStartup with version 1 and no output record; an exception counts as failure.
+bool bRunStartup(GdiplusRuntime& runtime, ULONG_PTR* token) {
     GdiplusStartupInput input{};
     input.GdiplusVersion = 1;
-    ULONG_PTR token = 0;
-    if (startup(&token, &input, nullptr) != Ok) {
-        FreeLibraryOf(runtime);
+    try {
+        return runtime.pStartup(token, &input, nullptr) == Ok;
+    } catch (...) {
         return false;
     }
-    runtime.nToken = token;
-    return true;
+}
+
+void RunShutdown(GdiplusRuntime& runtime, ULONG_PTR* token) {
+    if (*token != 0 && runtime.pShutdown != nullptr) {
+        try {
+            runtime.pShutdown(*token);
+        } catch (...) {
+        }
+    }
+    *token = 0;
 }
 
 }  // namespace
 
+bool bLoadGdiplus() {
+    GdiplusRuntime& runtime = Runtime();
+    const std::lock_guard<std::recursive_mutex> guard(runtime.lock);
+    if (runtime.bLoadFailed) return false;
+    if (runtime.nLoadCount > 0) {
+        ++runtime.nLoadCount;
+        return true;
+    }
+    runtime.hLibrary = LoadLibraryW(u"gdiplus.dll");
+    if (runtime.hLibrary == nullptr) {
+        runtime.bLoadFailed = true;
+        return false;
+    }
+    for (const char* name : kEntryPoints) {
+        if (GetProcAddress(runtime.hLibrary, name) == nullptr) {
+            FreeLibraryOf(runtime);
+            return false;
+        }
+    }
+    runtime.pStartup = pLookUp<GdiplusStartupProc>(runtime.hLibrary, "GdiplusStartup");
+    runtime.pShutdown = pLookUp<GdiplusShutdownProc>(runtime.hLibrary, "GdiplusShutdown");
+    runtime.nLoadCount = 1;
+    return true;
+}
+
+void ReleaseGdiplus() {
+    GdiplusRuntime& runtime = Runtime();
+    const std::lock_guard<std::recursive_mutex> guard(runtime.lock);
+    if (runtime.nLoadCount <= 0) return;
+    if (--runtime.nLoadCount == 0) FreeLibraryOf(runtime);
+}
+
+bool bStartGdiplusCounted() {
+    GdiplusRuntime& runtime = Runtime();
+    const std::lock_guard<std::recursive_mutex> guard(runtime.lock);
+    if (!bLoadGdiplus()) return false;
+    if (runtime.nCountedStarts == 0) {
+        ULONG_PTR token = 0;
+        if (!bRunStartup(runtime, &token)) {
+            ReleaseGdiplus();
+            return false;
+        }
+        runtime.nCountedToken = token;
+    }
+    ++runtime.nCountedStarts;
+    return true;
+}
+
+void StopGdiplusCounted() {
+    GdiplusRuntime& runtime = Runtime();
+    const std::lock_guard<std::recursive_mutex> guard(runtime.lock);
+    if (runtime.nCountedStarts < 1) return;
+    if (--runtime.nCountedStarts == 0) RunShutdown(runtime, &runtime.nCountedToken);
+    ReleaseGdiplus();
+}
+
 bool bStartGdiplusOnce() {
     GdiplusRuntime& runtime = Runtime();
-    const std::lock_guard<std::mutex> guard(runtime.lock);
-    if (!runtime.bTried) {
-        runtime.bTried = true;
-        runtime.bStarted = bStart(runtime);
+    const std::lock_guard<std::recursive_mutex> guard(runtime.lock);
+    if (runtime.bOnceDone) return runtime.bOnceResult;
+    runtime.bOnceDone = true;
+    runtime.bOnceResult = false;
+    if (!bLoadGdiplus()) return false;
+    ULONG_PTR token = 0;
+    if (!bRunStartup(runtime, &token)) {
+        ReleaseGdiplus();
+        return false;
     }
-    return runtime.bStarted;
+    runtime.nOnceToken = token;
+    runtime.bOnceResult = true;
+    return true;
 }
 
 void StopGdiplusOnce() {
     GdiplusRuntime& runtime = Runtime();
-    const std::lock_guard<std::mutex> guard(runtime.lock);
-    if (runtime.bStarted && runtime.pShutdown != nullptr) runtime.pShutdown(runtime.nToken);
-    FreeLibraryOf(runtime);
-    runtime.nToken = 0;
-    runtime.bStarted = false;
-    runtime.bTried = false;
+    const std::lock_guard<std::recursive_mutex> guard(runtime.lock);
+    if (!runtime.bOnceDone) return;
+    if (runtime.bOnceResult) {
+        RunShutdown(runtime, &runtime.nOnceToken);
+        ReleaseGdiplus();
+    }
+    runtime.bOnceDone = false;
+    runtime.bOnceResult = false;
+}
+
+int nGetGdiplusLoadCount() {
+    GdiplusRuntime& runtime = Runtime();
+    const std::lock_guard<std::recursive_mutex> guard(runtime.lock);
+    return runtime.nLoadCount;
+}
+
+void ForgetGdiplusLoadFailure() {
+    GdiplusRuntime& runtime = Runtime();
+    const std::lock_guard<std::recursive_mutex> guard(runtime.lock);
+    runtime.bLoadFailed = false;
 }

@@ -224,6 +224,7 @@ TEST_F(CodecFactory, GdiplusSwitchStaysOffWithoutGdiplus) {
     EXPECT_EQ(m_factory->nSetUseGdiplusCodecs(0), 0);
     QxSetLibraryMissing(u"gdiplus.dll", FALSE);
     StopGdiplusOnce();  // forget the failed start, so later tests start GDI+ again
+    ForgetGdiplusLoadFailure();
 }
 
 TEST_F(CodecFactory, FilterTextsAreSingleLines) {

@@ -289,6 +289,9 @@ TEST(GdiplusSurfaceRuntime, StartsOnceStopsAndFailsCleanlyWithoutTheLibrary) {
     QxSetLibraryMissing(u"gdiplus.dll", FALSE);
     EXPECT_FALSE(bStartGdiplusOnce());  // the failure is kept until the next stop
     StopGdiplusOnce();
+    EXPECT_FALSE(bStartGdiplusOnce());  // a missing library is never loaded again
+    StopGdiplusOnce();
+    ForgetGdiplusLoadFailure();
     ASSERT_TRUE(bStartGdiplusOnce());
     EXPECT_EQ(GdipCreateSolidFill(kArgbRed, &brush), Ok);
     GdipDeleteBrush(brush);

@@ -1,0 +1,78 @@
+// CGdiplusPicture: a picture holding its pixels as one GDI+ image, loaded from files, streams
+// and memory by GDI+'s own decoders. It reads and writes the image's property items (EXIF, GPS)
+// as language values and reports the image's pages, size, depth and format.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "draw/picture.h"
+#include "platform/gdiplus/gdiplus_types.h"
+
+class CGdiplusPicture final : public CPicture {
+public:
+    explicit CGdiplusPicture(CImageLibrary* owner) : CPicture(owner) {}
+    ~CGdiplusPicture() override;
+
+    // Through the encoder of the options' format (found by MIME type). GIF above 8 bits and
+    // JPEG through the image library wait for the library's writers: false.
+    bool bSaveToFile(LPCWSTR name, const CImageDrawParams* options, CXError* error) override;
+    // One page; multi-page saves through a frame list are not offered yet (false).
+    bool bSaveToStream(CStreamHolder* stream, const CImageDrawParams* options,
+                       CXError* error) override;
+    bool bLoadFromFile(LPCWSTR name, int32_t mode, CXError* error) override;
+    bool bLoadFromStream(CStreamHolder* stream, int32_t kind, CXError* error) override;
+    bool bLoadFromMemory(const STMemoryBytes* bytes, int32_t flag, CXError* error) override;
+    int32_t nGetWidth() override;
+    int32_t nGetHeight() override;
+    bool bIsAnimated() override { return false; }
+    // True without an image; else only for an alpha flag with an alpha pixel format.
+    bool bHasTransparency() override;
+    // The frames of every dimension together; 0 without an image or dimensions.
+    int32_t nGetPageCount() override;
+    int32_t nGetCurrentPage() override { return 0; }
+    bool bSelectPage(int32_t page) override;
+    // The frame player waits for the animation support of the codecs: null.
+    CImageAnimation* pGetAnimation() override { return nullptr; }
+    int32_t nGetSaveKind(int32_t, int32_t) override { return m_pImage != nullptr ? 1 : 2; }
+    LPCWSTR pGetFormatName() override;
+    bool bGetProperty(int32_t number, CVMValue* out) override;
+    // False when GDI+ refuses the item.
+    bool bSetProperty(int32_t number, const CVMValue* value, CXError* error) override;
+    void pGetPropertyList(CXGrowArray* numbers) override;
+    GpImage* pGetGdiplusImage() override;
+    // The physical size in thousandths of a millimetre.
+    bool bGetResolution(int32_t* x, int32_t* y) override;
+    int32_t nGetBitsPerPixel(int32_t flags) override;
+    CPicture* pGetInnermost() override { return this; }
+    // The picture takes a copy of the rows (top row first). Types: 0 B, G, R, A; 1 B, G, R;
+    // 2 B, G, R, X; 3 R, G, B, X; 4 8-bit indices; 5 1-bit indices (a stride is needed); 6
+    // premultiplied B, G, R, A; others as 0. A stride below 1 means rows of whole pixels. False
+    // for a missing or too small stride, sizes that do not fit, or when GDI+ refuses.
+    bool bSetPixels(const void* pixels, int32_t pixelType, const SIZE* size, int32_t stride,
+                    int32_t reserved, CXError* error) override;
+
+    // The tab-separated files as the pages of one output file in the format: the first is
+    // loaded into this picture, the others added after it. False, with no output file left,
+    // when any file does not load or GDI+ refuses a page.
+    bool bSaveFilesAsPages(LPCWSTR names, LPCWSTR output, int32_t format, CXError* error);
+
+    // Forgets the image and the cached size; every load starts with it.
+    void Reset();
+    // Holds the image (the picture takes it).
+    void SetImage(GpImage* image);
+    Status nGetLastStatus() const { return m_nLastStatus; }
+
+private:
+    Status nKeep(Status status) {
+        if (status != Ok) m_nLastStatus = status;
+        return status;
+    }
+    void ComputeSize();
+
+    GpImage* m_pImage = nullptr;
+    std::vector<uint8_t> m_pixelMemory;  // the rows a bitmap made by bSetPixels points into
+    Status m_nLastStatus = Ok;
+    int32_t m_nWidth = -1;
+    int32_t m_nHeight = -1;
+};
