@@ -51,6 +51,13 @@ public:
     // for a missing or too small stride, sizes that do not fit, or when GDI+ refuses.
     bool bSetPixels(const void* pixels, int32_t pixelType, const SIZE* size, int32_t stride,
                     int32_t reserved, CXError* error) override;
+    // The whole bitmap locked in its own format, rows in the asked order (1 top row first, 2
+    // bottom row first, others as GDI+ keeps them); access bit 0 asks for writing. Null for a
+    // metafile, without an image, or when GDI+ refuses.
+    IPixelLock* pLockPixels(int32_t rowOrder, int32_t access) override;
+    // Keeps a 32-bit bitmap with its alpha channel. False for other depths, sizes that do not
+    // fit, and small bitmaps (16 or less across or down) whose alpha is 0 everywhere.
+    bool bLoadFromAlphaBitmap(HBITMAP bitmap);
 
     // The tab-separated files as the pages of one output file in the format: the first is
     // loaded into this picture, the others added after it. False, with no output file left,

@@ -1,9 +1,12 @@
-// Raw pixels given to GDI+ pictures.
+// Raw pixels given to GDI+ pictures, bitmaps with alpha, and the pixel lock.
 #include <cstring>
+#include <new>
 #include <utility>
 
 #include "image/pictures/gdiplus_picture.h"
+#include "image/pictures/gdiplus_pixel_lock.h"
 #include "platform/gdiplus/gdiplus_flat.h"
+#include "platform/win32/gdi.h"
 
 namespace {
 
@@ -81,6 +84,59 @@ bool CGdiplusPicture::bSetPixels(const void* pixels, int32_t pixelType, const SI
         GdipDisposeImage(bitmap);
         return false;
     }
+    m_pImage = bitmap;
+    return true;
+}
+
+IPixelLock* CGdiplusPicture::pLockPixels(int32_t rowOrder, int32_t access) {
+    if (m_pImage == nullptr) return nullptr;
+    ImageType kind = ImageTypeUnknown;
+    if (nKeep(GdipGetImageType(m_pImage, &kind)) != Ok || kind != ImageTypeBitmap) return nullptr;
+    auto* bitmap = static_cast<GpBitmap*>(m_pImage);
+    PixelFormat format = 0;
+    UINT width = 0, height = 0;
+    if (nKeep(GdipGetImagePixelFormat(bitmap, &format)) != Ok ||
+        nKeep(GdipGetImageWidth(bitmap, &width)) != Ok ||
+        nKeep(GdipGetImageHeight(bitmap, &height)) != Ok)
+        return nullptr;
+    const GpRect whole{0, 0, static_cast<INT>(width), static_cast<INT>(height)};
+    BitmapData data{};
+    const UINT mode = (access & 1) != 0 ? ImageLockModeWrite : ImageLockModeRead;
+    if (nKeep(GdipBitmapLockBits(bitmap, &whole, mode, format, &data)) != Ok) return nullptr;
+    // Hand out the lowest-addressed row with a positive stride, whichever way GDI+ runs.
+    auto* bits = static_cast<uint8_t*>(data.Scan0);
+    int32_t stride = data.Stride;
+    const bool topFirst = stride >= 0;
+    if (!topFirst) {
+        bits += static_cast<int64_t>(stride) * (static_cast<int64_t>(data.Height) - 1);
+        stride = -stride;
+    }
+    return new (std::nothrow) CGdiplusPixelLock(
+        this, bitmap, data, bits, stride, nGetBitsPerPixel(0), bRowsNeedFlip(rowOrder, topFirst));
+}
+
+bool CGdiplusPicture::bLoadFromAlphaBitmap(HBITMAP source) {
+    BITMAP info{};
+    if (source == nullptr || GetObjectW(source, sizeof(info), &info) != sizeof(info) ||
+        info.bmBitsPixel != 32 || info.bmWidth <= 0 || info.bmHeight <= 0)
+        return false;
+    const int64_t bytes = int64_t{info.bmWidth} * 4 * info.bmHeight;
+    if (bytes > kMaxPixelBytes || bytes > INT32_MAX) return false;
+    std::vector<uint8_t> pixels(static_cast<size_t>(bytes));
+    if (GetBitmapBits(source, static_cast<LONG>(bytes), pixels.data()) != bytes) return false;
+    if (info.bmWidth <= 16 || info.bmHeight <= 16) {
+        bool anyAlpha = false;
+        for (size_t i = 3; i < pixels.size() && !anyAlpha; i += 4)
+            anyAlpha = pixels[i] != 0;
+        // An icon frame without alpha: the caller keys a colour instead.
+        if (!anyAlpha) return false;
+    }
+    Reset();
+    GpBitmap* bitmap = nullptr;
+    if (nKeep(GdipCreateBitmapFromScan0(info.bmWidth, info.bmHeight, info.bmWidth * 4,
+                                        PixelFormat32bppARGB, pixels.data(), &bitmap)) != Ok)
+        return false;
+    m_pixelMemory = std::move(pixels);
     m_pImage = bitmap;
     return true;
 }
