@@ -26,8 +26,9 @@ public:
     virtual bool bIsLast() { return m_nCurrent >= nGetCount() - 1; }
     virtual int32_t nGetCurrentIndex() { return m_nCurrent; }
     virtual CPictureFrame* pNewFrame();  // the owner picture's
-    virtual int32_t nGetValue() { return m_nValue; }
-    virtual void SetValue(int32_t value) { m_nValue = value; }
+    // A word a save keeps between the pages of one frame list (pointer-sized).
+    virtual intptr_t nGetValue() { return m_nValue; }
+    virtual void SetValue(intptr_t value) { m_nValue = value; }
 
     // The frame at `index` (no reference added), null when out of range.
     CPictureFrame* pGetFrame(int32_t index);
@@ -39,6 +40,6 @@ private:
     std::atomic<int32_t> m_nReferences{1};
     std::vector<CPictureFrame*> m_frames;
     int32_t m_nCurrent = 0;
-    int32_t m_nValue = 0;
+    intptr_t m_nValue = 0;
     CPicture* m_pOwner;
 };
