@@ -18,7 +18,15 @@
 namespace {
 
 constexpr int32_t kJpegTypeId = 2;
+constexpr int32_t kIconTypeId = 9;
 constexpr int32_t kIconRecordVersion = 3;
+
+// Whether the fourth byte of the pixels is alpha: 32-bit icon images always carry it, even
+// where the icon reader does not flag it (their mask only stands in for older readers).
+bool bHasAlphaPixels(IImageFacade* image) {
+    return image->bHasAlphaChannel() ||
+           (image->nGetTypeId() == kIconTypeId && image->nGetBitsPerPixel() == 32);
+}
 // Options records this long carry a colour table.
 constexpr int32_t kColourTableRecordBytes = 45;
 
@@ -165,7 +173,7 @@ bool CLibraryPicture::bSaveToStream(CStreamHolder* stream, const CImageDrawParam
         CGlobalDibBlock dib(hPackedDibFromImage(m_pFacade));
         if (dib.hGet() != nullptr) {
             // Alpha is written only where the image has a channel of it.
-            if (!m_pFacade->bHasAlphaChannel()) storage.png.bSourceHasAlpha = 0;
+            if (!bHasAlphaPixels(m_pFacade)) storage.png.bSourceHasAlpha = 0;
             return bSaveDibToStream(pGetOwner(), dib.hGet(), stream, codec, params, error);
         }
     }

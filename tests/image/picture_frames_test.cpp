@@ -1,10 +1,14 @@
-// Frame lists saved page by page through codec-backed pictures: one icon of every frame that
-// has an image, the first frame only for other formats.
+// Frame lists saved page by page through codec-backed pictures (one icon of every frame that
+// has an image, the first frame only for other formats), and the icon frame picture that reads
+// and writes them.
 #include <gtest/gtest.h>
 
 #include "draw/frame_list.h"
 #include "draw/model/image_draw_params.h"
 #include "draw/picture_frame.h"
+#include "foundation/mem_block.h"
+#include "image/image_facade.h"
+#include "image/pictures/library_frame_picture.h"
 #include "image/pictures/save_options.h"
 #include "saving_test_support.h"
 
@@ -130,6 +134,120 @@ TEST(FrameListSaving, NoImageNoIconAndOtherFormatsKeepTheFirstFrame) {
     ASSERT_TRUE(decoded.bLoaded);
     EXPECT_EQ(decoded.nWidth, 4);
     EXPECT_EQ(decoded.At(0, 0) & 0xFFFFFF, 0xFF0000u);
+}
+
+PicturePtr NewIconFrames() {
+    PicturePtr picture(new CLibraryFramePicture(nullptr));
+    picture->AddRef();
+    return picture;
+}
+
+bool bLoadBytes(CPicture* picture, const Bytes& file) {
+    const STMemoryBytes bytes{file.data(), file.size()};
+    return picture->bLoadFromMemory(&bytes, 0, nullptr);
+}
+
+// The picture's pixels as written into a PNG keeping alpha.
+STDecoded PixelsOf(CPicture* picture) {
+    CImageDrawParams options;
+    SetSaveFormat(options, kSaveFormatPng);
+    SetSaveAlpha(options, true);
+    CMemBlock block;
+    if (!picture->bSaveToMemory(&block, &options, nullptr)) return {};
+    const auto* data = static_cast<const uint8_t*>(block.pGetData());
+    return DecodePng(Bytes(data, data + block.nGetSize()));
+}
+
+const std::string kTwoImageIcon = std::string(QX_FIXTURES_DIR) + "/ico/magick_4bit_and_32bit.ico";
+
+TEST(IconFramePicture, EachIconImageIsAFrameWithItsSaveOptions) {
+    PicturePtr icon = NewIconFrames();
+    ASSERT_TRUE(bLoadBytes(icon.get(), ReadAll(kTwoImageIcon)));
+    ASSERT_EQ(icon->nGetPageCount(), 2);
+    CFrameList* list = icon->pGetFrameList();
+    ASSERT_NE(list, nullptr);
+
+    // 16 colours: a BMP of 4 bits with the table, keyed on the first magenta-like colour the
+    // table lacks (it holds (255, 0, 255) and (255, 1, 255)).
+    const CImageDrawParams* first = list->pGetFrame(0)->pGetOptions();
+    EXPECT_EQ(nGetSaveFormat(*first), kSaveFormatBmp);
+    EXPECT_EQ(nGetSaveValue(*first), 4);
+    EXPECT_EQ(first->nColourCount, 16);
+    EXPECT_EQ(first->nTransparentColourSet, 1);
+    EXPECT_EQ(first->transparentColour.nValue, RGB(255, 2, 255));
+    // 32 bits with alpha: PNG, no key.
+    const CImageDrawParams* second = list->pGetFrame(1)->pGetOptions();
+    EXPECT_EQ(nGetSaveFormat(*second), kSaveFormatPng);
+    EXPECT_EQ(nGetSaveValue(*second), 32);
+    EXPECT_EQ(second->nTransparentColourSet, 0);
+    list->Release();
+
+    // The picture operations go to the current frame.
+    EXPECT_EQ(icon->nGetWidth(), 32);
+    EXPECT_TRUE(icon->bSelectPage(1));
+    EXPECT_EQ(icon->nGetCurrentPage(), 1);
+    EXPECT_EQ(icon->nGetWidth(), 48);
+    const STDecoded pixels = PixelsOf(icon.get());
+    ASSERT_TRUE(pixels.bLoaded);
+    EXPECT_EQ(pixels.At(5, 5), 0xFFFF0000u);   // opaque red top half
+    EXPECT_EQ(pixels.At(5, 40), 0x800000FFu);  // half-transparent blue
+}
+
+TEST(IconFramePicture, CursorsAndOtherFilesAreRefused) {
+    Bytes cursor = ReadAll(std::string(QX_FIXTURES_DIR) + "/ico/pillow_bmp.ico");
+    ASSERT_GT(cursor.size(), 6u);
+    cursor[2] = 2;
+    const Bytes jpeg = ReadAll(std::string(QX_FIXTURES_DIR) + "/jpeg/photo_420.jpg");
+    for (const Bytes* file : {static_cast<const Bytes*>(&cursor), &jpeg}) {
+        PicturePtr icon = NewIconFrames();
+        EXPECT_FALSE(bLoadBytes(icon.get(), *file));
+        EXPECT_EQ(icon->nGetPageCount(), 0);
+        EXPECT_EQ(icon->nGetWidth(), 0);
+    }
+}
+
+TEST(IconFramePicture, SavesWriteEveryFrameForIcoElseOne) {
+    PicturePtr icon = NewIconFrames();
+    ASSERT_TRUE(bLoadBytes(icon.get(), ReadAll(kTwoImageIcon)));
+    CScratchFolder folder;
+    CImageDrawParams options;
+    SetSaveFormat(options, kSaveFormatIco);
+    ASSERT_TRUE(icon->bSaveToFile(folder.Name("both.ico").c_str(), &options, nullptr));
+    const Bytes written = ReadAll(folder.Path("both.ico"));
+    ASSERT_GT(written.size(), 6u);
+    EXPECT_EQ(Le16(written, 4), 2);
+    PicturePtr again = NewIconFrames();
+    ASSERT_TRUE(bLoadBytes(again.get(), written));
+    EXPECT_EQ(again->nGetPageCount(), 2);
+    ASSERT_TRUE(again->bSelectPage(1));
+    const STDecoded pixels = PixelsOf(again.get());
+    ASSERT_TRUE(pixels.bLoaded);
+    EXPECT_EQ(pixels.At(5, 40), 0x800000FFu);
+
+    // BMP saves the current frame only.
+    icon->bSelectPage(1);
+    SetSaveFormat(options, kSaveFormatBmp);
+    CMemoryOut bmp;
+    ASSERT_TRUE(icon->bSaveToStream(bmp.pGet(), &options, nullptr));
+    PicturePtr back(pNewLibraryPicture(nullptr));
+    ASSERT_TRUE(bLoadBytes(back.get(), bmp.Written()));
+    EXPECT_EQ(back->nGetWidth(), 48);
+    // TIFF goes to the first frame's picture, which has no TIFF writer: nothing is written.
+    SetSaveFormat(options, kSaveFormatTiff);
+    CMemoryOut tiff;
+    EXPECT_FALSE(icon->bSaveToStream(tiff.pGet(), &options, nullptr));
+    EXPECT_TRUE(tiff.Written().empty());
+}
+
+TEST(IconFramePicture, NoFramesWriteNoFile) {
+    PicturePtr icon = NewIconFrames();
+    CScratchFolder folder;
+    for (const int32_t format : {kSaveFormatIco, kSaveFormatTiff, kSaveFormatBmp}) {
+        CImageDrawParams options;
+        SetSaveFormat(options, format);
+        EXPECT_FALSE(icon->bSaveToFile(folder.Name("none").c_str(), &options, nullptr));
+    }
+    EXPECT_TRUE(folder.Entries().empty());
 }
 
 }  // namespace
