@@ -71,12 +71,35 @@ void CDrawContextBase::MeasureTextExLegacy(CDrawFont* font, const CTextFormat* f
     MeasureTextEx(font, format, box, text, out, fitted);
 }
 
-void CDrawContextBase::PaintImageInRect(CPicture*, const CIntRect*) {}
-void CDrawContextBase::PaintImageInRectEx(CPicture*, const CDblRect*) {}
-void CDrawContextBase::PaintImageClipped(CPicture*, CDrawParams*, const CIntRect*, const CDblRect*,
-                                         const CDblRect*) {}
-void CDrawContextBase::PaintImagePart(CPicture*, CDrawParams*, const CIntRect*, const CDblRect*) {}
-void CDrawContextBase::PaintImage(CPicture*, CDrawParams*, const CDblRect*) {}
+// The pictures draw themselves on this context.
+void CDrawContextBase::PaintImageInRect(CPicture* picture, const CIntRect* rect) {
+    CPicture* drawable = picture != nullptr ? picture->pGetDrawable() : nullptr;
+    if (drawable == nullptr) return;
+    CDblRect box;
+    drawable->DrawInRect(this, pToDouble(rect, &box), 0);
+}
+
+void CDrawContextBase::PaintImageInRectEx(CPicture* picture, const CDblRect* rect) {
+    if (CPicture* drawable = picture != nullptr ? picture->pGetDrawable() : nullptr)
+        drawable->DrawInRect(this, rect, 1);
+}
+
+void CDrawContextBase::PaintImageClipped(CPicture* picture, CDrawParams* params,
+                                         const CIntRect* source, const CDblRect* destination,
+                                         const CDblRect* clip) {
+    if (CPicture* drawable = picture != nullptr ? picture->pGetDrawable() : nullptr)
+        drawable->Draw(this, params, destination, source, clip);
+}
+
+void CDrawContextBase::PaintImagePart(CPicture* picture, CDrawParams* params,
+                                      const CIntRect* source, const CDblRect* destination) {
+    CDrawContextBase::PaintImageClipped(picture, params, source, destination, nullptr);
+}
+
+void CDrawContextBase::PaintImage(CPicture* picture, CDrawParams* params,
+                                  const CDblRect* destination) {
+    CDrawContextBase::PaintImageClipped(picture, params, nullptr, destination, nullptr);
+}
 
 void CDrawContextBase::PaintImageClippedInt(CPicture* picture, CDrawParams* params,
                                             const CIntRect* source, const CIntRect* destination,

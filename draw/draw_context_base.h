@@ -29,8 +29,7 @@ public:
     void MeasureTextExLegacy(CDrawFont* font, const CTextFormat* format, const CIntRect* box,
                              const WCHAR* text, SIZE* out, int32_t* fitted) override;
 
-    // Pictures. Pictures draw themselves on the context; until the picture layer is linked in
-    // they draw nothing here (a null picture never draws).
+    // Pictures draw themselves on the context (a null picture never draws).
     void PaintImageInRect(CPicture* picture, const CIntRect* rect) override;
     void PaintImageInRectEx(CPicture* picture, const CDblRect* rect) override;
     void PaintImageClipped(CPicture* picture, CDrawParams* params, const CIntRect* source,

@@ -44,15 +44,9 @@ CDrawFrame::CDrawFrame(CDrawingComposante& instance, IZEPImage* destination, boo
     if (!instance.bPrepareDestination(destination, &m_pContext, &m_pAttributes, applyRaster))
         return;
     m_pState = instance.pGetDrawState(m_pAttributes);
-    if (applyRaster) m_alpha.Begin(destination, m_pContext);
-}
-
-void CDrawFrame::KeepAlpha() {
-    if (m_pContext != nullptr) m_alpha.Begin(m_pDestination, m_pContext);
 }
 
 CDrawFrame::~CDrawFrame() {
-    m_alpha.End();
     if (m_pContext != nullptr) m_pContext->Release();
 }
 

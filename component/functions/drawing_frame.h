@@ -4,7 +4,6 @@
 // ends, whatever happened in between.
 #pragma once
 
-#include "component/functions/gdi_alpha_keeper.h"
 #include "platform/win32/gdi_types.h"
 
 class CDrawingComposante;
@@ -28,10 +27,6 @@ public:
     // The drawing mode in force for the destination.
     const CDrawModeState* pState() const { return m_pState; }
 
-    // For calls that draw without the raster operation (text): what GDI writes on a
-    // destination that keeps alpha becomes opaque, as in drawing calls.
-    void KeepAlpha();
-
     // Marks {left, top, right, bottom} (null: everything) for repainting, with erase.
     void Invalidate(const RECT* box) const;
 
@@ -40,5 +35,4 @@ private:
     IDrawContext* m_pContext = nullptr;  // one reference held
     IDrawAttributes* m_pAttributes = nullptr;
     const CDrawModeState* m_pState = nullptr;
-    CGdiAlphaKeeper m_alpha;  // drawing calls (applyRaster) only
 };

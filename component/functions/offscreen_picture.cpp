@@ -7,8 +7,7 @@
 #include "draw/picture.h"
 
 IDrawContext* pNewOffscreenContext(int32_t width, int32_t height, bool opaque) {
-    // The Image value's own bitmaps: the GDI+ ARGB bitmap, or the 32-bit GDI bitmap with alpha
-    // where GDI+ makes none.
+    // The Image value's own bitmaps.
     return pNewImageBitmapContext(width, height, opaque);
 }
 

@@ -133,7 +133,6 @@ void CDrawingComposante::PaintText(IZEPImage* destination, int32_t x, int32_t y,
                                    uint32_t colour, bool atPoint) {
     CDrawFrame frame(*this, destination, false);
     if (!frame.bReady()) return;
-    frame.KeepAlpha();
     IDrawContext* context = frame.pContext();
     IDrawAttributes* attributes = frame.pAttributes();
     const CDrawPen& pen = *attributes->pGetPen();

@@ -6,9 +6,9 @@
 IDrawContext* pNewImageBitmapContext(int32_t width, int32_t height, bool opaque) {
     CDrawServices services(pMainImageLibrary());
     const SIZE size{width, height};
-    // GDI bitmaps: pictures, raster operations and the alpha keeper work on them; pictures do
-    // not draw themselves on GDI+ contexts yet.
-    const uint32_t gdi = draw_services_flags::kGdi;
-    if (opaque) return services.pCreateBitmapContext(&size, draw_bitmap_types::kDib24, gdi);
-    return services.pCreateBitmapContext(&size, draw_bitmap_types::kDib32Alpha, gdi);
+    // GDI+ contexts with the GDI fall-back (no back-end flag). Opaque: a 24-bit GDI bitmap,
+    // where plain opaque drawing stays GDI's and GDI+ draws alpha and smoothing. With alpha:
+    // the ARGB GDI+ bitmap, drawn by GDI+; the fall-back draws text and raster operations.
+    if (opaque) return services.pCreateBitmapContext(&size, draw_bitmap_types::kDib24, 0);
+    return services.pCreateBitmapContext(&size, draw_bitmap_types::kGdiPlusArgb32, 0);
 }

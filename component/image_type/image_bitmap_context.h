@@ -5,7 +5,6 @@
 
 class IDrawContext;
 
-// A new context (one reference) on a width x height bitmap: 24 bits for an opaque background,
-// else 32 bits with alpha (GDI+ ARGB, or the GDI 32-bit DIB with alpha when GDI+ cannot make
-// one). Null when no such bitmap can be made.
+// A new GDI+ context (one reference) on a width x height bitmap: a 24-bit GDI bitmap for an
+// opaque background, else a 32-bit ARGB GDI+ bitmap. Null when no such bitmap can be made.
 IDrawContext* pNewImageBitmapContext(int32_t width, int32_t height, bool opaque);

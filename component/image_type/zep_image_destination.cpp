@@ -6,6 +6,7 @@
 #include "draw/bitmap_effects.h"
 #include "draw/draw_context.h"
 #include "draw/draw_surface.h"
+#include "draw/gdiplus/surface_gdiplus_bitmap.h"
 #include "draw/model/image_draw_params.h"
 #include "draw/picture.h"
 #include "foundation/mem_block.h"
@@ -76,6 +77,10 @@ HDC CZEPImage::hGetDC(uint32_t flags, int32_t bitsPerPixel) {
     if (!surface) return nullptr;
     ISurfaceDc* side = surface->pGetDcSide();
     if (side == nullptr) return nullptr;
+    // A GDI+ bitmap's device context goes back to the bitmap after each GDI drawing on it, so
+    // the one kept may be gone.
+    const auto* bitmap = dynamic_cast<const CSurfaceGdiPlusBitmap*>(side);
+    if (bitmap != nullptr && bitmap->hGetHeldDc() != m_hDC) m_hDC = nullptr;
     if (m_hDC == nullptr) m_hDC = side->hGetDC();
     return m_hDC;
 }
@@ -86,7 +91,9 @@ void CZEPImage::EndDrawing(int32_t /*flag*/) {
     m_context->EndRendering();
     if (m_hDC != nullptr) {
         ISurfaceDc* side = surface ? surface->pGetDcSide() : nullptr;
-        if (side != nullptr) side->ReleaseDC(m_hDC);
+        const auto* bitmap = dynamic_cast<const CSurfaceGdiPlusBitmap*>(side);
+        const bool gone = bitmap != nullptr && bitmap->hGetHeldDc() != m_hDC;
+        if (side != nullptr && !gone) side->ReleaseDC(m_hDC);
         m_hDC = nullptr;
     }
 }

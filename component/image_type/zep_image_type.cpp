@@ -4,7 +4,6 @@
 #include <new>
 
 #include "component/image_type/image_bitmap_context.h"
-#include "component/image_type/opaque_paint.h"
 #include "draw/bitmap_effects.h"
 #include "draw/draw_context.h"
 #include "draw/draw_services_impl.h"
@@ -108,10 +107,8 @@ void CZEPImage::PaintIntoContext(CPicture* picture, int32_t width, int32_t heigh
     const CIntRect rect{0, 0, width, height};
     const bool rendering = m_context->bIsRendering();
     if (!rendering) m_context->BeginRendering();
-    const bool opaque = bNeedsOpaquePaint(picture, m_context.Get());
     m_context->PaintImageInRect(picture, &rect);
     if (!rendering) m_context->EndRendering();
-    if (opaque) MarkPaintedAreaOpaque(m_context.Get(), width, height);
 }
 
 bool CZEPImage::EnsureContext(CXError* error) {

@@ -498,20 +498,14 @@ void CBorderRenderer::DrawSidePiece(IDrawContext* context, int32_t side) {
     if (side == kBottom) band = {x + a, y + h - t, w - a - b + 1, t + 1};
     if (side == kLeft) band = {x, y + a + 1, t + 1, h - b - a - 1};
 
-    context->SaveState();
-    CPathPaint paint(&m_sides[side]->colour, m_sides[side]->nOpacity);
-    paint.nAntiAlias = m_bRounded ? 1 : 0;
-    CDrawPath bandPath;
-    bandPath.AddRectangle(&band);
-    context->ClipToPath(&bandPath, kClipIntersect);
-
     if (along(startCorner) == 0.0) m_stepper.Reset();
     m_stepper.SetPattern(t, m_sides[side]->nStyle);
-    if (m_stepper.bIsDashed() && t > 0) {
+    const bool dashed = m_stepper.bIsDashed() && t > 0;
+    CDrawPath dashes;
+    dashes.nFillMode = kFillWinding;
+    if (dashed) {
         const double start = horizontal ? band.x : band.y;
         const double length = horizontal ? band.width : band.height;
-        CDrawPath dashes;
-        dashes.nFillMode = kFillWinding;
         double position = 0.0;
         // Every segment is at least one unit long, apart from one pending remainder.
         const double bound = std::ceil(std::max(length, 0.0) / t) + 2;
@@ -531,8 +525,18 @@ void CBorderRenderer::DrawSidePiece(IDrawContext* context, int32_t side) {
             }
             position += segment;
         }
-        context->ClipToPath(&dashes, kClipIntersect);
     }
+
+    context->SaveState();
+    CPathPaint paint(&m_sides[side]->colour, m_sides[side]->nOpacity);
+    paint.nAntiAlias = m_bRounded ? 1 : 0;
+    // The dashes lie inside the band, whole pixels included: they are the clip on their own.
+    if (!dashed || dashes.nGetCommandCount() == 0) {
+        CDrawPath bandPath;
+        bandPath.AddRectangle(&band);
+        context->ClipToPath(&bandPath, kClipIntersect);
+    }
+    if (dashed) context->ClipToPath(&dashes, kClipIntersect);
     FillRing(context, nullptr, paint, t == 1);
     context->RestoreState();
 }

@@ -13,6 +13,7 @@
 #include "draw/draw_context_base.h"
 #include "draw/gdi/font_selection.h"
 #include "draw/gdi/gdi_selection_stack.h"
+#include "draw/gdi/path_region_cache.h"
 #include "draw/model/dbl_point.h"
 #include "draw/text_run_target.h"
 #include "foundation/xstack.h"
@@ -138,14 +139,8 @@ public:
     void SetGdiTextRuns(int32_t) override {}
     CHtmlRenderHost* pCreateHtmlRenderer() override { return nullptr; }
 
-    // ---- Pictures: they draw themselves on this context (through their drawable).
-    void PaintImageInRect(CPicture* picture, const CIntRect* rect) override;
-    void PaintImageInRectEx(CPicture* picture, const CDblRect* rect) override;
-    void PaintImageClipped(CPicture* picture, CDrawParams* params, const CIntRect* source,
-                           const CDblRect* destination, const CDblRect* clip) override;
-    void PaintImagePart(CPicture* picture, CDrawParams* params, const CIntRect* source,
-                        const CDblRect* destination) override;
-    // Nothing for a picture that holds a GDI+ image.
+    // ---- Pictures: they draw themselves on this context (through their drawable); nothing
+    // for a picture that holds a GDI+ image.
     void PaintImage(CPicture* picture, CDrawParams* params, const CDblRect* destination) override;
 
     // ---- Nine-part pictures, surfaces, lists
@@ -210,6 +205,8 @@ private:
     CXStack m_savedStates{sizeof(int32_t)};  // SaveDC identifiers
     CGdiSelectionStack m_penSelection;
     CGdiSelectionStack m_brushSelection;
+    // The region of the last path filled, for the same path filled again.
+    CPathRegionCache m_filledPaths;
     CDrawFont* m_pFont = nullptr;  // referenced
     CFontSelection m_fontSelection;
     // Direct pixel access: the bits of a 32-bit bitmap of the surface, or null.

@@ -194,8 +194,12 @@ void CDrawContextGdi::DrawPathFilled(const CPathPaint* paint, const CDrawPath* p
     if (paint == nullptr || path == nullptr) return;
     CContextDC dc(this);
     if (dc.hGet() == nullptr) return;
-    HRGN region = hPathToRegion(dc.hGet(), path, true);
-    if (region == nullptr) return;
+    HRGN region = m_filledPaths.hFind(dc.hGet(), path);
+    if (region == nullptr) {
+        region = hPathToRegion(dc.hGet(), path, true);
+        if (region == nullptr) return;
+        m_filledPaths.Store(dc.hGet(), path, region);
+    }
     if (paint->nKind != CPathPaint::kSolid && paint->nGetStopCount() > 0 &&
         pfnGradientFill() != nullptr) {
         if (paint->nKind == CPathPaint::kLinear) {

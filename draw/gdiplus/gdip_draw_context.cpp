@@ -3,6 +3,7 @@
 #include "draw/gdiplus/gdip_draw_context.h"
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "draw/draw_surface.h"
@@ -18,11 +19,15 @@
 #include "draw/model/draw_pen.h"
 #include "draw/model/matrix.h"
 #include "draw/model/path_list.h"
+#include "foundation/message_texts.h"
+#include "foundation/module_def.h"
 #include "foundation/xstring.h"
 #include "platform/gdiplus/gdiplus_flat.h"
 #include "platform/win32/gdi.h"
 
 namespace {
+
+constexpr int32_t kSvgFormatMessage = 25908;
 
 CombineMode nClipModeToCombineMode(int32_t mode) {
     if (mode == 0 || mode == 2) return CombineModeIntersect;
@@ -79,6 +84,11 @@ bool CDrawContextGdiPlus::bIsBitmapTarget() const {
     return m_pSide != nullptr && m_pSide->bIsBitmapTarget();
 }
 
+bool CDrawContextGdiPlus::bGdiHoldsBitmapDc() const {
+    const auto* bitmap = dynamic_cast<const CSurfaceGdiPlusBitmap*>(m_pSide);
+    return bitmap != nullptr && bitmap->bIsDcHeld();
+}
+
 bool CDrawContextGdiPlus::bHasRotationOrShear() {
     CGraphicsHolder* holder = pGetGraphics();
     if (holder == nullptr) return false;
@@ -114,6 +124,9 @@ bool CDrawContextGdiPlus::bUseGdiPlus(const CDrawBrush* brush, const CDrawPen* p
 
 bool CDrawContextGdiPlus::bHandToFallback(const CDrawBrush* brush, const CDrawPen* pen,
                                           bool thickLine) {
+    // While GDI holds the bitmap's device context (a raster operation set on it), the
+    // graphics cannot draw: GDI does, with that raster operation.
+    if (bGdiHoldsBitmapDc()) return true;
     return m_bFallbackSwitch && !bUseGdiPlus(brush, pen, thickLine);
 }
 
@@ -377,15 +390,7 @@ void CDrawContextGdiPlus::BlitSurface(IDrawSurface* source, const CDblRect* sour
     CGraphicsHolder* holder = pGetGraphics();
     if (bitmap == nullptr || holder == nullptr || sourceRect == nullptr || destination == nullptr)
         return;
-    GpImageAttributes* attributes = nullptr;
-    if (options->nAlpha != 255 && GdipCreateImageAttributes(&attributes) == Ok) {
-        ColorMatrix opacity{};
-        for (int i = 0; i < 5; ++i)
-            opacity.m[i][i] = 1.0f;
-        opacity.m[3][3] = options->nAlpha / 255.0f;
-        GdipSetImageAttributesColorMatrix(attributes, ColorAdjustTypeDefault, TRUE, &opacity,
-                                          nullptr, ColorMatrixFlagsDefault);
-    }
+    const CGdipOpacityAttributes attributes(options->nAlpha);
     const CDblRect& r = *sourceRect;
     const CDblRect& d = *destination;
     auto draw = [&](double width, double height) {
@@ -395,7 +400,7 @@ void CDrawContextGdiPlus::BlitSurface(IDrawSurface* source, const CDblRect* sour
                                           static_cast<REAL>(width), static_cast<REAL>(height),
                                           static_cast<REAL>(r.x), static_cast<REAL>(r.y),
                                           static_cast<REAL>(r.width), static_cast<REAL>(r.height),
-                                          UnitPixel, attributes, nullptr, nullptr));
+                                          UnitPixel, attributes.hGet(), nullptr, nullptr));
     };
     if ((options->nFlags & CBlitParams::kStretch) != 0 ||
         (r.width == d.width && r.height == d.height)) {
@@ -413,35 +418,50 @@ void CDrawContextGdiPlus::BlitSurface(IDrawSurface* source, const CDblRect* sour
         draw(r.width, r.height);
         RestoreState();
     }
-    if (attributes) GdipDisposeImageAttributes(attributes);
 }
 
+// Pictures draw themselves on this context (GDI+ on GDI+ bitmaps, the device context
+// otherwise); the device context's mapping is put back after them.
 void CDrawContextGdiPlus::PaintImageInRect(CPicture* picture, const CIntRect* rect) {
-    pGetFallback()->PaintImageInRect(picture, rect);
+    CDrawContextBase::PaintImageInRect(picture, rect);
+    SyncFallbackDc(false);
 }
 
 void CDrawContextGdiPlus::PaintImageInRectEx(CPicture* picture, const CDblRect* rect) {
-    pGetFallback()->PaintImageInRectEx(picture, rect);
+    CDrawContextBase::PaintImageInRectEx(picture, rect);
+    SyncFallbackDc(false);
 }
 
 void CDrawContextGdiPlus::PaintImageClipped(CPicture* picture, CDrawParams* params,
                                             const CIntRect* source, const CDblRect* destination,
                                             const CDblRect* clip) {
-    pGetFallback()->PaintImageClipped(picture, params, source, destination, clip);
+    CDrawContextBase::PaintImageClipped(picture, params, source, destination, clip);
+    SyncFallbackDc(false);
 }
 
 void CDrawContextGdiPlus::PaintImagePart(CPicture* picture, CDrawParams* params,
                                          const CIntRect* source, const CDblRect* destination) {
-    pGetFallback()->PaintImagePart(picture, params, source, destination);
+    CDrawContextBase::PaintImagePart(picture, params, source, destination);
+    SyncFallbackDc(false);
 }
 
 void CDrawContextGdiPlus::PaintImage(CPicture* picture, CDrawParams* params,
                                      const CDblRect* destination) {
-    pGetFallback()->PaintImage(picture, params, destination);
+    CDrawContextBase::PaintImage(picture, params, destination);
+    SyncFallbackDc(false);
 }
 
 void CDrawContextGdiPlus::GetImageFormatList(CXString* out) {
+    if (out == nullptr) return;
     pGetFallback()->GetImageFormatList(out);
+    // SVG documents are drawn as pictures on GDI+ contexts: their line ends the list.
+    CXString svg;
+    bGetMessageFrom(gModuleDef, nullptr, kSvgFormatMessage, svg);
+    std::u16string line;
+    for (const WCHAR* p = svg.pGetText(); p != nullptr && *p != 0; ++p) {
+        if (*p != u'\r' && *p != u'\n') line.push_back(*p);
+    }
+    out->AppendStrings(2, u"\r\n", line.c_str());
 }
 
 void CDrawContextGdiPlus::GetImageExtensionList(CXString* out) {

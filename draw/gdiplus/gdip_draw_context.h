@@ -134,7 +134,7 @@ public:
     void SetGdiTextRuns(int32_t value) override { m_nGdiTextRuns = static_cast<uint8_t>(value); }
     CHtmlRenderHost* pCreateHtmlRenderer() override { return nullptr; }
 
-    // ---- Pictures: drawn by the GDI fall-back on the same surface until they draw on GDI+
+    // ---- Pictures: they draw themselves on this context
     void PaintImageInRect(CPicture* picture, const CIntRect* rect) override;
     void PaintImageInRectEx(CPicture* picture, const CDblRect* rect) override;
     void PaintImageClipped(CPicture* picture, CDrawParams* params, const CIntRect* source,
@@ -170,6 +170,7 @@ private:
     friend class CGdipDrawScope;
 
     bool bIsBitmapTarget() const;
+    bool bGdiHoldsBitmapDc() const;
     // The GDI+ file version is at least 5.1.3102.2758; read once per context.
     bool bGdiPlusVersionOk();
     // Does GDI+ draw this gradient rectangle or sector?

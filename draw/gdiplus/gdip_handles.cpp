@@ -11,6 +11,23 @@ CGdipPathHandle::~CGdipPathHandle() {
     if (m_hPath) GdipDeletePath(m_hPath);
 }
 
+CGdipOpacityAttributes::CGdipOpacityAttributes(uint8_t opacity) {
+    if (opacity == 255 || GdipCreateImageAttributes(&m_hAttributes) != Ok) {
+        m_hAttributes = nullptr;
+        return;
+    }
+    ColorMatrix scale{};
+    for (int i = 0; i < 5; ++i)
+        scale.m[i][i] = 1.0f;
+    scale.m[3][3] = opacity / 255.0f;
+    GdipSetImageAttributesColorMatrix(m_hAttributes, ColorAdjustTypeDefault, TRUE, &scale, nullptr,
+                                      ColorMatrixFlagsDefault);
+}
+
+CGdipOpacityAttributes::~CGdipOpacityAttributes() {
+    if (m_hAttributes) GdipDisposeImageAttributes(m_hAttributes);
+}
+
 CGdipMatrixHandle::CGdipMatrixHandle() {
     if (GdipCreateMatrix(&m_hMatrix) != Ok) m_hMatrix = nullptr;
 }

@@ -40,5 +40,19 @@ private:
     GpMatrix* m_hMatrix = nullptr;
 };
 
+// Image attributes that scale the drawn image's alpha by opacity / 255; none (null) at 255.
+class CGdipOpacityAttributes {
+public:
+    explicit CGdipOpacityAttributes(uint8_t opacity);
+    ~CGdipOpacityAttributes();
+    CGdipOpacityAttributes(const CGdipOpacityAttributes&) = delete;
+    CGdipOpacityAttributes& operator=(const CGdipOpacityAttributes&) = delete;
+
+    GpImageAttributes* hGet() const { return m_hAttributes; }
+
+private:
+    GpImageAttributes* m_hAttributes = nullptr;
+};
+
 // The points as GDI+ integer points; empty for null or a count of 0 or less.
 std::vector<GpPoint> CopyPoints(const POINT* points, int32_t count);

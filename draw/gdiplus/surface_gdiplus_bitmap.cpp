@@ -59,6 +59,8 @@ void CSurfaceGdiPlusBitmap::GiveBackDc() {
 CPicture* CSurfaceGdiPlusBitmap::pSnapshotImage() {
     if (!bIsGdiplusType()) return CSurfaceGdiBitmap::pSnapshotImage();
     if (m_pBitmap == nullptr) return nullptr;
+    // What GDI drew on a held device context reaches the bitmap when it is given back.
+    GiveBackDc();
     UINT width = 0;
     UINT height = 0;
     GdipGetImageWidth(m_pBitmap, &width);

@@ -50,6 +50,10 @@ public:
     bool bIsBitmapTarget() override { return bIsGdiplusType(); }
 
     GpBitmap* pGetGdiplusBitmap() const { return m_pBitmap; }
+    // GDI holds the GDI+ bitmap's device context (types 4 and 5): the graphics is busy.
+    bool bIsDcHeld() const { return m_hHeldDc != nullptr; }
+    // That device context, or null: one handed out before may have been given back since.
+    HDC hGetHeldDc() const { return m_hHeldDc; }
 
 protected:
     ~CSurfaceGdiPlusBitmap() override;

@@ -1,6 +1,7 @@
 #include "host/run/script_session.h"
 
 #include "host/components/unicode_components.h"
+#include "host/components/xml_manager.h"
 #include "host/vm/vm_host.h"
 
 namespace qxrun {
@@ -24,6 +25,7 @@ bool ScriptSession::Open(const std::string& modulePath, std::string* error) {
     qxhost::VirtualMachine& vm = qxhost::Vm();
     if (!vm.LoadModule(modulePath, error)) return false;
     qxhost::RegisterUnicodeComponents(vm.ServicesObject());
+    qxhost::RegisterXmlComponent(vm.ServicesObject());
     if (vm.Start(1, 1) != 1) {
         *error = "the module did not start";
         return false;

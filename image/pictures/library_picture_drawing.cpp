@@ -11,6 +11,9 @@
 
 #include "draw/draw_context.h"
 #include "draw/draw_surface.h"
+#include "draw/gdiplus/gdip_graphics.h"
+#include "draw/gdiplus/gdip_handles.h"
+#include "draw/gdiplus/surface_gdiplus_bitmap.h"
 #include "draw/memory_dc.h"
 #include "draw/model/colour.h"
 #include "draw/model/draw_brush.h"
@@ -20,6 +23,7 @@
 #include "image/dib_image.h"
 #include "image/image_facade.h"
 #include "image/pictures/library_picture.h"
+#include "platform/gdiplus/gdiplus_flat.h"
 #include "platform/win32/gdi.h"
 #include "platform/win32/msimg32.h"
 
@@ -33,14 +37,40 @@ CIntRect Truncated(const CDblRect& rect) {
     return CIntRect(clamp(rect.x), clamp(rect.y), clamp(rect.width), clamp(rect.height));
 }
 
+// The clip of a GDI+ bitmap surface's graphics in device pixels; null without one or when
+// nothing is clipped.
+HRGN hGraphicsClip(IDrawSurface* surface) {
+    ISurfaceGdiPlus* side = surface != nullptr ? surface->pGetGdiPlusSide() : nullptr;
+    const auto* bitmap = dynamic_cast<CSurfaceGdiPlusBitmap*>(side);
+    if (bitmap == nullptr || !side->bIsBitmapTarget() || bitmap->bIsDcHeld()) return nullptr;
+    CGraphicsHolder* holder = side->pGetGraphics();
+    if (holder == nullptr) return nullptr;
+    GpGraphics* graphics = pGraphicsOf(*holder);
+    GpRegion* region = nullptr;
+    if (GdipCreateRegion(&region) != Ok) return nullptr;
+    HRGN clip = nullptr;
+    BOOL infinite = TRUE;
+    if (GdipGetClip(graphics, region) == Ok &&
+        GdipIsInfiniteRegion(region, graphics, &infinite) == Ok && !infinite) {
+        GdipGetRegionHRgn(region, graphics, &clip);
+    }
+    GdipDeleteRegion(region);
+    return clip;
+}
+
 // The device context of the context's surface for a scope, its state saved and restored.
 class CSurfaceDcScope {
 public:
     explicit CSurfaceDcScope(IDrawContext* context)
         : m_pSurface(context != nullptr ? context->pGetSurface() : nullptr) {
         m_pSide = m_pSurface != nullptr ? m_pSurface->pGetDcSide() : nullptr;
+        // The device context of a GDI+ bitmap starts unclipped: it gets the graphics' clip,
+        // read while the graphics is not yet busy.
+        HRGN clip = hGraphicsClip(m_pSurface);
         m_hDc = m_pSide != nullptr ? m_pSide->hGetDC() : nullptr;
         if (m_hDc != nullptr) m_nSaved = SaveDC(m_hDc);
+        if (m_hDc != nullptr && clip != nullptr) SelectClipRgn(m_hDc, clip);
+        if (clip != nullptr) DeleteObject(clip);
     }
     ~CSurfaceDcScope() {
         if (m_hDc != nullptr) {
@@ -106,39 +136,161 @@ bool bDrawByImageMode(IImageFacade* facade, CDibImage* image, IDrawContext* cont
     return true;
 }
 
-}  // namespace
+// The raster rows of a picture part, checked against the image's pixels.
+struct CPartRows {
+    const CDibData* data = nullptr;
+    const BITMAPINFO* info = nullptr;
+    bool topFirst = false;
+    int32_t height = 0;
+    int64_t stride = 0;
+    int32_t sourceY = 0;  // the part's first row as DIB source rectangles count it
+    bool perPixelAlpha = false;
+};
 
-void CLibraryPicture::PaintOnDc(HDC dc, std::span<const CIntRect> destinations,
-                                const CIntRect& part, uint8_t opacity) {
-    CDibImage* image = pGetDibImage();
+// False when the image has no raster pixels or the part is empty or reaches beyond them.
+bool bGetPartRows(CDibImage* image, const CIntRect& part, CPartRows* out) {
     const CDibData* data = image != nullptr ? image->pGetDibData() : nullptr;
-    if (data == nullptr || data->pGetHeader() == nullptr || data->pGetBits() == nullptr) return;
-    if (destinations.empty() || part.bIsEmpty() || opacity == 0) return;
+    if (data == nullptr || data->pGetHeader() == nullptr || data->pGetBits() == nullptr)
+        return false;
+    if (part.bIsEmpty()) return false;
     const BITMAPINFO* info = data->pGetHeader();
     const BITMAPINFOHEADER& header = info->bmiHeader;
-    if (header.biCompression != BI_RGB && header.biCompression != BI_BITFIELDS) return;
+    if (header.biCompression != BI_RGB && header.biCompression != BI_BITFIELDS) return false;
     const bool topFirst = header.biHeight < 0;
     const int32_t height = topFirst ? -header.biHeight : header.biHeight;
     const int64_t stride = nDibStride(header.biWidth, header.biBitCount, header.biPlanes);
     if (static_cast<uint64_t>(stride) * static_cast<uint64_t>(height) > data->nGetBitsBytes()) {
-        return;
+        return false;
     }
     // The rows are read directly: a part beyond the image would read past them.
     if (part.x < 0 || part.y < 0 || int64_t{part.x} + part.width > header.biWidth ||
         int64_t{part.y} + part.height > height) {
-        return;
+        return false;
     }
+    out->data = data;
+    out->info = info;
+    out->topFirst = topFirst;
+    out->height = height;
+    out->stride = stride;
     // DIB source rectangles of bottom-up rows count from the lowest row.
-    const int32_t sourceY = topFirst ? part.y : height - part.y - part.height;
-    const bool perPixelAlpha = header.biBitCount == 32 && image->bHasAlphaChannel();
+    out->sourceY = topFirst ? part.y : height - part.y - part.height;
+    out->perPixelAlpha = header.biBitCount == 32 && image->bHasAlphaChannel();
+    return true;
+}
 
-    if (!perPixelAlpha && opacity == 255) {
+// The part as top-down premultiplied 32-bit pixels on a new memory DC. Pixels of images
+// without alpha are converted by GDI, which leaves their alpha byte at 0.
+bool bCopyPartPremultiplied(const CPartRows& rows, HDC reference, const CIntRect& part,
+                            CMemoryDc* out) {
+    if (!out->bCreate(reference, part.width, part.height, 32, CMemoryDc::kTopDown32) ||
+        out->pBits == nullptr) {
+        return false;
+    }
+    if (!rows.perPixelAlpha) {
+        SetDIBitsToDevice(out->hDc, 0, 0, static_cast<DWORD>(part.width),
+                          static_cast<DWORD>(part.height), part.x, rows.sourceY, 0,
+                          static_cast<UINT>(rows.height), rows.data->pGetBits(), rows.info,
+                          DIB_RGB_COLORS);
+        return true;
+    }
+    // Pixels are premultiplied once: decoded and snapped pixels already are.
+    const bool premultiplied = rows.data->bIsPremultiplied();
+    auto* to = static_cast<uint8_t*>(out->pBits);
+    for (int32_t row = 0; row < part.height; ++row) {
+        const int32_t y = part.y + row;
+        const int64_t dibRow = rows.topFirst ? y : rows.height - 1 - y;
+        const uint8_t* in = rows.data->pGetBits() + dibRow * rows.stride + int64_t{part.x} * 4;
+        if (premultiplied) {
+            std::memcpy(to, in, static_cast<size_t>(part.width) * 4);
+            to += static_cast<size_t>(part.width) * 4;
+            continue;
+        }
+        for (int32_t x = 0; x < part.width; ++x, in += 4, to += 4) {
+            const uint32_t alpha = in[3];
+            for (int channel = 0; channel < 3; ++channel) {
+                to[channel] = static_cast<uint8_t>((in[channel] * alpha + 127) / 255);
+            }
+            to[3] = static_cast<uint8_t>(alpha);
+        }
+    }
+    return true;
+}
+
+// The GDI+ side of the context's surface when it draws on a GDI+ bitmap GDI+ may draw on now.
+CGraphicsHolder* pGdiPlusBitmapGraphics(IDrawContext* context) {
+    if (context == nullptr) return nullptr;
+    IDrawSurface* surface = context->pGetSurface();
+    if (surface == nullptr) return nullptr;
+    ISurfaceGdiPlus* side = surface->pGetGdiPlusSide();
+    const auto* bitmap = dynamic_cast<CSurfaceGdiPlusBitmap*>(side);
+    CGraphicsHolder* holder = bitmap != nullptr && side->bIsBitmapTarget() && !bitmap->bIsDcHeld()
+                                  ? side->pGetGraphics()
+                                  : nullptr;
+    surface->Release();
+    return holder != nullptr && holder->hGraphics != nullptr ? holder : nullptr;
+}
+
+// On a GDI+ bitmap the part is drawn by GDI+, which keeps the pixels' alpha and follows the
+// graphics' clip and transform (GDI on the bitmap's device context would do neither). False
+// when the surface is no such bitmap, for the device-context path.
+bool bPaintOnGdiPlusBitmap(IDrawContext* context, CDibImage* image,
+                           std::span<const CIntRect> destinations, const CIntRect& part,
+                           const CIntRect* clip, uint8_t opacity) {
+    CGraphicsHolder* holder = pGdiPlusBitmapGraphics(context);
+    if (holder == nullptr) return false;
+    CPartRows rows;
+    if (!bGetPartRows(image, part, &rows) || destinations.empty() || opacity == 0) return true;
+    CMemoryDc pixels;
+    if (!bCopyPartPremultiplied(rows, nullptr, part, &pixels)) return true;
+    if (!rows.perPixelAlpha) {
+        auto* word = static_cast<uint32_t*>(pixels.pBits);
+        for (int64_t i = 0, n = int64_t{part.width} * part.height; i < n; ++i)
+            word[i] |= 0xFF000000u;
+    }
+    GpBitmap* bitmap = nullptr;
+    if (GdipCreateBitmapFromScan0(part.width, part.height, part.width * 4, PixelFormat32bppPARGB,
+                                  static_cast<BYTE*>(pixels.pBits), &bitmap) != Ok) {
+        return true;
+    }
+    GpGraphics* graphics = pGraphicsOf(*holder);
+    GraphicsState state = 0;
+    GdipSaveGraphics(graphics, &state);
+    if (clip != nullptr) {
+        GdipSetClipRectI(graphics, clip->x, clip->y, clip->width, clip->height,
+                         CombineModeIntersect);
+    }
+    // Stretched by nearest pixel, as the device-context path stretches.
+    GdipSetInterpolationMode(graphics, InterpolationModeNearestNeighbor);
+    GdipSetPixelOffsetMode(graphics, PixelOffsetModeHalf);
+    const CGdipOpacityAttributes attributes(opacity);
+    for (const CIntRect& destination : destinations) {
+        if (destination.bIsEmpty()) continue;
+        bKeepStatus(*holder,
+                    GdipDrawImageRectRectI(graphics, reinterpret_cast<GpImage*>(bitmap),
+                                           destination.x, destination.y, destination.width,
+                                           destination.height, 0, 0, part.width, part.height,
+                                           UnitPixel, attributes.hGet(), nullptr, nullptr));
+    }
+    GdipRestoreGraphics(graphics, state);
+    GdipDisposeImage(reinterpret_cast<GpImage*>(bitmap));
+    return true;
+}
+
+}  // namespace
+
+void CLibraryPicture::PaintOnDc(HDC dc, std::span<const CIntRect> destinations,
+                                const CIntRect& part, uint8_t opacity) {
+    CPartRows rows;
+    if (!bGetPartRows(pGetDibImage(), part, &rows)) return;
+    if (destinations.empty() || opacity == 0) return;
+
+    if (!rows.perPixelAlpha && opacity == 255) {
         const int previousMode = SetStretchBltMode(dc, COLORONCOLOR);
         for (const CIntRect& destination : destinations) {
             if (destination.bIsEmpty()) continue;
             StretchDIBits(dc, destination.x, destination.y, destination.width, destination.height,
-                          part.x, sourceY, part.width, part.height, data->pGetBits(), info,
-                          DIB_RGB_COLORS, SRCCOPY);
+                          part.x, rows.sourceY, part.width, part.height, rows.data->pGetBits(),
+                          rows.info, DIB_RGB_COLORS, SRCCOPY);
         }
         if (previousMode != 0) SetStretchBltMode(dc, previousMode);
         return;
@@ -148,38 +300,9 @@ void CLibraryPicture::PaintOnDc(HDC dc, std::span<const CIntRect> destinations,
     // AlphaBlend takes premultiplied pixels, and a constant opacity applies to pixels of any
     // depth.
     CMemoryDc source;
-    if (!source.bCreate(dc, part.width, part.height, 32, CMemoryDc::kTopDown32) ||
-        source.pBits == nullptr) {
-        return;
-    }
-    if (perPixelAlpha) {
-        // Pixels are premultiplied once: decoded and snapped pixels already are.
-        const bool premultiplied = data->bIsPremultiplied();
-        auto* out = static_cast<uint8_t*>(source.pBits);
-        for (int32_t row = 0; row < part.height; ++row) {
-            const int32_t y = part.y + row;
-            const int64_t dibRow = topFirst ? y : height - 1 - y;
-            const uint8_t* in = data->pGetBits() + dibRow * stride + int64_t{part.x} * 4;
-            if (premultiplied) {
-                std::memcpy(out, in, static_cast<size_t>(part.width) * 4);
-                out += static_cast<size_t>(part.width) * 4;
-                continue;
-            }
-            for (int32_t x = 0; x < part.width; ++x, in += 4, out += 4) {
-                const uint32_t alpha = in[3];
-                for (int channel = 0; channel < 3; ++channel) {
-                    out[channel] = static_cast<uint8_t>((in[channel] * alpha + 127) / 255);
-                }
-                out[3] = static_cast<uint8_t>(alpha);
-            }
-        }
-    } else {
-        SetDIBitsToDevice(source.hDc, 0, 0, static_cast<DWORD>(part.width),
-                          static_cast<DWORD>(part.height), part.x, sourceY, 0,
-                          static_cast<UINT>(height), data->pGetBits(), info, DIB_RGB_COLORS);
-    }
+    if (!bCopyPartPremultiplied(rows, dc, part, &source)) return;
     const BLENDFUNCTION blend{AC_SRC_OVER, 0, opacity,
-                              static_cast<BYTE>(perPixelAlpha ? AC_SRC_ALPHA : 0)};
+                              static_cast<BYTE>(rows.perPixelAlpha ? AC_SRC_ALPHA : 0)};
     for (const CIntRect& destination : destinations) {
         if (destination.bIsEmpty()) continue;
         AlphaBlend(dc, destination.x, destination.y, destination.width, destination.height,
@@ -189,6 +312,7 @@ void CLibraryPicture::PaintOnDc(HDC dc, std::span<const CIntRect> destinations,
 
 void CLibraryPicture::PaintOnContext(IDrawContext* context, std::span<const CIntRect> destinations,
                                      const CIntRect& part, const CIntRect* clip, uint8_t opacity) {
+    if (bPaintOnGdiPlusBitmap(context, pGetDibImage(), destinations, part, clip, opacity)) return;
     CSurfaceDcScope dc(context);
     if (dc.hGet() == nullptr) return;
     if (clip != nullptr) {

@@ -1,5 +1,6 @@
 #include "image/pictures/picture_proxy.h"
 
+#include <atomic>
 #include <new>
 #include <typeinfo>
 #include <utility>
@@ -96,6 +97,14 @@ void CPictureProxy::MakeOwnCopy() {
 
 // ---- The search
 
+namespace {
+std::atomic<SvgPictureMaker> gSvgPictureMaker{nullptr};
+}  // namespace
+
+void RegisterSvgPictureMaker(SvgPictureMaker maker) {
+    gSvgPictureMaker.store(maker);
+}
+
 CPicture* CPictureProxy::pNewDecoderPicture(EDecoder type) {
     CPicture* picture = nullptr;
     switch (type) {
@@ -106,8 +115,11 @@ CPicture* CPictureProxy::pNewDecoderPicture(EDecoder type) {
         case kDecoderSecond:
             if (m_bPreferGdiplus) picture = new (std::nothrow) CLibraryPicture(pGetOwner());
             break;
+        case kDecoderSvg:
+            if (SvgPictureMaker maker = gSvgPictureMaker.load()) return maker(pGetOwner());
+            break;
         default:
-            // Icon frames, SVG, PDF and the runtime's format have no picture here yet.
+            // Icon frames, PDF and the runtime's format have no picture here yet.
             break;
     }
     if (picture != nullptr) picture->AddRef();

@@ -5,8 +5,9 @@
 // of surface. Copies made with pGetBitmap share the inner picture until one of them changes
 // it.
 //
-// Decoders linked in so far: the codec-backed picture (CLibraryPicture). The icon-frame, GDI+,
-// SVG, PDF and runtime-format pictures answer none until their layers exist.
+// Decoders linked in so far: the codec-backed picture (CLibraryPicture) and the SVG picture
+// (registered by the SVG layer). The icon-frame, GDI+, PDF and runtime-format pictures answer
+// none until their layers exist.
 #pragma once
 
 #include <cstdint>
@@ -146,3 +147,8 @@ private:
 // The decoder type a file name's extension points to ("SVG", "PDF", "qxpic", case ignored;
 // none after a path separator), else kDecoderNone.
 CPictureProxy::EDecoder nPreferredDecoder(LPCWSTR name);
+
+// The SVG layer, above this one, makes the pictures of the SVG slot: an empty picture with one
+// reference, or null. Registered while the process loads that layer.
+using SvgPictureMaker = CPicture* (*)(CImageLibrary* owner);
+void RegisterSvgPictureMaker(SvgPictureMaker maker);

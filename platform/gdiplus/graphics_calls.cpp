@@ -95,6 +95,38 @@ QX_GDIP GdipDeleteGraphics(GpGraphics* graphics) {
     return Ok;
 }
 
+namespace {
+
+// The device context of a bitmap shows its pixels premultiplied, as GDI's blending reads them,
+// with alpha at least 1: GDI writes alpha 0, so a pixel GDI wrote can be told from a
+// transparent one it left alone.
+uint32_t DcWord(ARGB c) {
+    const uint32_t a = c >> 24;
+    uint32_t word = std::max<uint32_t>(a, 1) << 24;
+    for (int shift = 0; shift < 24; shift += 8)
+        word |= (((c >> shift) & 0xFF) * a + 127) / 255 << shift;
+    return word;
+}
+
+// A device-context word that changed back into a straight ARGB colour: alpha 0 was written by
+// GDI (opaque); alpha left at the mark of a transparent pixel means a raster operation
+// changed its colour (opaque too); any other alpha is a blend's, over the old alpha.
+ARGB BitmapColourOf(uint32_t now, uint32_t before) {
+    uint32_t a = now >> 24;
+    const bool wasTransparent = (before >> 24) == 1 && (before & 0x00FFFFFFu) == 0;
+    if (a == 0 || (wasTransparent && a == 1)) return 0xFF000000u | (now & 0x00FFFFFFu);
+    // A blend over the mark of a transparent pixel added up to 1 to the alpha.
+    if (wasTransparent && a <= 128) --a;
+    ARGB out = a << 24;
+    for (int shift = 0; shift < 24; shift += 8) {
+        const uint32_t premultiplied = (now >> shift) & 0xFF;
+        out |= std::min<uint32_t>(255, (premultiplied * 255 + a / 2) / a) << shift;
+    }
+    return out;
+}
+
+}  // namespace
+
 QX_GDIP GdipGetDC(GpGraphics* graphics, HDC* dc) {
     QX_USE_GRAPHICS(graphics);
     if (dc == nullptr) return InvalidParameter;
@@ -133,7 +165,7 @@ QX_GDIP GdipGetDC(GpGraphics* graphics, HDC* dc) {
     for (int y = 0; y < b.height; ++y) {
         for (int x = 0; x < b.width; ++x) {
             const ARGB c = ReadPixel(b.format, b.Row(y), x, b.palette);
-            pixels[static_cast<size_t>(y) * b.width + x] = c & 0x00FFFFFFu;
+            pixels[static_cast<size_t>(y) * b.width + x] = DcWord(c);
         }
     }
     std::memcpy(g.heldSnapshot.data(), pixels, g.heldSnapshot.size() * 4);
@@ -153,14 +185,15 @@ QX_GDIP GdipReleaseDC(GpGraphics* graphics, HDC dc) {
     if (!g.dcHeld || dc != g.heldDc) return InvalidParameter;
     if (g.bitmap != nullptr) {
         BitmapImpl& b = *g.bitmap;
-        // Pixels GDI drew land opaque; the others keep their alpha and exact value.
+        // Pixels GDI drew land opaque, blended ones with the blend's alpha; the others keep
+        // their exact value.
         for (int y = 0; y < b.height; ++y) {
             for (int x = 0; x < b.width; ++x) {
                 const size_t i = static_cast<size_t>(y) * b.width + x;
-                const uint32_t now = g.heldBits[i] & 0x00FFFFFFu;
-                if (now != (g.heldSnapshot[i] & 0x00FFFFFFu)) {
-                    WritePixel(b.format, b.Row(y), x, 0xFF000000u | now, b.palette);
-                }
+                const uint32_t before = g.heldSnapshot[i];
+                const uint32_t now = g.heldBits[i];
+                if (now == before) continue;
+                WritePixel(b.format, b.Row(y), x, BitmapColourOf(now, before), b.palette);
             }
         }
         SelectObject(g.heldDc, g.heldPrevious);

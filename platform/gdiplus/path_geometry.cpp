@@ -29,12 +29,12 @@ void PathBuilder::Arc(double x, double y, double w, double h, double start, doub
     const double rx = w / 2, ry = h / 2, cx = x + rx, cy = y + ry;
     sweep = std::clamp(sweep, -360.0, 360.0);
     // Angles name points on the ellipse; the curve is parametric.
+    // The parameter lies within a quarter turn of the angle: it is taken in the angle's own
+    // turn, also where rounding puts the angle (such as 360) just across a turn's end.
     auto param = [rx, ry](double degrees) {
         const double a = degrees * M_PI / 180;
-        const double turns = std::floor(degrees / 360.0) * 2 * M_PI;
-        double t = std::atan2(rx * std::sin(a), ry * std::cos(a));
-        if (t < 0) t += 2 * M_PI;
-        return turns + t;
+        const double t = std::atan2(rx * std::sin(a), ry * std::cos(a));
+        return t + 2 * M_PI * std::round((a - t) / (2 * M_PI));
     };
     const double t0 = param(start);
     double t1 = param(start + sweep);

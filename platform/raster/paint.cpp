@@ -84,6 +84,17 @@ void FillBox(const PixelSurface& surface, const Box& box, const Paint& paint, in
             FillRow32(surface.Row(y), b.left, b.right, value);
         return;
     }
+    if (constant && surface.BitsPerPixel() == 24) {
+        const uint32_t value = ApplyRop2(rop2, paint.SolidValue(), 0) & mask;
+        const uint8_t bytes[3] = {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8),
+                                  static_cast<uint8_t>(value >> 16)};
+        for (int y = b.top; y < b.bottom; ++y) {
+            uint8_t* p = surface.Row(y) + static_cast<ptrdiff_t>(3) * b.left;
+            for (int x = b.left; x < b.right; ++x, p += 3)
+                std::memcpy(p, bytes, 3);
+        }
+        return;
+    }
     for (int y = b.top; y < b.bottom; ++y) {
         for (int x = b.left; x < b.right; ++x) {
             uint32_t value;

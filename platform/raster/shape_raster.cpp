@@ -71,6 +71,101 @@ int RunEnd(const unsigned char* row, int x, int end, bool inside) {
     return x;
 }
 
+// A cleared coverage mask of width x height with a context drawing on it without
+// antialiasing, untransformed. Small masks reuse one surface and context per thread: making
+// them costs more than rasterizing a small shape. A larger surface gives the same pixels in
+// its upper-left part, which is all that is read.
+class CMask {
+public:
+    CMask(int width, int height) {
+        constexpr int64_t kKeptBytes = int64_t{1} << 20;
+        const int64_t bytes = int64_t{width} * height;
+        Scratch& scratch = ThreadScratch();
+        if (bytes <= kKeptBytes && !scratch.busy) {
+            if (scratch.cr == nullptr || width > scratch.width || height > scratch.height) {
+                int w = std::max(width, scratch.width), h = std::max(height, scratch.height);
+                if (int64_t{w} * h > kKeptBytes) w = width, h = height;
+                scratch.Reset(w, h);
+            }
+        }
+        if (bytes <= kKeptBytes && !scratch.busy && scratch.cr != nullptr) {
+            scratch.busy = true;
+            m_pScratch = &scratch;
+            m_pSurface = scratch.surface.get();
+            m_pContext = scratch.cr.get();
+            cairo_surface_flush(m_pSurface);
+            unsigned char* data = cairo_image_surface_get_data(m_pSurface);
+            const int stride = cairo_image_surface_get_stride(m_pSurface);
+            for (int y = 0; y < height; ++y)
+                std::memset(data + static_cast<ptrdiff_t>(y) * stride, 0,
+                            static_cast<size_t>(width));
+            cairo_surface_mark_dirty(m_pSurface);
+            // Back to the state saved when the context was made: no transform, dash, width or
+            // rule of the last shape stays.
+            cairo_restore(m_pContext);
+            cairo_save(m_pContext);
+            cairo_new_path(m_pContext);
+            return;
+        }
+        m_own.reset(cairo_image_surface_create(CAIRO_FORMAT_A8, width, height));
+        if (cairo_surface_status(m_own.get()) != CAIRO_STATUS_SUCCESS) return;
+        m_ownContext.reset(cairo_create(m_own.get()));
+        cairo_set_antialias(m_ownContext.get(), CAIRO_ANTIALIAS_NONE);
+        m_pSurface = m_own.get();
+        m_pContext = m_ownContext.get();
+    }
+    ~CMask() {
+        if (m_pScratch == nullptr) return;
+        m_pScratch->busy = false;
+        // A cairo context that met an error stays in it: the next mask makes a new one.
+        if (cairo_status(m_pContext) != CAIRO_STATUS_SUCCESS) m_pScratch->cr.reset();
+    }
+    CMask(const CMask&) = delete;
+    CMask& operator=(const CMask&) = delete;
+
+    cairo_surface_t* Surface() const { return m_pSurface; }
+    // Null when the mask could not be made.
+    cairo_t* Context() const { return m_pContext; }
+
+private:
+    struct Scratch {
+        std::unique_ptr<cairo_surface_t, SurfaceDeleter> surface;
+        std::unique_ptr<cairo_t, ContextDeleter> cr;
+        int width = 0;
+        int height = 0;
+        bool busy = false;
+
+        void Reset(int w, int h) {
+            cr.reset();
+            surface.reset(cairo_image_surface_create(CAIRO_FORMAT_A8, w, h));
+            width = w;
+            height = h;
+            if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) {
+                surface.reset();
+                width = height = 0;
+                return;
+            }
+            cr.reset(cairo_create(surface.get()));
+            if (cairo_status(cr.get()) != CAIRO_STATUS_SUCCESS) {
+                cr.reset();
+                return;
+            }
+            cairo_set_antialias(cr.get(), CAIRO_ANTIALIAS_NONE);
+            cairo_save(cr.get());
+        }
+    };
+    static Scratch& ThreadScratch() {
+        thread_local Scratch scratch;
+        return scratch;
+    }
+
+    Scratch* m_pScratch = nullptr;
+    std::unique_ptr<cairo_surface_t, SurfaceDeleter> m_own;
+    std::unique_ptr<cairo_t, ContextDeleter> m_ownContext;
+    cairo_surface_t* m_pSurface = nullptr;
+    cairo_t* m_pContext = nullptr;
+};
+
 // Coverage masks are made in bands of at most this many bytes, whatever the shape's size.
 constexpr int64_t kBandBytes = int64_t{8} << 20;
 
@@ -85,24 +180,22 @@ bool ForEachRun(const std::vector<Figure>& figures, const Box& limit, double mar
         static_cast<int>(std::clamp<int64_t>(kBandBytes / area.Width(), 1, area.Height()));
     for (int bandTop = area.top; bandTop < area.bottom; bandTop += bandHeight) {
         const Box band{area.left, bandTop, area.right, std::min(area.bottom, bandTop + bandHeight)};
-        std::unique_ptr<cairo_surface_t, SurfaceDeleter> surface(
-            cairo_image_surface_create(CAIRO_FORMAT_A8, band.Width(), band.Height()));
-        if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) return false;
-        std::unique_ptr<cairo_t, ContextDeleter> cr(cairo_create(surface.get()));
-        cairo_set_antialias(cr.get(), CAIRO_ANTIALIAS_NONE);
-        cairo_translate(cr.get(), -band.left, -band.top);
+        CMask mask(band.Width(), band.Height());
+        cairo_t* cr = mask.Context();
+        if (cr == nullptr) return false;
+        cairo_translate(cr, -band.left, -band.top);
         for (const Figure& figure : figures) {
             if (figure.points.empty()) continue;
-            cairo_move_to(cr.get(), Clamp(figure.points[0].x), Clamp(figure.points[0].y));
+            cairo_move_to(cr, Clamp(figure.points[0].x), Clamp(figure.points[0].y));
             for (size_t i = 1; i < figure.points.size(); ++i) {
-                cairo_line_to(cr.get(), Clamp(figure.points[i].x), Clamp(figure.points[i].y));
+                cairo_line_to(cr, Clamp(figure.points[i].x), Clamp(figure.points[i].y));
             }
-            if (figure.closed) cairo_close_path(cr.get());
+            if (figure.closed) cairo_close_path(cr);
         }
-        draw(cr.get());
-        cairo_surface_flush(surface.get());
-        const unsigned char* data = cairo_image_surface_get_data(surface.get());
-        const int stride = cairo_image_surface_get_stride(surface.get());
+        draw(cr);
+        cairo_surface_flush(mask.Surface());
+        const unsigned char* data = cairo_image_surface_get_data(mask.Surface());
+        const int stride = cairo_image_surface_get_stride(mask.Surface());
         for (int y = 0; y < band.Height(); ++y) {
             const unsigned char* row = data + static_cast<ptrdiff_t>(y) * stride;
             int x = 0;
@@ -132,9 +225,60 @@ void FillDraw(cairo_t* cr, FillRule rule) {
     cairo_fill(cr);
 }
 
+// The box of a figure that is an axis-aligned rectangle on whole pixels (four corners, the
+// first maybe repeated at the end); false for any other figure.
+bool bWholePixelRectangle(const Figure& figure, Box* out) {
+    size_t count = figure.points.size();
+    if (count == 5 && figure.points[4].x == figure.points[0].x &&
+        figure.points[4].y == figure.points[0].y) {
+        count = 4;
+    }
+    if (count != 4) return false;
+    for (size_t i = 0; i < 4; ++i) {
+        const PointD& p = figure.points[i];
+        const PointD& q = figure.points[(i + 1) % 4];
+        if (!(std::fabs(p.x) <= kCoordinateLimit && std::fabs(p.y) <= kCoordinateLimit) ||
+            p.x != std::floor(p.x) || p.y != std::floor(p.y)) {
+            return false;
+        }
+        // Each edge runs along one axis, turning at every corner.
+        if ((p.x == q.x) == (p.y == q.y)) return false;
+        if (i > 0 && (figure.points[i - 1].x == p.x) == (p.x == q.x)) return false;
+    }
+    const PointD& a = figure.points[0];
+    const PointD& c = figure.points[2];
+    *out = Box{static_cast<int32_t>(std::min(a.x, c.x)), static_cast<int32_t>(std::min(a.y, c.y)),
+               static_cast<int32_t>(std::max(a.x, c.x)), static_cast<int32_t>(std::max(a.y, c.y))};
+    return true;
+}
+
+// Rectangles on whole pixels that do not overlap cover exactly the pixels inside them, under
+// either rule: their region needs no mask. False when the figures are anything else.
+bool bRectanglesRegion(const std::vector<Figure>& figures, const Box& limit, Region* out) {
+    constexpr size_t kMostRectangles = 64;  // the overlap test is quadratic
+    if (figures.empty() || figures.size() > kMostRectangles) return false;
+    std::vector<Box> boxes;
+    boxes.reserve(figures.size());
+    for (const Figure& figure : figures) {
+        Box box;
+        if (!bWholePixelRectangle(figure, &box)) return false;
+        if (box.Empty()) continue;
+        for (const Box& other : boxes) {
+            if (!IntersectBoxes(box, other).Empty()) return false;
+        }
+        boxes.push_back(box);
+    }
+    for (Box& box : boxes)
+        box = IntersectBoxes(box, limit);
+    *out = Region(boxes);
+    return true;
+}
+
 }  // namespace
 
 Region RasterizeFill(const std::vector<Figure>& figures, FillRule rule, const Box& limit) {
+    Region rectangles;
+    if (bRectanglesRegion(figures, limit, &rectangles)) return rectangles;
     return Rasterize(figures, limit, 0, [rule](cairo_t* cr) { FillDraw(cr, rule); });
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "component/image_type/zep_image_type.h"
 #include "draw/bitmap_effects.h"
@@ -127,7 +128,7 @@ inline std::vector<uint8_t> BmpBytes(int32_t width, int32_t height, const PixelF
 class TempBmpFile {
 public:
     TempBmpFile(const std::string& stem, const std::vector<uint8_t>& bytes)
-        : m_path(::testing::TempDir() + stem + ".bmp") {
+        : m_path(::testing::TempDir() + stem + "_" + std::to_string(getpid()) + ".bmp") {
         std::ofstream(m_path, std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()),
                    static_cast<std::streamsize>(bytes.size()));

@@ -290,6 +290,36 @@ TEST(GdiDrawContextPaths, FillsTakeTheTransformOutlinesDoNot) {
     EXPECT_EQ(after.At(1, 2), 10.0);
 }
 
+// A path filled again is not rasterized again only while the device context would give the
+// same pixels: a new fill mode or origin, or other numbers, make it anew.
+TEST(GdiDrawContextPaths, AFilledPathAgainFollowsTheDeviceContextAndItsNumbers) {
+    GdiCanvas canvas(40, 40);
+    const CDblRect first{2, 2, 6, 6};
+    const CDblRect second{4, 4, 6, 6};
+    CDrawPath path;
+    path.AddRectangle(&first);
+    path.AddRectangle(&second);
+    const ColourValue red{kRed}, blue{kBlue}, green{RGB(0, 160, 0)};
+    const CPathPaint redPaint(&red, 255), bluePaint(&blue, 255), greenPaint(&green, 255);
+    canvas.context->DrawPathFilled(&redPaint, &path);
+    EXPECT_EQ(canvas.nCount(0, 0, 40, 40, kRed), 40);  // alternate: the overlap stays out
+    SetPolyFillMode(canvas.hDc(), WINDING);
+    canvas.context->DrawPathFilled(&bluePaint, &path);
+    EXPECT_EQ(canvas.nCount(0, 0, 40, 40, kBlue), 56);
+    const POINT origin{-5, -5};
+    canvas.context->SetViewOrigin(&origin);
+    canvas.context->DrawPathFilled(&greenPaint, &path);
+    EXPECT_EQ(canvas.nCount(0, 0, 40, 40, RGB(0, 160, 0)), 56);
+    EXPECT_EQ(canvas.Pixel(3, 3), kBlue);  // drawn elsewhere, not where the last one was
+    const POINT back{0, 0};
+    canvas.context->SetViewOrigin(&back);
+    const CDblRect moved{30, 2, 4, 4};
+    path.AddRectangle(&moved);
+    canvas.context->DrawPathFilled(&greenPaint, &path);
+    EXPECT_EQ(canvas.nCount(0, 0, 40, 40, kBlue), 0);
+    EXPECT_EQ(canvas.nCount(30, 2, 4, 4, RGB(0, 160, 0)), 16);
+}
+
 TEST(GdiDrawContextPaths, GradientPaintsFillWithTheirFirstStop) {
     GdiCanvas canvas(kSize, kSize);
     const CDblRect square{2, 2, 5, 5};

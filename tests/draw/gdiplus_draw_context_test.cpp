@@ -160,13 +160,24 @@ TEST(GdiPlusContext, FallbackRuleByPenAndSurface) {
     EXPECT_NEAR(GetGValue(blended), 127, 2);
 }
 
-TEST(GdiPlusContext, BitmapsHaveNoDeviceSizeAndTheExtensionsListSvg) {
+TEST(GdiPlusContext, BitmapsHaveNoDeviceSizeAndTheListsEndWithSvg) {
     ContextRef context = ArgbContext(4, 4);
     EXPECT_EQ(context->dGetPixelsPerMillimetre(true), 0.0);
     EXPECT_EQ(context->dGetPixelsPerMillimetre(false), 0.0);
     CXString extensions;
     context->GetImageExtensionList(&extensions);
-    EXPECT_EQ(std::u16string(extensions.pGetText()).find(u".svg\t") != std::u16string::npos, true);
+    const std::u16string extensionText(extensions.pGetText());
+    ASSERT_GE(extensionText.size(), 5u);
+    EXPECT_EQ(extensionText.substr(extensionText.size() - 5), u".svg\t");
+    CXString formats;
+    context->GetImageFormatList(&formats);
+    const std::u16string formatText(formats.pGetText());
+    // The last line, after CR LF, is the SVG format's in the current language.
+    const size_t lastLine = formatText.rfind(u"\r\n");
+    ASSERT_NE(lastLine, std::u16string::npos);
+    const std::u16string svg = formatText.substr(lastLine + 2);
+    EXPECT_TRUE(svg.size() > 7 && svg.substr(svg.size() - 7) == u"(*.svg)");
+    EXPECT_EQ(svg.find(u'\n'), std::u16string::npos);
 }
 
 TEST(GdiPlusContext, SessionRuleLeavesAlphaToGdiForServicesOnOlderSystems) {

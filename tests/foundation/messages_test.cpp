@@ -137,12 +137,14 @@ TEST_F(MessageTest, LanguagesPickTheirBlocks) {
 TEST_F(MessageTest, EveryBlockHoldsEveryTableMessage) {
     for (int32_t language : {LANG_SPANISH, LANG_FRENCH, LANG_ENGLISH}) {
         const CMessageBlock& block = rGetModuleMessageBlock(language);
-        // The table's messages, the loaders' 4684 and 1095, the file-attribute failure (28130)
-        // and "not available" (60001).
-        EXPECT_EQ(block.nGetRecordCount(), 1 + kErrorDefCount + 4);
-        STMessageRequest notAvailable;
-        notAvailable.Init(60001, language);
-        EXPECT_TRUE(bFindModuleMessage(&notAvailable)) << language;
+        // The table's messages, the loaders' 4684 and 1095, the file-attribute failure (28130),
+        // "not available" (60001) and the SVG format's line of the format list (25908).
+        EXPECT_EQ(block.nGetRecordCount(), 1 + kErrorDefCount + 5);
+        for (const int32_t id : {60001, 25908}) {
+            STMessageRequest request;
+            request.Init(id, language);
+            EXPECT_TRUE(bFindModuleMessage(&request)) << language << " " << id;
+        }
         for (const STErrorDef& def : gstErrorDef) {
             STMessageRequest request;
             request.Init(def.nMessageId, language);

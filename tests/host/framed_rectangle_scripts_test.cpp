@@ -113,13 +113,23 @@ TEST(FramedRectangleScripts, FrameTakesEachPartOnce) {
 
 TEST(FramedRectangleScripts, GradientFondFillsWithItsDegrade) {
     // Red at the top to blue at the bottom: the top row red, the last row nearly blue, the
-    // middle row half-way at both ends of it, outside untouched.
-    EXPECT_EQ(
+    // middle row half-way at both ends of it, outside untouched. GDI+ blends the gradient on a
+    // transparent Image: channels within a few steps of the ends.
+    std::istringstream out(
         Draw("g = new Fond\ng.style = 3\ng.gradient.colour1.colour = 0x0000FF\n"
              "g.gradient.colour2.colour = 0xFF0000\n"
              "f = frame(0, 0, 0, 0, 0, 0, 0, 0)\n"
              "framed_rectangle(d, box(10, 10, 50, 30), f, g)\n"
              "print(pixel_colour(d, 10, 10), pixel_colour(d, 49, 29), pixel_colour(d, 30, "
-             "20), pixel_colour(d, 30, 10), pixel_colour(d, 10, 20), pixel_colour(d, 5, 5))\n"),
-        "255 15859724 8323199 255 8323199 16777215\n");
+             "20), pixel_colour(d, 30, 10), pixel_colour(d, 10, 20), pixel_colour(d, 5, 5))\n"));
+    const uint32_t expected[] = {0x0000FF, 0xF2000C, 0x7F007F, 0x0000FF, 0x7F007F, 0xFFFFFF};
+    for (const uint32_t colour : expected) {
+        uint32_t read = 0;
+        ASSERT_TRUE(out >> read);
+        for (const int shift : {0, 8, 16}) {
+            const int got = static_cast<int>((read >> shift) & 0xFF);
+            const int want = static_cast<int>((colour >> shift) & 0xFF);
+            EXPECT_NEAR(got, want, 16) << std::hex << read << " for " << colour;
+        }
+    }
 }

@@ -71,16 +71,20 @@ struct ShapeCase {
     const char* name;
     const char* call;  // "{d}" stands for the destination argument
     std::vector<Probe> probes;
+    // Where an Image (drawn by GDI+) differs from a window (GDI): its probes, else `probes`.
+    std::vector<Probe> imageProbes = {};
 };
 
 void ExpectShapes(const std::vector<ShapeCase>& cases, const std::string& prelude) {
     for (const ShapeCase& c : cases) {
         for (const Target target : {Target::kImage, Target::kWindow}) {
+            const std::vector<Probe>& probes =
+                target == Target::kImage && !c.imageProbes.empty() ? c.imageProbes : c.probes;
             for (const bool explicitDestination : {false, true}) {
                 std::string expected;
                 const std::string script = WhiteDestination(target) + prelude +
                                            Form(c.call, explicitDestination) +
-                                           ReadProbes(target, c.probes, &expected);
+                                           ReadProbes(target, probes, &expected);
                 const RunResult result = RunScript(script);
                 const std::string where =
                     std::string(c.name) +
@@ -143,7 +147,9 @@ TEST(ShapeScripts, EachShapeDrawsItsPixels) {
              {{24, 14, kMagenta}, {16, 14, kWhite}, {16, 26, kWhite}, {24, 26, kWhite}}},
             {"arc",
              "arc({d}10, 10, 30, 30, 30, 20, 10, 20, 0x0000FF)",
-             {{20, 10, kRed}, {29, 19, kRed}, {10, 19, kRed}, {20, 20, kWhite}, {20, 29, kWhite}}},
+             {{20, 10, kRed}, {29, 19, kRed}, {10, 19, kRed}, {20, 20, kWhite}, {20, 29, kWhite}},
+             // GDI+ strokes the box's right edge itself: x = 30 is its last column.
+             {{20, 10, kRed}, {30, 19, kRed}, {10, 19, kRed}, {20, 20, kWhite}, {20, 29, kWhite}}},
         },
         "");
 }

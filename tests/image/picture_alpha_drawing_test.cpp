@@ -121,4 +121,55 @@ TEST(PictureAlphaDrawing, StretchedDecodedPixelsKeepTheirColour) {
     ExpectRow(context.get(), 6, 127);
 }
 
+// A transparent 32-bit ARGB GDI+ bitmap context, width x 1.
+ContextPtr TransparentGdiPlusContext(int32_t width) {
+    CDrawServices services(nullptr);
+    const SIZE size{width, 1};
+    return ContextPtr(services.pCreateBitmapContext(&size, 4, 0));
+}
+
+PackedColour ReadAt(IDrawContext* context, int32_t x) {
+    const POINT at{x, 0};
+    PackedColour colour;
+    EXPECT_TRUE(context->bReadPixel(&at, &colour));
+    return colour;
+}
+
+TEST(PictureAlphaDrawing, OnATransparentGdiPlusBitmapPixelsKeepTheirAlpha) {
+    const struct {
+        const char* name;
+        uint8_t opacity;
+        int alpha;
+    } draws[] = {{"opaque", 255, 128}, {"opacity 128", 128, 64}};
+    for (const auto& draw : draws) {
+        SCOPED_TRACE(draw.name);
+        ContextPtr context = TransparentGdiPlusContext(3);
+        PicturePtr picture = RawPixels(0, {0, 0, 255, 128}, 3);
+        ASSERT_TRUE(context && picture);
+        // The clip leaves the last pixel out.
+        const CIntRect clip(0, 0, 2, 1);
+        context->ClipToRect(&clip, 0);
+        CDrawParams params;
+        params.SetOpacity(draw.opacity);
+        const CIntRect target(0, 0, 3, 1);
+        context->PaintImageInt(picture.get(), &params, &target);
+        for (const int32_t x : {0, 1}) {
+            const PackedColour c = ReadAt(context.get(), x);
+            EXPECT_NEAR(c.nAlpha, draw.alpha, 1) << x;
+            EXPECT_NEAR(c.nRed, 255, 2) << x;
+            EXPECT_EQ(c.nGreen + c.nBlue, 0) << x;
+        }
+        EXPECT_EQ(ReadAt(context.get(), 2).nAlpha, 0) << "clipped";
+    }
+    // Pixels without alpha land opaque, black ones too.
+    ContextPtr context = TransparentGdiPlusContext(2);
+    PicturePtr opaque = MakePixelPicture({0, 0, 0, 255, 255, 255}, 1, 2, 1);
+    ASSERT_TRUE(context && opaque);
+    context->PaintImageInRect(opaque.get(), nullptr);
+    for (const int32_t x : {0, 1})
+        EXPECT_EQ(ReadAt(context.get(), x).nAlpha, 255) << x;
+    EXPECT_EQ(ReadAt(context.get(), 0).nRed, 0);
+    EXPECT_EQ(ReadAt(context.get(), 1).nRed, 255);
+}
+
 }  // namespace

@@ -276,6 +276,48 @@ TEST(GdiPaths, PathsFillStrokeAndBecomeRegions) {
     EXPECT_EQ(c.Mask(kWhite)[2], "........");
 }
 
+// Rectangles on whole pixels: touching ones join, overlapping ones keep the fill rule's
+// answer in their overlap (alternate leaves it out, winding counts the directions).
+TEST(GdiPaths, RectanglePathRegionsFollowTheFillRule) {
+    struct Case {
+        const char* name;
+        int fillMode;
+        std::vector<std::vector<POINT>> polygons;
+        int pixels;
+        POINT inside, outside;
+    };
+    const std::vector<POINT> left{{1, 1}, {3, 1}, {3, 4}, {1, 4}};
+    const std::vector<POINT> right{{3, 1}, {5, 1}, {5, 4}, {3, 4}};
+    const std::vector<POINT> first{{0, 0}, {4, 0}, {4, 4}, {0, 4}};
+    const std::vector<POINT> second{{2, 2}, {6, 2}, {6, 6}, {2, 6}};
+    const std::vector<POINT> secondBack{{2, 2}, {2, 6}, {6, 6}, {6, 2}};
+    const Case cases[] = {
+        {"touching", ALTERNATE, {left, right}, 12, {3, 2}, {5, 2}},
+        {"overlap, alternate", ALTERNATE, {first, second}, 24, {1, 1}, {3, 3}},
+        {"overlap, winding", WINDING, {first, second}, 28, {3, 3}, {7, 7}},
+        {"overlap against, winding", WINDING, {first, secondBack}, 24, {5, 5}, {3, 3}},
+    };
+    for (const Case& k : cases) {
+        DibCanvas c(8, 8);
+        SetPolyFillMode(c.Dc(), k.fillMode);
+        BeginPath(c.Dc());
+        for (const std::vector<POINT>& polygon : k.polygons)
+            Polygon(c.Dc(), polygon.data(), static_cast<int>(polygon.size()));
+        EndPath(c.Dc());
+        HRGN region = PathToRegion(c.Dc());
+        ASSERT_NE(region, nullptr) << k.name;
+        int pixels = 0;
+        for (int y = 0; y < 8; ++y) {
+            for (int x = 0; x < 8; ++x)
+                pixels += PtInRegion(region, x, y) ? 1 : 0;
+        }
+        EXPECT_EQ(pixels, k.pixels) << k.name;
+        EXPECT_TRUE(PtInRegion(region, k.inside.x, k.inside.y)) << k.name;
+        EXPECT_FALSE(PtInRegion(region, k.outside.x, k.outside.y)) << k.name;
+        DeleteObject(region);
+    }
+}
+
 TEST(GdiPaths, StrokeAndFillPathAndAbort) {
     DibCanvas c(6, 6);
     c.Fill(kGrey());

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/win32/gdi.h"
+#include "platform/win32/msimg32.h"
 #include "platform/win32/user.h"
 #include "tests/platform/gdi_test_support.h"
 #include "tests/platform/gdiplus_test_support.h"
@@ -74,6 +75,38 @@ TEST_F(GdiplusGraphics, DcHeldOutMakesTheGraphicsBusy) {
     EXPECT_EQ(canvas.At(2, 1), 0xFFFF0000u);
     EXPECT_EQ(canvas.At(3, 1), 0x40FFFFFFu) << "untouched pixels keep their alpha";
     EXPECT_EQ(GdipGetSmoothingMode(canvas.G(), &mode), Ok);
+}
+
+TEST_F(GdiplusGraphics, DcOfATransparentBitmapTellsWhatGdiDrew) {
+    GpCanvas canvas(6, 2, PixelFormat32bppARGB, 0x00000000);
+    HDC dc = nullptr;
+    ASSERT_EQ(GdipGetDC(canvas.G(), &dc), Ok);
+    // Black on transparent black, a blend of half-covered red, and an XOR line.
+    HBRUSH black = CreateSolidBrush(RGB(0, 0, 0));
+    RECT r{0, 0, 1, 1};
+    FillRect(dc, &r, black);
+    DeleteObject(black);
+    DibCanvas halfRed(1, 1);
+    const uint32_t premultiplied = 0x80800000u;
+    std::memcpy(halfRed.Bits(), &premultiplied, 4);
+    const BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+    ASSERT_TRUE(AlphaBlend(dc, 1, 0, 1, 1, halfRed.Dc(), 0, 0, 1, 1, blend));
+    SetROP2(dc, R2_XORPEN);
+    HPEN green = CreatePen(PS_SOLID, 1, RGB(0, 255, 0));
+    HGDIOBJ old = SelectObject(dc, green);
+    MoveToEx(dc, 0, 1, nullptr);
+    LineTo(dc, 3, 1);
+    SelectObject(dc, old);
+    DeleteObject(green);
+    ASSERT_EQ(GdipReleaseDC(canvas.G(), dc), Ok);
+    EXPECT_EQ(canvas.At(0, 0), 0xFF000000u) << "black written by GDI is opaque";
+    const ARGB blended = canvas.At(1, 0);
+    EXPECT_NEAR(static_cast<int>(blended >> 24), 128, 1) << std::hex << blended;
+    EXPECT_NEAR(static_cast<int>((blended >> 16) & 0xFF), 255, 2) << std::hex << blended;
+    EXPECT_EQ(blended & 0xFFFF, 0u);
+    EXPECT_EQ(canvas.At(2, 0), 0u) << "untouched";
+    EXPECT_EQ(canvas.At(1, 1), 0xFF00FF00u) << "XOR on a transparent pixel";
+    EXPECT_EQ(canvas.At(4, 1), 0u);
 }
 
 TEST_F(GdiplusGraphics, DcOfAGraphicsOnADcIsThatDc) {

@@ -68,6 +68,16 @@ TEST_F(GdiplusPaths, ArcsCurvesBoundsAndTransforms) {
     ASSERT_EQ(GdipAddPathArc(path, -10, -5, 20, 10, 0, 45), Ok);
     ASSERT_EQ(GdipGetPathLastPoint(path, &points[0]), Ok);
     EXPECT_NEAR(points[0].X, points[0].Y, 1e-3);
+    // Quarter arcs ending at a whole turn stay quarter arcs: one Bezier segment each.
+    for (const REAL start : {270.0f, -90.0f, 630.0f}) {
+        ASSERT_EQ(GdipResetPath(path), Ok);
+        ASSERT_EQ(GdipAddPathArc(path, 0, 0, 20, 10, start, 90), Ok);
+        ASSERT_EQ(GdipGetPointCount(path, &count), Ok);
+        EXPECT_EQ(count, 4) << start;
+        ASSERT_EQ(GdipGetPathLastPoint(path, &points[0]), Ok);
+        EXPECT_NEAR(points[0].X, 20, 1e-4) << start;
+        EXPECT_NEAR(points[0].Y, 5, 1e-4) << start;
+    }
     // Curves through points pass through them.
     ASSERT_EQ(GdipResetPath(path), Ok);
     const GpPointF through[] = {{0, 0}, {10, 10}, {20, 0}};

@@ -121,4 +121,46 @@ TEST(RasterShapes, FillsCoverPixelCentresAndStrokesTheirWidth) {
         qx::raster::RasterizeFill({}, qx::raster::FillRule::Winding, Box{0, 0, 4, 4}).Empty());
 }
 
+// Each shape starts from a clean mask and a clean drawing state, whatever came before it:
+// a dashed stroke, a refused one, another fill rule, a larger or a much larger shape.
+TEST(RasterShapes, ShapesOneAfterAnotherKeepNothingOfTheLast) {
+    qx::raster::StrokeStyle solid;
+    solid.width = 3;
+    solid.cap = qx::raster::StrokeStyle::Cap::Flat;
+    qx::raster::StrokeStyle dashed = solid;
+    dashed.dashes = {2, 2};
+    const Figure line{{{0.5, 5.5}, {8.5, 5.5}}, false};
+    const Region dashes = qx::raster::RasterizeStroke({line}, dashed, Box{0, 0, 10, 10});
+    const std::vector<Box> on{Box{0, 4, 2, 7}, Box{4, 4, 6, 7}};
+    EXPECT_TRUE(dashes == Region(std::span<const Box>(on)));
+    EXPECT_TRUE(qx::raster::RasterizeStroke({line}, solid, Box{0, 0, 10, 10}) ==
+                Region(Box{0, 4, 8, 7}));
+    // A dash pattern cairo refuses spoils no later shape.
+    qx::raster::StrokeStyle refused = solid;
+    refused.dashes = {-1, 2};
+    qx::raster::RasterizeStroke({line}, refused, Box{0, 0, 10, 10});
+    EXPECT_TRUE(qx::raster::RasterizeStroke({line}, solid, Box{0, 0, 10, 10}) ==
+                Region(Box{0, 4, 8, 7}));
+
+    // Two triangles crossing: alternate leaves their overlap out, winding fills it.
+    const Figure a{{{0, 0}, {8, 0}, {0, 8}}, true};
+    const Figure b{{{2, 2}, {9, 2}, {2, 9}}, true};
+    const Box all{0, 0, 10, 10};
+    const Region evenOdd = qx::raster::RasterizeFill({a, b}, qx::raster::FillRule::EvenOdd, all);
+    const Region winding = qx::raster::RasterizeFill({a, b}, qx::raster::FillRule::Winding, all);
+    EXPECT_FALSE(evenOdd.Contains(3, 3));
+    EXPECT_TRUE(winding.Contains(3, 3));
+    EXPECT_TRUE(qx::raster::RasterizeFill({a, b}, qx::raster::FillRule::EvenOdd, all) == evenOdd);
+
+    const Figure wide{{{0, 0}, {1500, 0}, {0, 900}}, true};
+    const Figure huge{{{0, 0}, {3000, 0}, {0, 3000}}, true};
+    for (const Figure& big : {wide, huge}) {
+        EXPECT_FALSE(
+            qx::raster::RasterizeFill({big}, qx::raster::FillRule::Winding, Box{0, 0, 3000, 3000})
+                .Empty());
+        EXPECT_TRUE(qx::raster::RasterizeFill({a, b}, qx::raster::FillRule::Winding, all) ==
+                    winding);
+    }
+}
+
 }  // namespace

@@ -1,6 +1,7 @@
 // VM values: the type switch, every family's behaviour table, the getters and setters, and
 // conversions through the VM stand-in's conversion exports.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -1020,7 +1021,8 @@ struct HeapValueFree {
 using HeapValue = std::unique_ptr<CVMValue, HeapValueFree>;
 
 TEST_F(VMValueTest, DataSourcesLoadIntoBufferValuesAndStayAsTheyWere) {
-    const std::string path = testing::TempDir() + "/data_source_value.bin";
+    const std::string path =
+        testing::TempDir() + "/data_source_value_" + std::to_string(getpid()) + ".bin";
     {
         std::FILE* file = std::fopen(path.c_str(), "wb");
         ASSERT_NE(file, nullptr);
