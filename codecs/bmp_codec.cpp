@@ -166,26 +166,31 @@ bool CCodecBmp::bLoadFile(CStreamHolder* stream, CXError* error, bool searchHead
         }
     }
 
-    // The buffer holds what the stream really has after the file header, whatever the file
-    // claims its size is.
+    // Sizes count what the stream really has after the file header, whatever the file claims
+    // its size is.
     const int64_t streamSize = stream->nGetSize();
     const uint64_t infoPosition = headerPosition + kFileHeaderBytes;
     if (streamSize < 0 || uint64_t(streamSize) <= infoPosition) return false;
     const uint64_t available = uint64_t(streamSize) - infoPosition;
     if (available > kMaxDibBytes + kMaxFileSlack) return false;
-    CByteBlock buffer = pAllocBytes(available, false);
-    if (!buffer) return false;
-    if (!stream->bRead(buffer.get(), static_cast<uint32_t>(available), &read)) {
-        CopyStreamError(stream, error);
-        return false;
-    }
-
     // The pixel offset counts from the file header, or in a bitmap array from the array's
     // start (the stream's start).
     const uint64_t base = arrayBase ? 0 : headerPosition;
     const int64_t pixelStart = int64_t{nLe32(fileHeader + 10)} - int64_t(infoPosition - base);
-    if (pixelStart < 0) return false;
-    return bDecode(buffer.get(), read, static_cast<uint64_t>(pixelStart));
+    if (pixelStart < 0 || uint64_t(pixelStart) > available) return false;
+
+    // Headers and tables first; the pixels are then read once, into their rows.
+    CByteBlock head = pAllocBytes(uint64_t(pixelStart), false);
+    if (!head) return false;
+    if (!stream->bRead(head.get(), static_cast<uint32_t>(pixelStart), &read)) {
+        CopyStreamError(stream, error);
+        return false;
+    }
+    STPixelSource pixels;
+    pixels.pStream = stream;
+    pixels.pError = error;
+    pixels.nBytes = available - uint64_t(pixelStart);
+    return bDecode(head.get(), read, static_cast<uint64_t>(pixelStart), pixels);
 }
 
 bool CCodecBmp::bLoadPackedDib(CStreamHolder* stream, CXError* error) {
@@ -204,10 +209,31 @@ bool CCodecBmp::bLoadPackedDib(CStreamHolder* stream, CXError* error) {
     if (!bReadInfoFields(buffer.get(), read, fields)) return false;
     const uint64_t masks = fields.nHeaderSize == 40 && fields.nCompression == BI_BITFIELDS ? 12 : 0;
     const uint64_t pixelStart = fields.nHeaderSize + masks + nStoredTableBytes(fields);
-    return bDecode(buffer.get(), read, pixelStart);
+    if (pixelStart > read) return false;
+    STPixelSource pixels;
+    pixels.pBytes = buffer.get() + pixelStart;
+    pixels.nBytes = read - pixelStart;
+    return bDecode(buffer.get(), read, pixelStart, pixels);
 }
 
-bool CCodecBmp::bDecode(const uint8_t* bytes, uint64_t size, uint64_t pixelStart) {
+bool CCodecBmp::bReadRows(const STPixelSource& source, uint8_t* rows, uint64_t rowBytes) {
+    uint64_t copied = std::min(source.nBytes, rowBytes);
+    if (source.pBytes) {
+        std::memcpy(rows, source.pBytes, copied);
+    } else {
+        uint32_t read = 0;
+        if (!source.pStream->bRead(rows, static_cast<uint32_t>(copied), &read)) {
+            CopyStreamError(source.pStream, source.pError);
+            return false;
+        }
+        copied = std::min<uint64_t>(copied, read);
+    }
+    std::memset(rows + copied, 0, rowBytes - copied);
+    return true;
+}
+
+bool CCodecBmp::bDecode(const uint8_t* bytes, uint64_t size, uint64_t pixelStart,
+                        const STPixelSource& source) {
     STInfoFields f;
     if (!bReadInfoFields(bytes, size, f) || !bIsDecodable(f)) return false;
     // The pixels follow the header (an offset into the header is damage) and lie in the data.
@@ -259,18 +285,28 @@ bool CCodecBmp::bDecode(const uint8_t* bytes, uint64_t size, uint64_t pixelStart
     const int64_t height = f.nHeight < 0 ? -int64_t{f.nHeight} : f.nHeight;
     const int64_t stride = nDibStride(f.nWidth, f.nBitCount, 1);
     const uint64_t rowBytes = uint64_t(stride) * uint64_t(height);
-    const uint8_t* pixels = bytes + pixelStart;
-    const uint64_t pixelBytes = size - pixelStart;
+    uint64_t pixelBytes = source.nBytes;
     // A large picture from almost no data is a damaged header, not a truncated file.
     if (rowBytes > kMinRowsForDataCheck && rowBytes / kMaxExpansion > pixelBytes) return false;
-    // Plain rows are copied in, and only what the data does not reach is cleared.
+    // Plain rows are read in, and only what the data does not reach is cleared; RLE data is
+    // expanded into cleared rows.
     const bool rle = f.nCompression == BI_RLE8 || f.nCompression == BI_RLE4;
     CByteBlock rows = pAllocBytes(rowBytes, rle);
     if (!rows) return false;
+    CByteBlock rleBytes;
+    const uint8_t* pixels = source.pBytes;
     if (!rle) {
-        const uint64_t copied = std::min(pixelBytes, rowBytes);
-        std::memcpy(rows.get(), pixels, copied);
-        std::memset(rows.get() + copied, 0, rowBytes - copied);
+        if (!bReadRows(source, rows.get(), rowBytes)) return false;
+    } else if (!pixels) {
+        rleBytes = pAllocBytes(pixelBytes, false);
+        if (!rleBytes) return false;
+        uint32_t read = 0;
+        if (!source.pStream->bRead(rleBytes.get(), static_cast<uint32_t>(pixelBytes), &read)) {
+            CopyStreamError(source.pStream, source.pError);
+            return false;
+        }
+        pixels = rleBytes.get();
+        pixelBytes = std::min<uint64_t>(pixelBytes, read);
     }
 
     CDibData* data = pGetDibData();
@@ -288,8 +324,8 @@ bool CCodecBmp::bDecode(const uint8_t* bytes, uint64_t size, uint64_t pixelStart
         info->biCompression = BI_RGB;
         info->biSizeImage = static_cast<DWORD>(rowBytes);
     }
-    const RECT source = {0, 0, f.nWidth, f.nHeight};
-    SetSourceRect(&source);
+    const RECT sourceRect = {0, 0, f.nWidth, f.nHeight};
+    SetSourceRect(&sourceRect);
     return true;
 }
 

@@ -36,8 +36,19 @@ protected:
     bool bLoadFile(CStreamHolder* stream, CXError* error, bool searchHeader, bool arrayBase);
 
 private:
+    // The pixel bytes: in memory, or next in a stream (read straight into the rows).
+    struct STPixelSource {
+        const uint8_t* pBytes = nullptr;
+        CStreamHolder* pStream = nullptr;
+        CXError* pError = nullptr;
+        uint64_t nBytes = 0;
+    };
+
     bool bLoadPackedDib(CStreamHolder* stream, CXError* error);
-    // Header and pixels from `bytes` (the info header first); the pixels start at
-    // `pixelStart` (for packed DIBs: after the header and its table).
-    bool bDecode(const uint8_t* bytes, uint64_t size, uint64_t pixelStart);
+    // Header from `head` (the info header first, `headSize` bytes, which hold everything up to
+    // the pixels when there is that much); the pixels start at `pixelStart` (for packed DIBs:
+    // after the header and its table) and come from `source`.
+    bool bDecode(const uint8_t* head, uint64_t headSize, uint64_t pixelStart,
+                 const STPixelSource& source);
+    static bool bReadRows(const STPixelSource& source, uint8_t* rows, uint64_t rowBytes);
 };

@@ -8,6 +8,7 @@
 #include "foundation/module_def.h"
 #include "foundation/vm_links.h"
 #include "image/animation_caption.h"
+#include "image/byte_block.h"
 #include "module/exports.h"
 #include "module/info_composante.h"
 #include "module/module_version.h"
@@ -23,7 +24,7 @@ namespace {
 using CleanUp = void (*)();
 
 // Clean-ups registered at load, run at unload in reverse order of registration.
-std::array<CleanUp, 8> gCleanUps{};
+std::array<CleanUp, 16> gCleanUps{};
 size_t gnCleanUps = 0;
 bool gbLoaded = false;
 
@@ -57,6 +58,7 @@ void ModuleLoad() {
     AtUnload(DeleteGlobalSvgColorSubstitution);
     AtUnload(DeleteSvgKeywordTables);
     AtUnload(FreeAnimationCaptionText);
+    AtUnload(ReleaseSpareByteBlock);
 
     ChainTypePools();
 

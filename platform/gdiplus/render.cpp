@@ -369,6 +369,12 @@ public:
         return true;
     }
 
+    // A gradient brush: a colour per pixel, from the brush alone.
+    bool Gradient() const {
+        return image_ == nullptr &&
+               (brush_->type == BrushTypeLinearGradient || brush_->type == BrushTypePathGradient);
+    }
+
     bool At(int x, int y, Premul* out) const {
         ARGB c = 0;
         if (image_ != nullptr) {
@@ -489,9 +495,16 @@ private:
         return true;
     }
 
-    // Image attributes: colour keys make pixels transparent, then the colour matrix.
+    // Image attributes: the remap table, colour keys make pixels transparent, then the
+    // colour matrix.
     bool Adjust(ARGB* c) const {
         const ImageAttributesImpl& a = *image_->attributes;
+        for (const ColorMap& entry : a.remap) {
+            if (entry.oldColor == *c) {
+                *c = entry.newColor;
+                break;
+            }
+        }
         if (a.hasKeys) {
             const auto in = [](BYTE v, BYTE lo, BYTE hi) { return v >= lo && v <= hi; };
             if (in(RedOf(*c), RedOf(a.keyLow), RedOf(a.keyHigh)) &&
@@ -575,6 +588,14 @@ struct Word32 {
 // The first x from `x` on (below `end`) whose coverage is not `value`, eight bytes at a time.
 int RunEnd(const uint8_t* cover, int x, int end, uint8_t value) {
     const uint64_t eight = 0x0101010101010101u * value;
+    // Long runs (the empty corners of a shape's box, its inside) 32 bytes at a time.
+    for (; x + 32 <= end; x += 32) {
+        uint64_t words[4];
+        std::memcpy(words, cover + x, 32);
+        if (((words[0] ^ eight) | (words[1] ^ eight) | (words[2] ^ eight) | (words[3] ^ eight)) !=
+            0)
+            break;
+    }
     for (; x + 8 <= end; x += 8) {
         uint64_t word;
         std::memcpy(&word, cover + x, 8);
@@ -606,6 +627,29 @@ const CoverageFractions& Coverages() {
 // A solid colour through a coverage mask onto a 32-bit bitmap, row by row. Pixels of full
 // coverage all get the same result, or one that depends on the old pixel alone, which the
 // last old pixel seen answers again; the arithmetic is the general loop's.
+// Every row of the area inside the mask: row(pixels, coverage indexed by x or null without a
+// mask, y, first column, end column).
+template <typename Row>
+void ForEachMaskedRow(BitmapImpl& bitmap, const Mask* mask, const raster::Region& area, Row row) {
+    for (const pixman_box32_t& box : area.Boxes()) {
+        int x1 = box.x1, x2 = box.x2, y1 = box.y1, y2 = box.y2;
+        if (mask != nullptr) {
+            x1 = std::max(x1, mask->box.left);
+            x2 = std::min(x2, mask->box.right);
+            y1 = std::max(y1, mask->box.top);
+            y2 = std::min(y2, mask->box.bottom);
+        }
+        for (int y = y1; y < y2; ++y) {
+            const uint8_t* cover =
+                mask == nullptr
+                    ? nullptr
+                    : mask->coverage.data() +
+                          static_cast<ptrdiff_t>(y - mask->box.top) * mask->stride - mask->box.left;
+            row(bitmap.Row(y), cover, y, x1, x2);
+        }
+    }
+}
+
 void CompositeSolid32(bool copy, const Premul& s, BitmapImpl& bitmap, const Mask* mask,
                       const raster::Region& area) {
     const Word32 words{bitmap.format};
@@ -621,21 +665,8 @@ void CompositeSolid32(bool copy, const Premul& s, BitmapImpl& bitmap, const Mask
         uint32_t in = 0, out = 0;
     };
     std::array<Seen, 256> seen{};
-    for (const pixman_box32_t& box : area.Boxes()) {
-        int x1 = box.x1, x2 = box.x2, y1 = box.y1, y2 = box.y2;
-        if (mask != nullptr) {
-            x1 = std::max(x1, mask->box.left);
-            x2 = std::min(x2, mask->box.right);
-            y1 = std::max(y1, mask->box.top);
-            y2 = std::min(y2, mask->box.bottom);
-        }
-        for (int y = y1; y < y2; ++y) {
-            uint8_t* row = bitmap.Row(y);
-            const uint8_t* cover =
-                mask == nullptr
-                    ? nullptr
-                    : mask->coverage.data() +
-                          static_cast<ptrdiff_t>(y - mask->box.top) * mask->stride - mask->box.left;
+    ForEachMaskedRow(
+        bitmap, mask, area, [&](uint8_t* row, const uint8_t* cover, int, int x1, int x2) {
             for (int x = x1; x < x2; ++x) {
                 if (cover != nullptr) x = RunEnd(cover, x, x2, 0);
                 if (x >= x2) break;
@@ -663,8 +694,33 @@ void CompositeSolid32(bool copy, const Premul& s, BitmapImpl& bitmap, const Mask
                 last = Seen{true, old, word};
                 std::memcpy(at, &word, 4);
             }
-        }
-    }
+        });
+}
+
+// The general loop's arithmetic for a shader on a 32-bit bitmap, span by span: the mask's
+// empty runs skipped, the pixels read and written as words.
+void CompositeShaded32(bool copy, const Shader& shader, BitmapImpl& bitmap, const Mask* mask,
+                       const raster::Region& area) {
+    const Word32 words{bitmap.format};
+    ForEachMaskedRow(
+        bitmap, mask, area, [&](uint8_t* row, const uint8_t* cover, int y, int x1, int x2) {
+            for (int x = x1; x < x2; ++x) {
+                if (cover != nullptr) x = RunEnd(cover, x, x2, 0);
+                if (x >= x2) break;
+                Premul s;
+                if (!shader.At(x, y, &s)) continue;
+                const double k = cover == nullptr ? 1.0 : Coverages().fraction[cover[x]];
+                uint8_t* at = row + 4 * static_cast<ptrdiff_t>(x);
+                uint32_t old;
+                std::memcpy(&old, at, 4);
+                Premul out;
+                if (!Mixed(
+                        copy, s, k, [&] { return words.Read(old); }, &out))
+                    continue;
+                const uint32_t word = words.Write(out);
+                std::memcpy(at, &word, 4);
+            }
+        });
 }
 
 // Composites the shader over the masked pixels that the graphics may write.
@@ -675,6 +731,10 @@ GpStatus Composite(GraphicsImpl& g, const Canvas& canvas, const Mask* mask,
     BitmapImpl* bitmap = canvas.Bitmap();
     if (bitmap != nullptr && BitsPerPixel(bitmap->format) == 32 && shader.Solid(&solid)) {
         CompositeSolid32(copy, ToPremul(solid), *bitmap, mask, area);
+        return Ok;
+    }
+    if (bitmap != nullptr && BitsPerPixel(bitmap->format) == 32 && shader.Gradient()) {
+        CompositeShaded32(copy, shader, *bitmap, mask, area);
         return Ok;
     }
     for (const pixman_box32_t& box : area.Boxes()) {
@@ -878,6 +938,30 @@ GpStatus FillPath(GraphicsImpl& g, const BrushImpl& brush, const PathData& path)
             mask);
     };
     return PaintMask(g, make, PathBox(path, m, off, 0), &brush, nullptr);
+}
+
+GpStatus FillCoverage(GraphicsImpl& g, const BrushImpl& brush, const raster::Box& box,
+                      const std::vector<uint8_t>& coverage) {
+    if (box.Empty() || coverage.size() < static_cast<size_t>(box.Width()) * box.Height()) return Ok;
+    const auto make = [&](const raster::Box& area, Mask* mask) {
+        mask->box = area;
+        mask->stride = area.Width();
+        try {
+            mask->coverage.assign(static_cast<size_t>(mask->stride) * area.Height(), 0);
+        } catch (...) {
+            return false;
+        }
+        const raster::Box in = Intersect(area, box);
+        for (int32_t y = in.top; y < in.bottom; ++y) {
+            const uint8_t* from = &coverage[static_cast<size_t>(y - box.top) * box.Width() +
+                                            static_cast<size_t>(in.left - box.left)];
+            std::memcpy(&mask->coverage[static_cast<size_t>(y - area.top) * mask->stride +
+                                        static_cast<size_t>(in.left - area.left)],
+                        from, static_cast<size_t>(std::max(0, in.right - in.left)));
+        }
+        return true;
+    };
+    return PaintMask(g, make, box, &brush, nullptr);
 }
 
 GpStatus StrokePath(GraphicsImpl& g, const PenImpl& pen, const PathData& path) {

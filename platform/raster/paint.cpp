@@ -74,7 +74,8 @@ void FillBox(const PixelSurface& surface, const Box& box, const Paint& paint, in
         // The box's rows from the lowest address up, whichever way the surface stores them.
         uint8_t* lowest = std::min(surface.Row(b.top), surface.Row(b.bottom - 1));
         const int64_t words = surface.Stride() / 4;
-        if (surface.Stride() % 4 == 0 && words <= INT32_MAX &&
+        // A single row is stored straight: a call into pixman costs more than a short run.
+        if (b.Height() > 1 && surface.Stride() % 4 == 0 && words <= INT32_MAX &&
             reinterpret_cast<uintptr_t>(lowest) % 4 == 0 &&
             pixman_fill(reinterpret_cast<uint32_t*>(lowest), static_cast<int>(words), 32, b.left, 0,
                         b.Width(), b.Height(), value)) {

@@ -169,6 +169,10 @@ private:
 // Coverage masks are made in bands of at most this many bytes, whatever the shape's size.
 constexpr int64_t kBandBytes = int64_t{8} << 20;
 
+int BandHeight(const Box& area) {
+    return static_cast<int>(std::clamp<int64_t>(kBandBytes / area.Width(), 1, area.Height()));
+}
+
 // Hands every run of covered pixels (one row each, left to right, rows top down) to `sink`;
 // false when a mask cannot be made.
 template <typename Draw, typename Sink>
@@ -176,8 +180,7 @@ bool ForEachRun(const std::vector<Figure>& figures, const Box& limit, double mar
                 Sink sink) {
     const Box area = IntersectBoxes(Bounds(figures, margin), limit);
     if (area.Empty()) return true;
-    const int bandHeight =
-        static_cast<int>(std::clamp<int64_t>(kBandBytes / area.Width(), 1, area.Height()));
+    const int bandHeight = BandHeight(area);
     for (int bandTop = area.top; bandTop < area.bottom; bandTop += bandHeight) {
         const Box band{area.left, bandTop, area.right, std::min(area.bottom, bandTop + bandHeight)};
         CMask mask(band.Width(), band.Height());
@@ -274,18 +277,35 @@ bool bRectanglesRegion(const std::vector<Figure>& figures, const Box& limit, Reg
     return true;
 }
 
+// A shape inside the limit that one mask would hold is scanned row by row, with no mask (the
+// same pixels); the rest goes through the masks.
+bool FillRuns(const std::vector<Figure>& figures, FillRule rule, const Box& limit,
+              const std::function<void(const Box&)>& sink) {
+    const Box bounds = Bounds(figures, 0);
+    const Box area = IntersectBoxes(bounds, limit);
+    if (area.Empty()) return true;
+    const bool inside = area.left == bounds.left && area.top == bounds.top &&
+                        area.right == bounds.right && area.bottom == bounds.bottom;
+    if (inside && BandHeight(area) == area.Height() && ScanFillRuns(figures, rule, area, sink))
+        return true;
+    return ForEachRun(
+        figures, limit, 0, [rule](cairo_t* cr) { FillDraw(cr, rule); }, sink);
+}
+
 }  // namespace
 
 Region RasterizeFill(const std::vector<Figure>& figures, FillRule rule, const Box& limit) {
     Region rectangles;
     if (bRectanglesRegion(figures, limit, &rectangles)) return rectangles;
-    return Rasterize(figures, limit, 0, [rule](cairo_t* cr) { FillDraw(cr, rule); });
+    std::vector<Box> runs;
+    if (!FillRuns(figures, rule, limit, [&runs](const Box& run) { runs.push_back(run); }))
+        return Region();
+    return Region(runs);
 }
 
 bool RasterizeFillRuns(const std::vector<Figure>& figures, FillRule rule, const Box& limit,
                        const std::function<void(const Box&)>& sink) {
-    return ForEachRun(
-        figures, limit, 0, [rule](cairo_t* cr) { FillDraw(cr, rule); }, sink);
+    return FillRuns(figures, rule, limit, sink);
 }
 
 Region RasterizeStroke(const std::vector<Figure>& figures, const StrokeStyle& style,

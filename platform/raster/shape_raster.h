@@ -8,10 +8,9 @@
 
 #include "platform/raster/geometry.h"
 #include "platform/raster/region.h"
+#include "platform/raster/scanline_fill.h"
 
 namespace qx::raster {
-
-enum class FillRule { EvenOdd, Winding };
 
 struct StrokeStyle {
     enum class Cap { Round, Square, Flat };

@@ -1,6 +1,6 @@
 // The effects operations that answer a new picture: copies of rectangles, rotation into a new
-// bitmap, resampling and fitting. The new pictures come from the drawing services' bitmap
-// surfaces; their pixels are read back through their own lock.
+// bitmap, resampling and fitting. The new pictures are what the drawing services' new bitmap
+// surfaces give as snapshots; their pixels are read back through their own lock.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -8,6 +8,8 @@
 
 #include "codecs/effects/effects_pictures.h"
 #include "draw/bitmap_effects.h"
+#include "draw/draw_services_impl.h"
+#include "draw/draw_surface.h"
 #include "draw/pixel_buffer_view.h"
 #include "draw/pixel_lock.h"
 #include "effects_test_picture.h"
@@ -70,6 +72,31 @@ protected:
             << "no 24-bit picture from the drawing services";
     }
 };
+
+TEST_F(EffectsNewPicture, NewPicturesAreTheSnapshotsOfNewBitmapSurfaces) {
+    CTestPicture owner(1, 1, 32, true);
+    CDrawServices services(owner.pGetOwner());
+    for (int32_t type : {effects_picture_types::kArgb32, effects_picture_types::kRgb24}) {
+        for (const SIZE size : {SIZE{1, 1}, SIZE{3, 2}, SIZE{5, 7}}) {
+            PicturePtr made = pNewEffectsPicture(&owner, size, type);
+            IDrawSurface* surface = services.pCreateBitmapSurface(&size, type, 0);
+            ASSERT_NE(surface, nullptr);
+            PicturePtr snapshot(surface->pSnapshotImage());
+            surface->Release();
+            ASSERT_NE(made, nullptr);
+            ASSERT_NE(snapshot, nullptr);
+            EXPECT_EQ(made->nGetBitsPerPixel(0), snapshot->nGetBitsPerPixel(0)) << type;
+            EXPECT_EQ(made->bHasTransparency(), snapshot->bHasTransparency()) << type;
+            EXPECT_EQ(made->dGetScale(), snapshot->dGetScale()) << type;
+            const CReadBack a = ReadBack(made.get());
+            const CReadBack b = ReadBack(snapshot.get());
+            EXPECT_EQ(a.nWidth, b.nWidth);
+            EXPECT_EQ(a.nHeight, b.nHeight);
+            EXPECT_EQ(a.nBitsPerPixel, b.nBitsPerPixel);
+            EXPECT_EQ(a.pixels, b.pixels) << type << " " << size.cx << "x" << size.cy;
+        }
+    }
+}
 
 TEST_F(EffectsNewPicture, CopyRectClipsToThePictureAndRefusesWhatDoesNotFit) {
     CTestPicture picture(10, 10, 32, true);

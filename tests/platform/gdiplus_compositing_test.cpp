@@ -1,6 +1,7 @@
-// Solid colours take a span-by-span path onto 32-bit bitmaps; a one-texel texture brush of the
-// same colour takes the general per-pixel one. Both must leave the same bytes, whatever the
-// old pixels, the format, the colour's alpha, the compositing mode and the coverage.
+// Solid colours and gradients take span-by-span paths onto 32-bit bitmaps; a one-texel texture
+// brush of the same colour, and any brush on a 24-bit bitmap, take the general per-pixel one.
+// Both must leave the same bytes, whatever the old pixels, the format, the colour's alpha, the
+// compositing mode and the coverage.
 #include <random>
 #include <vector>
 
@@ -16,10 +17,12 @@ struct Target {
     GpBitmap* bitmap = nullptr;
     GpGraphics* graphics = nullptr;
 
-    Target(int width, int height, PixelFormat format, const std::vector<uint8_t>& pixels)
+    Target(int width, int height, PixelFormat format, const std::vector<uint8_t>& pixels,
+           int stride = 0)
         : bytes(pixels) {
-        EXPECT_EQ(
-            GdipCreateBitmapFromScan0(width, height, width * 4, format, bytes.data(), &bitmap), Ok);
+        EXPECT_EQ(GdipCreateBitmapFromScan0(width, height, stride > 0 ? stride : width * 4, format,
+                                            bytes.data(), &bitmap),
+                  Ok);
         EXPECT_EQ(GdipGetImageGraphicsContext(bitmap, &graphics), Ok);
     }
     ~Target() {
@@ -37,6 +40,17 @@ GpBrush* OneTexelBrush(ARGB colour, GpBitmap** texel) {
     GpTexture* texture = nullptr;
     EXPECT_EQ(GdipCreateTexture(*texel, WrapModeTile, &texture), Ok);
     return texture;
+}
+
+// An ellipse reaching past the top left corner and a rectangle over it, in the given modes.
+void FillShapes(Target& t, GpBrush* brush, CompositingMode mode, SmoothingMode smoothing, int width,
+                int height) {
+    const REAL x = -1.3f, y = 0.6f;
+    const REAL w = width * 0.9f + 1, h = height * 0.8f + 1;
+    GdipSetCompositingMode(t.graphics, mode);
+    GdipSetSmoothingMode(t.graphics, smoothing);
+    EXPECT_EQ(GdipFillEllipse(t.graphics, brush, x, y, w, h), Ok);
+    EXPECT_EQ(GdipFillRectangle(t.graphics, brush, w / 3, h / 4, w / 2, h / 3), Ok);
 }
 
 TEST_F(GdiplusCompositingTest, SolidSpansMatchThePerPixelPath) {
@@ -68,21 +82,79 @@ TEST_F(GdiplusCompositingTest, SolidSpansMatchThePerPixelPath) {
                         ASSERT_EQ(GdipCreateSolidFill(colour, &solid), Ok);
                         GpBitmap* texel = nullptr;
                         GpBrush* texture = OneTexelBrush(colour, &texel);
-                        const REAL x = -1.3f, y = 0.6f;
-                        const REAL w = size.width * 0.9f + 1, h = size.height * 0.8f + 1;
-                        for (Target* t : {&fast, &plain}) {
-                            GpBrush* brush = t == &fast ? static_cast<GpBrush*>(solid) : texture;
-                            GdipSetCompositingMode(t->graphics, mode);
-                            GdipSetSmoothingMode(t->graphics, smoothing);
-                            EXPECT_EQ(GdipFillEllipse(t->graphics, brush, x, y, w, h), Ok);
-                            EXPECT_EQ(
-                                GdipFillRectangle(t->graphics, brush, w / 3, h / 4, w / 2, h / 3),
-                                Ok);
-                        }
+                        FillShapes(fast, solid, mode, smoothing, size.width, size.height);
+                        FillShapes(plain, texture, mode, smoothing, size.width, size.height);
                         EXPECT_EQ(fast.bytes, plain.bytes);
                         GdipDeleteBrush(solid);
                         GdipDeleteBrush(texture);
                         GdipDisposeImage(texel);
+                    }
+                }
+            }
+        }
+    }
+}
+
+// Over opaque pixels a 32-bit bitmap and a 24-bit one (the general path) must end with the same
+// colours: the 32-bit formats then differ only in the alpha byte. Copying translucent colours
+// leaves no opaque pixels, which 24 bits store differently, so copies take the opaque gradient.
+TEST_F(GdiplusCompositingTest, GradientSpansMatchThePerPixelPath) {
+    std::mt19937 random(22);
+    const struct {
+        ARGB from, to;
+    } gradients[] = {{0xFF2040C0, 0xFFC04020}, {0x80FF8000, 0x2000FF80}, {0x00123456, 0xFFFFFFFF}};
+    const struct { int width, height; } sizes[] = {{1, 1}, {7, 5}, {33, 17}};
+    for (const auto size : sizes) {
+        const int stride24 = (size.width * 3 + 3) / 4 * 4;
+        std::vector<uint8_t> pixels24(static_cast<size_t>(stride24) * size.height);
+        std::vector<uint8_t> pixels32(static_cast<size_t>(size.width) * size.height * 4);
+        for (int y = 0; y < size.height; ++y) {
+            for (int x = 0; x < size.width; ++x) {
+                for (int c = 0; c < 3; ++c) {
+                    const auto v = static_cast<uint8_t>(random());
+                    pixels24[static_cast<size_t>(y) * stride24 + x * 3 + c] = v;
+                    pixels32[(static_cast<size_t>(y) * size.width + x) * 4 + c] = v;
+                }
+                pixels32[(static_cast<size_t>(y) * size.width + x) * 4 + 3] = 0xFF;
+            }
+        }
+        for (const PixelFormat format : {PixelFormat32bppARGB, PixelFormat32bppRGB}) {
+            for (const auto gradient : gradients) {
+                for (const CompositingMode mode :
+                     {CompositingModeSourceOver, CompositingModeSourceCopy}) {
+                    if (mode == CompositingModeSourceCopy &&
+                        ((gradient.from >> 24) != 0xFF || (gradient.to >> 24) != 0xFF))
+                        continue;
+                    for (const SmoothingMode smoothing :
+                         {SmoothingModeAntiAlias, SmoothingModeNone}) {
+                        SCOPED_TRACE(testing::Message()
+                                     << size.width << "x" << size.height << " format " << std::hex
+                                     << format << " from " << gradient.from << std::dec << " mode "
+                                     << mode << " smoothing " << smoothing);
+                        Target fast(size.width, size.height, format, pixels32);
+                        Target plain(size.width, size.height, PixelFormat24bppRGB, pixels24,
+                                     stride24);
+                        const GpPointF p0{-2.0f, 0.5f};
+                        const GpPointF p1{size.width + 1.5f, size.height * 0.7f};
+                        GpLineGradient* brush = nullptr;
+                        ASSERT_EQ(GdipCreateLineBrush(&p0, &p1, gradient.from, gradient.to,
+                                                      WrapModeTile, &brush),
+                                  Ok);
+                        for (Target* t : {&fast, &plain})
+                            FillShapes(*t, brush, mode, smoothing, size.width, size.height);
+                        for (int py = 0; py < size.height; ++py) {
+                            for (int px = 0; px < size.width; ++px) {
+                                for (int c = 0; c < 3; ++c) {
+                                    ASSERT_EQ(
+                                        fast.bytes[(static_cast<size_t>(py) * size.width + px) * 4 +
+                                                   c],
+                                        plain
+                                            .bytes[static_cast<size_t>(py) * stride24 + px * 3 + c])
+                                        << px << "," << py << " channel " << c;
+                                }
+                            }
+                        }
+                        GdipDeleteBrush(brush);
                     }
                 }
             }
