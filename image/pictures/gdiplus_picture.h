@@ -55,6 +55,9 @@ public:
     // bottom row first, others as GDI+ keeps them); access bit 0 asks for writing. Null for a
     // metafile, without an image, or when GDI+ refuses.
     IPixelLock* pLockPixels(int32_t rowOrder, int32_t access) override;
+    // The part (the whole image without one) ready for the root's drawing; null without an
+    // image or for an empty part.
+    IPreparedBitmap* pCreatePreparedBitmap(IDrawContext* context, const CIntRect* part) override;
     // Keeps a 32-bit bitmap with its alpha channel. False for other depths, sizes that do not
     // fit, and small bitmaps (16 or less across or down) whose alpha is 0 everywhere.
     bool bLoadFromAlphaBitmap(HBITMAP bitmap);

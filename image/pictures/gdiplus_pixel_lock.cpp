@@ -2,19 +2,12 @@
 
 #include "platform/gdiplus/gdiplus_flat.h"
 
-namespace {
-
-// The alpha bit of GDI+ pixel formats.
-constexpr PixelFormat kAlphaFormatBit = 0x40000;
-
-}  // namespace
-
 // The base keeps no flip of its own: the rows must be back in GDI+'s order before the unlock.
 CGdiplusPixelLock::CGdiplusPixelLock(CPicture* owner, GpBitmap* bitmap, const BitmapData& data,
                                      uint8_t* bits, int32_t stride, int32_t bitsPerPixel, bool flip)
     : CPixelLockBase(owner, bits, stride, static_cast<int32_t>(data.Width),
                      static_cast<int32_t>(data.Height), bitsPerPixel,
-                     (data.PixelFormat & kAlphaFormatBit) != 0, false),
+                     (data.PixelFormat & PixelFormatAlpha) != 0, false),
       m_pBitmap(bitmap),
       m_data(data),
       m_bFlip(flip) {

@@ -1,0 +1,183 @@
+// GDI+ pictures drawn by the picture root through their prepared bitmaps on a transparent GDI+
+// bitmap: colour keys, opacity, interpolation, edges and parts, by the pixels drawn.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "draw/gdiplus_runtime.h"
+#include "draw/model/draw_params.h"
+#include "draw/prepared_bitmap.h"
+#include "gdiplus_test_bytes.h"
+#include "image/pictures/gdiplus_picture.h"
+#include "picture_test_support.h"
+
+namespace {
+
+constexpr uint32_t kHighQuality = 0x200000;
+constexpr uint32_t kNoSmoothing = 0x800000;
+
+using GdiplusPicturePtr = std::unique_ptr<CGdiplusPicture, PictureRelease>;
+
+GdiplusPicturePtr Picture(int32_t width, int32_t height, PixelFormat format,
+                          const std::vector<ARGB>& pixels) {
+    GdiplusPicturePtr picture(new CGdiplusPicture(nullptr));
+    picture->AddRef();
+    picture->SetImage(pBitmap(width, height, format, pixels));
+    return picture;
+}
+
+ContextPtr Transparent(int32_t width, int32_t height) {
+    CDrawServices services(nullptr);
+    const SIZE size{width, height};
+    return ContextPtr(services.pCreateBitmapContext(&size, 4, 0));
+}
+
+PackedColour At(IDrawContext* context, int32_t x, int32_t y = 0) {
+    const POINT at{x, y};
+    PackedColour colour;
+    EXPECT_TRUE(context->bReadPixel(&at, &colour));
+    return colour;
+}
+
+void DrawStretched(CPicture* picture, IDrawContext* context, CDrawParams& params, double width,
+                   double height, const CIntRect* part = nullptr) {
+    params.SetDisplayFlags(params.nGetDisplayFlags() | CDrawParams::kModeStretched);
+    const CDblRect target{0, 0, width, height};
+    picture->Draw(context, &params, &target, part, nullptr);
+}
+
+}  // namespace
+
+TEST(GdiplusPictureDrawing, KeysAndOpacityReachThePixels) {
+    ASSERT_TRUE(bStartGdiplusOnce());
+    constexpr ARGB kMagenta = 0xFFFF00FF, kRed = 0xFFFF0000, kBlue = 0xFF0000FF;
+    struct Case {
+        const char* name;
+        int32_t transparency;
+        uint8_t opacity;
+        ARGB first;
+        int alpha0, alpha1;
+    };
+    for (const Case& c :
+         {Case{"magenta keyed", 2, 255, kMagenta, 0, 255},
+          Case{"magenta kept when opaque", 1, 255, kMagenta, 255, 255},
+          Case{"top-left key", 3, 255, kBlue, 0, 255}, Case{"opacity 128", 1, 128, kBlue, 128, 128},
+          Case{"magenta keyed at half opacity", 2, 128, kMagenta, 0, 128}}) {
+        SCOPED_TRACE(c.name);
+        for (PixelFormat format : {PixelFormat24bppRGB, PixelFormat32bppARGB}) {
+            GdiplusPicturePtr picture = Picture(2, 1, format, {c.first, kRed});
+            ContextPtr context = Transparent(2, 1);
+            CDrawParams params;
+            params.SetTransparencyMode(c.transparency);
+            params.SetOpacity(c.opacity);
+            DrawStretched(picture.get(), context.get(), params, 2, 1);
+            EXPECT_NEAR(At(context.get(), 0).nAlpha, c.alpha0, 1) << format;
+            EXPECT_NEAR(At(context.get(), 1).nAlpha, c.alpha1, 1) << format;
+            EXPECT_NEAR(At(context.get(), 1).nRed, 255, 2) << format;
+            EXPECT_EQ(At(context.get(), 1).nBlue, 0) << format;
+        }
+    }
+}
+
+TEST(GdiplusPictureDrawing, InterpolationFollowsTheFlags) {
+    ASSERT_TRUE(bStartGdiplusOnce());
+    // Black and white, stretched eight times: nearest keeps two colours, bicubic blends.
+    GdiplusPicturePtr picture = Picture(2, 1, PixelFormat24bppRGB, {0xFF000000, 0xFFFFFFFF});
+    for (uint32_t flags : {kNoSmoothing, kHighQuality, 0u}) {
+        SCOPED_TRACE(flags);
+        ContextPtr context = Transparent(16, 1);
+        CDrawParams params;
+        params.SetDisplayFlags(flags);
+        DrawStretched(picture.get(), context.get(), params, 16, 1);
+        int blended = 0;
+        for (int32_t x = 0; x < 16; ++x) {
+            const int red = At(context.get(), x).nRed;
+            if (red > 8 && red < 247) ++blended;
+        }
+        if (flags == kNoSmoothing) {
+            EXPECT_EQ(blended, 0);
+            EXPECT_EQ(At(context.get(), 7).nRed, 0);
+            EXPECT_EQ(At(context.get(), 8).nRed, 255);
+        } else {
+            EXPECT_GT(blended, 0);
+        }
+    }
+}
+
+TEST(GdiplusPictureDrawing, EdgesStayWholeWhenScaledUp) {
+    ASSERT_TRUE(bStartGdiplusOnce());
+    // Mirrored tiles at the edges: the border pixels do not fade towards the outside.
+    GdiplusPicturePtr picture = Picture(2, 2, PixelFormat24bppRGB, std::vector<ARGB>(4, ~0u));
+    for (uint32_t flags : {kHighQuality, kNoSmoothing}) {
+        SCOPED_TRACE(flags);
+        ContextPtr context = Transparent(8, 8);
+        CDrawParams params;
+        params.SetDisplayFlags(flags);
+        DrawStretched(picture.get(), context.get(), params, 8, 8);
+        for (const POINT p : {POINT{0, 0}, POINT{7, 7}, POINT{0, 7}, POINT{3, 0}}) {
+            const PackedColour c = At(context.get(), p.x, p.y);
+            EXPECT_EQ(c.nAlpha, 255) << p.x << "," << p.y;
+            EXPECT_EQ(c.nRed, 255) << p.x << "," << p.y;
+        }
+    }
+}
+
+TEST(GdiplusPictureDrawing, APartDrawnLargerTakesNoNeighbouringPixels) {
+    ASSERT_TRUE(bStartGdiplusOnce());
+    constexpr ARGB kRed = 0xFFFF0000, kBlue = 0xFF0000FF;
+    GdiplusPicturePtr picture = Picture(4, 1, PixelFormat24bppRGB, {kRed, kRed, kBlue, kBlue});
+    ContextPtr context = Transparent(8, 1);
+    CDrawParams params;
+    params.SetDisplayFlags(kHighQuality);
+    const CIntRect part(0, 0, 2, 1);
+    DrawStretched(picture.get(), context.get(), params, 8, 1, &part);
+    for (int32_t x = 0; x < 8; ++x) {
+        EXPECT_EQ(At(context.get(), x).nBlue, 0) << x;
+        EXPECT_EQ(At(context.get(), x).nRed, 255) << x;
+    }
+}
+
+TEST(GdiplusPictureDrawing, IndexedAndCopiedPicturesDrawTheirColours) {
+    ASSERT_TRUE(bStartGdiplusOnce());
+    // 8-bit indices 0 and 1 of GDI+'s default palette (black, then the palette's second colour).
+    GdiplusPicturePtr indexed(new CGdiplusPicture(nullptr));
+    indexed->AddRef();
+    const std::vector<uint8_t> rows{0, 1, 0, 0};
+    const SIZE size{2, 1};
+    ASSERT_TRUE(indexed->bSetPixels(rows.data(), 4, &size, 4, 0, nullptr));
+    ARGB second = 0;
+    ASSERT_EQ(
+        GdipBitmapGetPixel(static_cast<GpBitmap*>(indexed->pGetGdiplusImage()), 1, 0, &second), Ok);
+    ContextPtr context = Transparent(2, 1);
+    CDrawParams params;
+    DrawStretched(indexed.get(), context.get(), params, 2, 1);
+    EXPECT_EQ(At(context.get(), 0).nAlpha, 255);
+    EXPECT_EQ(At(context.get(), 0).nRed, 0);
+    EXPECT_EQ(At(context.get(), 1).nRed, (second >> 16) & 0xFF);
+    EXPECT_EQ(At(context.get(), 1).nGreen, (second >> 8) & 0xFF);
+    // The prepared bitmap of an indexed picture is an ARGB copy of the part.
+    IPreparedBitmap* prepared = indexed->pCreatePreparedBitmap(context.get(), nullptr);
+    ASSERT_NE(prepared, nullptr);
+    uint8_t alpha = 0;
+    EXPECT_EQ(prepared->nGetFirstPixel(&alpha).nValue, 0u);
+    EXPECT_EQ(alpha, 255);
+    prepared->Release();
+    const CIntRect empty(0, 0, 0, 1);
+    EXPECT_EQ(indexed->pCreatePreparedBitmap(context.get(), &empty), nullptr);
+}
+
+TEST(GdiplusPictureDrawing, MirrorsFlipTheDrawnPixels) {
+    ASSERT_TRUE(bStartGdiplusOnce());
+    constexpr ARGB kRed = 0xFFFF0000, kBlue = 0xFF0000FF;
+    GdiplusPicturePtr picture = Picture(2, 1, PixelFormat24bppRGB, {kRed, kBlue});
+    ContextPtr context = Transparent(2, 1);
+    CDrawParams params;
+    params.SetMirrorX(1);
+    DrawStretched(picture.get(), context.get(), params, 2, 1);
+    EXPECT_EQ(At(context.get(), 0).nBlue, 255);
+    EXPECT_EQ(At(context.get(), 1).nRed, 255);
+    // The picture's own image is not flipped.
+    ARGB first = 0;
+    GdipBitmapGetPixel(static_cast<GpBitmap*>(picture->pGetGdiplusImage()), 0, 0, &first);
+    EXPECT_EQ(first, kRed);
+}
