@@ -43,6 +43,7 @@ void CGdiplusPicture::Reset() {
     m_pImage = nullptr;
     m_pixelMemory.clear();
     m_pixelMemory.shrink_to_fit();
+    m_bHoldsSourceBytes = false;
     m_nWidth = -1;
     m_nHeight = -1;
 }
@@ -86,7 +87,8 @@ bool CGdiplusPicture::bLoadFromMemory(const STMemoryBytes* bytes, int32_t, CXErr
         !holder.bWrite(bytes->pData, static_cast<uint32_t>(bytes->nSize), &written) ||
         written != bytes->nSize || !holder.bSeek(0, kSeekBegin))
         return false;
-    return bLoadFromStream(&holder, 3, nullptr);
+    m_bHoldsSourceBytes = bLoadFromStream(&holder, 3, nullptr);
+    return m_bHoldsSourceBytes;
 }
 
 void CGdiplusPicture::ComputeSize() {

@@ -61,6 +61,12 @@ public:
     // Keeps a 32-bit bitmap with its alpha channel. False for other depths, sizes that do not
     // fit, and small bitmaps (16 or less across or down) whose alpha is 0 everywhere.
     bool bLoadFromAlphaBitmap(HBITMAP bitmap);
+    // A new picture of this one at `size` (mode 1 24 bits, 2 32 bits with alpha, else the
+    // picture's depth): deep pictures loaded from files, and TIFF pages, are copied whole into
+    // a new GDI+ picture behind a proxy; the others are rendered at `size` on a new bitmap
+    // (null without a context, for empty sizes and above 100,000,000 pixels).
+    CPicture* pToBitmapPicture(IDrawContext* context, const SIZE* size, int32_t mode,
+                               int32_t flags) override;
 
     // The tab-separated files as the pages of one output file in the format: the first is
     // loaded into this picture, the others added after it. False, with no output file left,
@@ -81,6 +87,7 @@ private:
     void ComputeSize();
 
     GpImage* m_pImage = nullptr;
+    bool m_bHoldsSourceBytes = false;    // loaded from bytes kept in memory
     std::vector<uint8_t> m_pixelMemory;  // the rows a bitmap made by bSetPixels points into
     Status m_nLastStatus = Ok;
     int32_t m_nWidth = -1;

@@ -2,6 +2,8 @@
 // bitmap: colour keys, opacity, interpolation, edges and parts, by the pixels drawn.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string>
 #include <vector>
 
 #include "draw/gdiplus_runtime.h"
@@ -180,4 +182,104 @@ TEST(GdiplusPictureDrawing, MirrorsFlipTheDrawnPixels) {
     ARGB first = 0;
     GdipBitmapGetPixel(static_cast<GpBitmap*>(picture->pGetGdiplusImage()), 0, 0, &first);
     EXPECT_EQ(first, kRed);
+}
+
+namespace {
+
+// Pixel (x, y) of a picture's pixels as B, G, R, A, read through its lock.
+std::vector<uint8_t> PicturePixel(CPicture* picture, int32_t x, int32_t y) {
+    LockPtr lock(picture->pLockPixels(1, 0));
+    if (!lock) return {};
+    return LockedPixel(lock.get(), x, y);
+}
+
+std::u16string Wide(const std::string& text) {
+    return std::u16string(text.begin(), text.end());
+}
+
+}  // namespace
+
+TEST(GdiplusPictureBitmaps, DeepFilePicturesAreCopiedOthersRendered) {
+    ASSERT_TRUE(bStartGdiplusOnce());
+    constexpr ARGB kRed = 0xFFFF0000, kBlue = 0xFF0000FF;
+    GpBitmap* bitmap = pBitmap(2, 1, PixelFormat24bppRGB, {kRed, kBlue});
+    const Bytes png = Encode(bitmap, u"image/png");
+    GdipDisposeImage(bitmap);
+    const std::string path = testing::TempDir() + "gdiplus_to_bitmap.png";
+    {
+        std::FILE* file = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(file, nullptr);
+        std::fwrite(png.data(), 1, png.size(), file);
+        std::fclose(file);
+    }
+    GdiplusPicturePtr fromFile(new CGdiplusPicture(nullptr));
+    fromFile->AddRef();
+    ASSERT_TRUE(fromFile->bLoadFromFile(Wide(path).c_str(), 0, nullptr));
+    GdiplusPicturePtr fromMemory(new CGdiplusPicture(nullptr));
+    fromMemory->AddRef();
+    const STMemoryBytes bytes{png.data(), png.size()};
+    ASSERT_TRUE(fromMemory->bLoadFromMemory(&bytes, 0, nullptr));
+    std::remove(path.c_str());
+
+    ContextPtr context = Transparent(1, 1);
+    const SIZE natural{2, 1};
+    struct Case {
+        const char* name;
+        CGdiplusPicture* picture;
+        int32_t mode;
+        bool copied;
+        int32_t bits;
+    };
+    for (const Case& c : {Case{"file, 24 bits", fromFile.get(), 1, true, 24},
+                          Case{"file, 32 bits with alpha", fromFile.get(), 2, false, 32},
+                          Case{"memory, 24 bits", fromMemory.get(), 1, false, 24}}) {
+        SCOPED_TRACE(c.name);
+        PicturePtr result(c.picture->pToBitmapPicture(context.get(), &natural, c.mode, 0));
+        ASSERT_TRUE(result);
+        // Copies are GDI+ pictures behind a proxy; renderings are the new bitmap's snapshot.
+        CPicture* inner = c.copied ? result->pGetInnermost() : result.get();
+        ASSERT_NE(inner, nullptr);
+        EXPECT_EQ(dynamic_cast<CGdiplusPicture*>(inner) != nullptr, c.copied);
+        EXPECT_EQ(result->nGetWidth(), 2);
+        EXPECT_EQ(result->nGetHeight(), 1);
+        if (c.copied) {
+            EXPECT_EQ(inner->nGetBitsPerPixel(0), c.bits);
+        }
+        const std::vector<uint8_t> left = PicturePixel(inner, 0, 0);
+        const std::vector<uint8_t> right = PicturePixel(inner, 1, 0);
+        ASSERT_GE(left.size(), 3u);
+        ASSERT_GE(right.size(), 3u);
+        EXPECT_EQ(left[2], 255);
+        EXPECT_EQ(left[0], 0);
+        EXPECT_EQ(right[0], 255);
+        EXPECT_EQ(right[2], 0);
+    }
+}
+
+TEST(GdiplusPictureBitmaps, RenderedSizesAreCheckedWithoutWrapping) {
+    ASSERT_TRUE(bStartGdiplusOnce());
+    // An 8-bit picture always renders.
+    GdiplusPicturePtr indexed(new CGdiplusPicture(nullptr));
+    indexed->AddRef();
+    const std::vector<uint8_t> rows{0, 1, 0, 0};
+    const SIZE natural{2, 1};
+    ASSERT_TRUE(indexed->bSetPixels(rows.data(), 4, &natural, 4, 0, nullptr));
+    ContextPtr context = Transparent(1, 1);
+    for (const SIZE size : {SIZE{65536, 65536}, SIZE{10001, 10000}, SIZE{0, 4}, SIZE{4, -1}}) {
+        EXPECT_EQ(indexed->pToBitmapPicture(context.get(), &size, 2, 0), nullptr)
+            << size.cx << "x" << size.cy;
+    }
+    EXPECT_EQ(indexed->pToBitmapPicture(nullptr, &natural, 2, 0), nullptr);
+    // Another size stretches the picture over the whole new bitmap.
+    const SIZE larger{4, 2};
+    PicturePtr stretched(indexed->pToBitmapPicture(context.get(), &larger, 2, 0));
+    ASSERT_TRUE(stretched);
+    EXPECT_EQ(stretched->nGetWidth(), 4);
+    EXPECT_EQ(stretched->nGetHeight(), 2);
+    for (int32_t y = 0; y < 2; ++y)
+        for (int32_t x = 0; x < 4; ++x) {
+            const std::vector<uint8_t> pixel = PicturePixel(stretched.get(), x, y);
+            ASSERT_EQ(pixel.size(), 4u);
+            EXPECT_EQ(pixel[3], 255) << x << "," << y;
+        }
 }
