@@ -14,6 +14,7 @@
 #include "foundation/xerror.h"
 #include "foundation/xstring.h"
 #include "image/pictures/dib_pixels.h"
+#include "image/pictures/library_frame_picture.h"
 #include "image/pictures/library_picture.h"
 #include "image/pictures/pdf_picture.h"
 #include "image/pictures/pixel_lock_base.h"
@@ -136,6 +137,11 @@ private:
 CPicture* CPictureProxy::pNewDecoderPicture(EDecoder type) {
     CPicture* picture = nullptr;
     switch (type) {
+        case kDecoderIconFrames:
+            if (m_bPreferGdiplus != 0 && m_bAllowIconFrames != 0) {
+                picture = new (std::nothrow) CLibraryFramePicture(pGetOwner());
+            }
+            break;
         case kDecoderPreferred:
             // GDI+ pictures are not linked in: only the codec-backed picture remains.
             if (!m_bPreferGdiplus) picture = new (std::nothrow) CLibraryPicture(pGetOwner());
@@ -155,7 +161,7 @@ CPicture* CPictureProxy::pNewDecoderPicture(EDecoder type) {
             }
             break;
         default:
-            // Icon frames have no picture here yet; the runtime answers no "FactoryPIC".
+            // The runtime answers no "FactoryPIC".
             break;
     }
     if (picture != nullptr) picture->AddRef();

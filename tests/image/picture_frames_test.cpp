@@ -9,6 +9,7 @@
 #include "foundation/mem_block.h"
 #include "image/image_facade.h"
 #include "image/pictures/library_frame_picture.h"
+#include "image/pictures/picture_proxy.h"
 #include "image/pictures/save_options.h"
 #include "saving_test_support.h"
 
@@ -204,6 +205,34 @@ TEST(IconFramePicture, CursorsAndOtherFilesAreRefused) {
         EXPECT_EQ(icon->nGetPageCount(), 0);
         EXPECT_EQ(icon->nGetWidth(), 0);
     }
+}
+
+TEST(IconFramePicture, ProxiesPreferringGdiplusLoadIconsAsFrames) {
+    struct Case {
+        bool preferGdiplus;
+        bool allowIconFrames;
+        bool frames;
+    };
+    for (const Case& c :
+         {Case{true, true, true}, Case{true, false, false}, Case{false, true, false}}) {
+        CPictureProxy* proxy = new CPictureProxy(nullptr);
+        proxy->AddRef();
+        PicturePtr held(proxy);
+        proxy->SetOptions(c.preferGdiplus, c.allowIconFrames, true);
+        ASSERT_TRUE(bLoadBytes(proxy, ReadAll(kTwoImageIcon)));
+        EXPECT_EQ(dynamic_cast<CLibraryFramePicture*>(proxy->pGetInner()) != nullptr, c.frames)
+            << c.preferGdiplus << c.allowIconFrames;
+        EXPECT_EQ(proxy->nGetPageCount(), 2);
+        EXPECT_EQ(proxy->nGetWidth(), 32);
+    }
+    // Files that are not icons go on to the next decoder.
+    CPictureProxy* proxy = new CPictureProxy(nullptr);
+    proxy->AddRef();
+    PicturePtr held(proxy);
+    proxy->SetOptions(true, true, true);
+    ASSERT_TRUE(bLoadBytes(proxy, ReadAll(std::string(QX_FIXTURES_DIR) + "/jpeg/photo_420.jpg")));
+    EXPECT_EQ(dynamic_cast<CLibraryFramePicture*>(proxy->pGetInner()), nullptr);
+    EXPECT_GT(proxy->nGetWidth(), 0);
 }
 
 TEST(IconFramePicture, SavesWriteEveryFrameForIcoElseOne) {
