@@ -4,13 +4,14 @@
 
 #include "draw/draw_font.h"
 #include "draw/gdi/gdi_font_source.h"
+#include "draw/gdiplus/gdip_font_source.h"
 #include "foundation/xstring.h"
 
 class CGdipFontHolder;
 class ISurfaceGdiPlus;
 struct STGdipFont;
 
-class CDrawFontGDI final : public CDrawFont, public IGdiFontSource {
+class CDrawFontGDI final : public CDrawFont, public IGdiFontSource, public IGdipFontSource {
 public:
     explicit CDrawFontGDI(CImageLibrary* owner) : CDrawFont(owner, false) {}
 
@@ -43,7 +44,7 @@ public:
     double dGdipPoints(int32_t surfaceDpi) const;
     // The GDI+ font for the side's resolution (the font keeps it; a null handle or a status
     // other than 0: none could be made), with its size (the holder's) in `size`.
-    const STGdipFont* pGetGdipFont(ISurfaceGdiPlus* side, double* size);
+    const STGdipFont* pGetGdipFont(ISurfaceGdiPlus* side, double* size) override;
 
 private:
     ~CDrawFontGDI() override;

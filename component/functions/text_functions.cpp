@@ -157,19 +157,20 @@ void CDrawingComposante::PaintText(IZEPImage* destination, int32_t x, int32_t y,
         return;
     }
     // An Image hands out its DC only to callers that asked for one when drawing began; the
-    // surface of its context serves the others.
+    // surface of its context serves the others, for XOR text only: held, it would keep a GDI+
+    // context from drawing, and the contexts set the transparent background themselves.
     HDC dc = destination->hGetDC(attributes->nGetFlags(), kContextBitsPerPixel);
-    CSurfaceDcScope surfaceDc(dc == nullptr ? context : static_cast<IDrawContext*>(nullptr));
-    if (dc == nullptr) dc = surfaceDc.hGet();
     const CDrawModeState* state = frame.pState();
     if (state != nullptr && state->nRasterOperation == kRasterXorPen) {
+        CSurfaceDcScope surfaceDc(dc == nullptr ? context : static_cast<IDrawContext*>(nullptr));
+        if (dc == nullptr) dc = surfaceDc.hGet();
         if (dc == nullptr) return;
         PaintXorText(dc, x, y, text != nullptr ? text : u"",
                      nResolveColourFor(&textColour, context), atPoint);
         frame.Invalidate(nullptr);
         return;
     }
-    const int previousMode = SetBkMode(dc, TRANSPARENT);
+    const int previousMode = dc != nullptr ? SetBkMode(dc, TRANSPARENT) : 0;
     CTextFormat format(0, 0);
     const std::u16string line = FirstLine(text);
     int32_t alpha = pen.nGetAlpha();
@@ -199,7 +200,7 @@ void CDrawingComposante::PaintText(IZEPImage* destination, int32_t x, int32_t y,
             context->DrawTextInRectLegacy(font, &format, drawn, &box);
         }
     }
-    SetBkMode(dc, previousMode);
+    if (dc != nullptr) SetBkMode(dc, previousMode);
     frame.Invalidate(nullptr);
 }
 

@@ -327,7 +327,7 @@ void CDrawContextGdiPlus::ClipToPathList(const CPathList* list) {
     SetClipPath(all.hGet(), 0);
 }
 
-// ---- Device facts and text: the GDI fall-back's
+// ---- Device facts
 
 COLORREF CDrawContextGdiPlus::nResolveColour(const ColourValue* colour) {
     return ::nResolveColour(colour);
@@ -337,45 +337,6 @@ double CDrawContextGdiPlus::dGetPixelsPerMillimetre(bool horizontal) {
     // A GDI+ bitmap is no device with a size.
     if (bIsBitmapTarget()) return 0.0;
     return pGetFallback()->dGetPixelsPerMillimetre(horizontal);
-}
-
-bool CDrawContextGdiPlus::bIsFontFamilyAvailable(const WCHAR* family) {
-    return pGetFallback()->bIsFontFamilyAvailable(family);
-}
-
-void CDrawContextGdiPlus::DrawTextInRect(CDrawFont* font, const CTextFormat* format,
-                                         const WCHAR* text, const CIntRect* box) {
-    pGetFallback()->DrawTextInRect(font, format, text, box);
-}
-
-void CDrawContextGdiPlus::DrawTextAt(CDrawFont* font, const CTextFormat* format, const WCHAR* text,
-                                     const POINT* origin, const CIntRect* box) {
-    pGetFallback()->DrawTextAt(font, format, text, origin, box);
-}
-
-void CDrawContextGdiPlus::MeasureText(CDrawFont* font, const WCHAR* text, SIZE* out) {
-    pGetFallback()->MeasureText(font, text, out);
-}
-
-void CDrawContextGdiPlus::MeasureTextEx(CDrawFont* font, const CTextFormat* format,
-                                        const CIntRect* box, const WCHAR* text, SIZE* out,
-                                        int32_t* fitted) {
-    pGetFallback()->MeasureTextEx(font, format, box, text, out, fitted);
-}
-
-void CDrawContextGdiPlus::DrawGlyphIndices(CDrawFont* font, const STGlyphRun* glyphs,
-                                           const POINT* origin, const CIntRect* clip) {
-    pGetFallback()->DrawGlyphIndices(font, glyphs, origin, clip);
-}
-
-ITextRun* CDrawContextGdiPlus::pCreateTextRun(CDrawFont* font, const WCHAR* text, int32_t length,
-                                              int32_t flags) {
-    return pGetFallback()->pCreateTextRun(font, text, length, flags);
-}
-
-void CDrawContextGdiPlus::DrawTextRun(ITextRun* run, const CTextStyle* style,
-                                      const CDblPoint* origin) {
-    pGetFallback()->DrawTextRun(run, style, origin);
 }
 
 void CDrawContextGdiPlus::BlitSurface(IDrawSurface* source, const CDblRect* sourceRect,

@@ -1,7 +1,8 @@
 // CDrawContextGdiPlus: the drawing context on the GDI+ side of a surface. Beside its graphics
 // it keeps a GDI context on the same surface, made on first need: with the fall-back switch
 // on, drawing that needs nothing only GDI+ gives (opaque, untransformed, aliased, on a device
-// context) goes there, and text, fonts and surface copies always do. Clip, transform and saved
+// context) goes there; so do fonts, and text that is opaque, untransformed and not on a GDI+
+// bitmap, whatever the switch. Clip, transform and saved
 // states are applied to both so that the two place content alike.
 #pragma once
 
@@ -9,6 +10,7 @@
 #include <string>
 
 #include "draw/draw_context_base.h"
+#include "draw/text_run_target.h"
 #include "foundation/xstack.h"
 #include "platform/gdiplus/gdiplus_types.h"
 
@@ -16,7 +18,7 @@ class CDrawContextGdi;
 class ISurfaceGdiPlus;
 struct CGraphicsHolder;
 
-class CDrawContextGdiPlus : public CDrawContextBase {
+class CDrawContextGdiPlus : public CDrawContextBase, public ITextRunTarget {
 public:
     // With one reference, for the creator. bIsGdiplusStarted() says whether it can draw.
     explicit CDrawContextGdiPlus(CImageLibrary* owner);
@@ -117,13 +119,15 @@ public:
     int32_t nGetPixelAlpha(const POINT* point) override;
     double dGetPixelsPerMillimetre(bool horizontal) override;
 
-    // ---- Text: drawn and measured by the GDI fall-back
+    // ---- Text: GDI+ for translucent, transformed or bitmap text, else the GDI fall-back
     bool bIsFontFamilyAvailable(const WCHAR* family) override;
     void DrawTextInRect(CDrawFont* font, const CTextFormat* format, const WCHAR* text,
                         const CIntRect* box) override;
     void DrawTextAt(CDrawFont* font, const CTextFormat* format, const WCHAR* text,
                     const POINT* origin, const CIntRect* box) override;
     void MeasureText(CDrawFont* font, const WCHAR* text, SIZE* out) override;
+    // The fitted count is the run's length when the text fits the box's width, else the
+    // characters whose right edges do.
     void MeasureTextEx(CDrawFont* font, const CTextFormat* format, const CIntRect* box,
                        const WCHAR* text, SIZE* out, int32_t* fitted) override;
     void DrawGlyphIndices(CDrawFont* font, const STGlyphRun* glyphs, const POINT* origin,
@@ -132,6 +136,11 @@ public:
                              int32_t flags) override;
     void DrawTextRun(ITextRun* run, const CTextStyle* style, const CDblPoint* origin) override;
     void SetGdiTextRuns(int32_t value) override { m_nGdiTextRuns = static_cast<uint8_t>(value); }
+    void DrawTextBoxLen(const WCHAR* text, int32_t length, CDrawFont* font, const CTextStyle* style,
+                        const CTextFormat* format, const CDblRect* box, int32_t flags) override;
+    // Characters of another back-end's run, placed by GDI+ from the run's origin.
+    void DrawRunText(CDrawFont* font, const CDrawBrush* brush, const CDblPoint* origin,
+                     const STRunText* run) override;
     CHtmlRenderHost* pCreateHtmlRenderer() override { return nullptr; }
 
     // ---- Pictures: they draw themselves on this context
@@ -144,8 +153,9 @@ public:
     void PaintImage(CPicture* picture, CDrawParams* params, const CDblRect* destination) override;
 
     // ---- Nine-part pictures, surfaces, lists
-    void PaintNinePartImage(CPicture*, CDrawParams*, const CNinePartDesc*, const CIntRect*,
-                            const CIntRect*) override {}
+    // Vector pictures (SVG, PDF) are drawn only through the parameters' render provider.
+    void PaintNinePartImage(CPicture* picture, CDrawParams* params, const CNinePartDesc* parts,
+                            const CIntRect* destination, const CIntRect* source) override;
     void BlitSurface(IDrawSurface* source, const CDblRect* sourceRect, const CDblRect* destination,
                      const CBlitParams* options) override;
     void GetImageFormatList(CXString* out) override;
@@ -176,6 +186,18 @@ private:
     // Does GDI+ draw this gradient rectangle or sector?
     bool bUseGdiPlusForGradient(const CGradientDesc* gradient);
     bool bHasRotationOrShear();
+    // Does GDI+ draw text of this format?
+    bool bUseGdiPlusForText(const CTextFormat* format);
+    void DrawTextInRectCore(CDrawFont* font, const CTextFormat* format, const WCHAR* text,
+                            const CIntRect& box);
+    void DrawTextAtCore(CDrawFont* font, const CTextFormat* format, const WCHAR* text,
+                        const POINT& origin, const CIntRect* box);
+    // The common end of the text slots: the text in the box as GDI+ lays it out.
+    void DrawStringInBox(CDrawFont* font, const CTextFormat* format, const WCHAR* text,
+                         const GpRectF& box);
+    // The text's GDI+ size with the font's GDI+ font for this surface in `layout` (no format);
+    // false without graphics or font.
+    bool bMeasureString(CDrawFont* font, const WCHAR* text, const GpRectF& layout, GpRectF* out);
     // Keeps the fall-back's device-context mapping as it is now.
     void CaptureDcMapping();
     // Gives the shared device context back the captured mapping after GDI+ drew on it.

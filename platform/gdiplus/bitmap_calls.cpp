@@ -19,21 +19,8 @@ constexpr int64_t kLargestBuffer = int64_t{1} << 31;
 
 std::vector<ARGB> DefaultPalette(PixelFormat format) {
     if (format == PixelFormat1bppIndexed) return {0xFF000000, 0xFFFFFFFF};
-    static const ARGB kSixteen[16] = {0xFF000000, 0xFF800000, 0xFF008000, 0xFF808000,
-                                      0xFF000080, 0xFF800080, 0xFF008080, 0xFF808080,
-                                      0xFFC0C0C0, 0xFFFF0000, 0xFF00FF00, 0xFFFFFF00,
-                                      0xFF0000FF, 0xFFFF00FF, 0xFF00FFFF, 0xFFFFFFFF};
-    std::vector<ARGB> palette(kSixteen, kSixteen + 16);
-    if (format == PixelFormat4bppIndexed) return palette;
-    // The halftone palette: the sixteen colours, then a 6x6x6 colour cube.
-    for (int r = 0; r < 6; ++r) {
-        for (int g = 0; g < 6; ++g) {
-            for (int b = 0; b < 6; ++b) {
-                palette.push_back(MakeArgb(255, r * 51, g * 51, b * 51));
-            }
-        }
-    }
-    palette.resize(256, 0xFF000000);
+    std::vector<ARGB> palette = HalftonePalette();
+    if (format == PixelFormat4bppIndexed) palette.resize(16);
     return palette;
 }
 
@@ -494,8 +481,22 @@ QX_GDIP GdipCloneImage(GpImage* image, GpImage** clone) {
     if (b == nullptr || clone == nullptr) return InvalidParameter;
     GpBitmap* copy = nullptr;
     const GpStatus status = GdipCloneBitmapAreaI(0, 0, b->width, b->height, b->format, b, &copy);
-    if (status == Ok) *clone = copy;
-    return status;
+    if (status != Ok) return status;
+    // A whole clone keeps what the file gave: format, frames, property items.
+    BitmapImpl* c = Impl(copy);
+    try {
+        c->frames = b->frames;
+        c->properties = b->properties;
+    } catch (...) {
+        FreeObject(c);
+        return OutOfMemory;
+    }
+    c->rawFormat = b->rawFormat;
+    c->frameDimension = b->frameDimension;
+    c->activeFrame = b->activeFrame;
+    c->imageFlags = b->imageFlags;
+    *clone = copy;
+    return Ok;
 }
 
 QX_GDIP GdipDisposeImage(GpImage* image) {

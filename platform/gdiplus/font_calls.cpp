@@ -3,8 +3,11 @@
 // size in points or pixels. Design metrics come from the face's OS/2 and hhea tables.
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <utility>
 
 #include "platform/fonts/face_resolver.h"
 #include "platform/fonts/font_file.h"
@@ -16,7 +19,9 @@
 
 namespace {
 
+using qx::gdip::FontImpl;
 using qx::gdip::FreeObject;
+using qx::gdip::Impl;
 using qx::gdip::MakeObject;
 using qx::gdip::Started;
 
@@ -24,21 +29,11 @@ struct FamilyImpl : GpFontFamily {
     std::u16string name;  // as GDI reports the face
 };
 
-struct FontImpl : GpFont {
-    std::u16string family;
-    REAL size = 0;
-    INT style = FontStyleRegular;
-    Unit unit = UnitPoint;
-};
-
 FamilyImpl* Impl(GpFontFamily* f) {
     return static_cast<FamilyImpl*>(f);
 }
 const FamilyImpl* Impl(const GpFontFamily* f) {
     return static_cast<const FamilyImpl*>(f);
-}
-FontImpl* Impl(GpFont* f) {
-    return static_cast<FontImpl*>(f);
 }
 
 qx::fonts::FontRequest Request(const std::u16string& face, INT style) {
@@ -66,16 +61,32 @@ GpStatus NewFamily(const std::u16string& name, GpFontFamily** family) {
     return Ok;
 }
 
-// The design metrics of the family's face of that style.
+// The design metrics of the family's face of that style. Resolving a face asks fontconfig,
+// which costs far more than the text it is asked for: the answers are kept.
 GpStatus Design(const GpFontFamily* family, INT style, qx::fonts::FaceDesignMetrics* out) {
     if (family == nullptr) return InvalidParameter;
+    using Key = std::pair<std::u16string, INT>;
+    static std::mutex lock;
+    static std::map<Key, qx::fonts::FaceDesignMetrics> known;
+    Key key{Impl(family)->name, style & FontStyleBoldItalic};
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        if (auto found = known.find(key); found != known.end()) {
+            *out = found->second;
+            return Ok;
+        }
+    }
     std::optional<qx::fonts::ResolvedFace> face =
-        qx::fonts::ResolveFace(Request(Impl(family)->name, style));
+        qx::fonts::ResolveFace(Request(key.first, key.second));
     if (!face) return FontFamilyNotFound;
     std::shared_ptr<const qx::fonts::CFontFile> file =
         qx::fonts::CFontFile::pGet(face->file, face->index);
     if (!file) return FontStyleNotFound;
     *out = file->Design();
+    constexpr size_t kMaxKnown = 256;
+    std::lock_guard<std::mutex> guard(lock);
+    if (known.size() >= kMaxKnown) known.clear();
+    known.emplace(std::move(key), *out);
     return Ok;
 }
 

@@ -3,6 +3,8 @@
 // stand-in does not do answers NotImplemented.
 #pragma once
 
+#include "platform/com/stream.h"
+#include "platform/gdiplus/gdiplus_codec_types.h"
 #include "platform/gdiplus/gdiplus_types.h"
 #include "platform/win32/logfont.h"
 
@@ -46,6 +48,49 @@ QX_GDIP GdipCloneBitmapArea(REAL x, REAL y, REAL width, REAL height, PixelFormat
 QX_GDIP GdipCloneBitmapAreaI(INT x, INT y, INT width, INT height, PixelFormat format,
                              GpBitmap* source, GpBitmap** clone);
 QX_GDIP GdipDisposeImage(GpImage* image);
+
+// ---- Loading images ----
+// Only raster formats (BMP, PNG, JPEG, GIF, TIFF, ICO); anything else is UnknownImageFormat.
+// A loaded image holds its own reference on the stream until it is disposed.
+QX_GDIP GdipLoadImageFromStream(IStream* stream, GpImage** image);
+QX_GDIP GdipLoadImageFromFile(const WCHAR* filename, GpImage** image);
+QX_GDIP GdipCreateBitmapFromStream(IStream* stream, GpBitmap** bitmap);
+QX_GDIP GdipCreateBitmapFromFile(const WCHAR* filename, GpBitmap** bitmap);
+QX_GDIP GdipCreateBitmapFromResource(HINSTANCE instance, const WCHAR* name, GpBitmap** bitmap);
+
+// ---- Image queries and frames ----
+QX_GDIP GdipGetImageRawFormat(GpImage* image, GUID* format);
+QX_GDIP GdipGetImageFlags(GpImage* image, UINT* flags);
+QX_GDIP GdipImageGetFrameDimensionsCount(GpImage* image, UINT* count);
+QX_GDIP GdipImageGetFrameDimensionsList(GpImage* image, GUID* dimensions, UINT count);
+QX_GDIP GdipImageGetFrameCount(GpImage* image, const GUID* dimension, UINT* count);
+QX_GDIP GdipImageSelectActiveFrame(GpImage* image, const GUID* dimension, UINT index);
+
+// ---- Conversions ----
+QX_GDIP GdipBitmapConvertFormat(GpBitmap* bitmap, PixelFormat format, DitherType dither,
+                                PaletteType paletteType, ColorPalette* palette,
+                                REAL alphaThreshold);
+QX_GDIP GdipImageRotateFlip(GpImage* image, RotateFlipType type);
+
+// ---- Encoders and saving ----
+QX_GDIP GdipGetImageEncodersSize(UINT* count, UINT* size);
+QX_GDIP GdipGetImageEncoders(UINT count, UINT size, ImageCodecInfo* encoders);
+QX_GDIP GdipSaveImageToFile(GpImage* image, const WCHAR* filename, const CLSID* encoder,
+                            const EncoderParameters* parameters);
+QX_GDIP GdipSaveImageToStream(GpImage* image, IStream* stream, const CLSID* encoder,
+                              const EncoderParameters* parameters);
+QX_GDIP GdipSaveAdd(GpImage* image, const EncoderParameters* parameters);
+QX_GDIP GdipSaveAddImage(GpImage* image, GpImage* newImage, const EncoderParameters* parameters);
+
+// ---- Property items ----
+QX_GDIP GdipGetPropertyCount(GpImage* image, UINT* count);
+QX_GDIP GdipGetPropertyIdList(GpImage* image, UINT count, PROPID* list);
+QX_GDIP GdipGetPropertyItemSize(GpImage* image, PROPID id, UINT* size);
+QX_GDIP GdipGetPropertyItem(GpImage* image, PROPID id, UINT size, PropertyItem* item);
+QX_GDIP GdipGetPropertySize(GpImage* image, UINT* totalSize, UINT* count);
+QX_GDIP GdipGetAllPropertyItems(GpImage* image, UINT totalSize, UINT count, PropertyItem* items);
+QX_GDIP GdipSetPropertyItem(GpImage* image, const PropertyItem* item);
+QX_GDIP GdipRemovePropertyItem(GpImage* image, PROPID id);
 
 // ---- Graphics ----
 QX_GDIP GdipCreateFromHDC(HDC dc, GpGraphics** graphics);
@@ -362,6 +407,8 @@ QX_GDIP GdipSetImageAttributesColorKeys(GpImageAttributes* attributes, ColorAdju
                                         BOOL enable, ARGB low, ARGB high);
 QX_GDIP GdipSetImageAttributesWrapMode(GpImageAttributes* attributes, WrapMode wrap, ARGB colour,
                                        BOOL clamp);
+QX_GDIP GdipSetImageAttributesRemapTable(GpImageAttributes* attributes, ColorAdjustType type,
+                                         BOOL enable, UINT size, const ColorMap* map);
 
 // ---- Drawing and filling ----
 QX_GDIP GdipGraphicsClear(GpGraphics* graphics, ARGB colour);
@@ -443,7 +490,7 @@ QX_GDIP GdipDrawImageRectRectI(GpGraphics* graphics, GpImage* image, INT dstX, I
                                INT srcHeight, GpUnit srcUnit, const GpImageAttributes* attributes,
                                DrawImageAbort callback, void* callbackData);
 
-// ---- Font families and fonts (families of the font system; no strings yet) ----
+// ---- Font families and fonts (families of the font system) ----
 // A family that is not installed under that name fails with FontFamilyNotFound: GDI+ does not
 // substitute. The collection must be null (the installed fonts).
 QX_GDIP GdipCreateFontFamilyFromName(const WCHAR* name, GpFontCollection* collection,
@@ -470,3 +517,26 @@ QX_GDIP GdipGetFontStyle(GpFont* font, INT* style);
 // A new family object (the caller deletes it).
 QX_GDIP GdipGetFamily(GpFont* font, GpFontFamily** family);
 QX_GDIP GdipDeleteFont(GpFont* font);
+
+// ---- String formats and strings ----
+// The generic typographic format is one shared object: deleting it does nothing.
+QX_GDIP GdipStringFormatGetGenericTypographic(GpStringFormat** format);
+QX_GDIP GdipStringFormatGetGenericDefault(GpStringFormat** format);
+QX_GDIP GdipCreateStringFormat(INT flags, LANGID language, GpStringFormat** format);
+QX_GDIP GdipCloneStringFormat(const GpStringFormat* format, GpStringFormat** clone);
+QX_GDIP GdipDeleteStringFormat(GpStringFormat* format);
+QX_GDIP GdipSetStringFormatAlign(GpStringFormat* format, StringAlignment align);
+QX_GDIP GdipGetStringFormatAlign(GpStringFormat* format, StringAlignment* align);
+QX_GDIP GdipSetStringFormatLineAlign(GpStringFormat* format, StringAlignment align);
+QX_GDIP GdipGetStringFormatLineAlign(GpStringFormat* format, StringAlignment* align);
+QX_GDIP GdipSetStringFormatFlags(GpStringFormat* format, INT flags);
+QX_GDIP GdipGetStringFormatFlags(GpStringFormat* format, INT* flags);
+QX_GDIP GdipSetStringFormatHotkeyPrefix(GpStringFormat* format, INT prefix);
+QX_GDIP GdipGetStringFormatHotkeyPrefix(GpStringFormat* format, INT* prefix);
+// A layout rectangle of zero width (or height) is unbounded that way. Without a format the
+// default one applies (a sixth of an em of padding on either side).
+QX_GDIP GdipMeasureString(GpGraphics* graphics, const WCHAR* text, INT length, const GpFont* font,
+                          const GpRectF* layout, const GpStringFormat* format, GpRectF* bounds,
+                          INT* codepointsFitted, INT* linesFilled);
+QX_GDIP GdipDrawString(GpGraphics* graphics, const WCHAR* text, INT length, const GpFont* font,
+                       const GpRectF* layout, const GpStringFormat* format, const GpBrush* brush);

@@ -3,10 +3,13 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
+#include "platform/com/stream.h"
 #include "platform/gdiplus/affine.h"
+#include "platform/gdiplus/gdiplus_codec_types.h"
 #include "platform/gdiplus/gdiplus_types.h"
 
 namespace qx::gdip {
@@ -51,6 +54,53 @@ struct LockState {
     void* scan0 = nullptr;
 };
 
+// One frame or page of a decoded image, in a format bitmaps keep.
+struct FrameData {
+    int width = 0;
+    int height = 0;
+    PixelFormat format = PixelFormat32bppARGB;
+    INT stride = 0;
+    std::vector<uint8_t> pixels;  // top-down rows of stride bytes
+    std::vector<ARGB> palette;
+    UINT paletteFlags = 0;
+};
+
+// A property item's value, kept in this machine's byte order.
+struct PropertyData {
+    PROPID id = 0;
+    WORD type = 0;
+    std::vector<uint8_t> value;
+};
+
+// A reference on a COM stream, released with its owner.
+class StreamRef {
+public:
+    StreamRef() = default;
+    explicit StreamRef(IStream* stream) : stream_(stream) {
+        if (stream_ != nullptr) stream_->AddRef();
+    }
+    StreamRef(const StreamRef&) = delete;
+    StreamRef& operator=(const StreamRef&) = delete;
+    StreamRef(StreamRef&& other) noexcept : stream_(std::exchange(other.stream_, nullptr)) {}
+    StreamRef& operator=(StreamRef&& other) noexcept {
+        if (this != &other) {
+            Reset();
+            stream_ = std::exchange(other.stream_, nullptr);
+        }
+        return *this;
+    }
+    ~StreamRef() { Reset(); }
+    void Reset() {
+        if (stream_ != nullptr) std::exchange(stream_, nullptr)->Release();
+    }
+    IStream* get() const { return stream_; }
+
+private:
+    IStream* stream_ = nullptr;
+};
+
+struct SaveSession;  // a multi-frame save in progress (image_encoders.h)
+
 struct BitmapImpl : GpBitmap {
     int width = 0;
     int height = 0;
@@ -64,6 +114,16 @@ struct BitmapImpl : GpBitmap {
     REAL dpiY = 96;
     LockState lock;
     int graphicsBusy = 0;  // graphics holding a DC on this bitmap
+    // What a decoder made: the file's format, its frames along one dimension (the active one
+    // is also in storage), its property items and flags.
+    GUID rawFormat = ImageFormatMemoryBMP;
+    GUID frameDimension = FrameDimensionPage;
+    std::vector<FrameData> frames;
+    UINT activeFrame = 0;
+    std::vector<PropertyData> properties;
+    UINT imageFlags = 0;
+    StreamRef source;  // the stream a loaded image came from, held as GDI+ holds it
+    std::shared_ptr<SaveSession> saving;
 
     uint8_t* Row(int y) const { return scan0 + static_cast<ptrdiff_t>(y) * stride; }
 };
@@ -179,12 +239,42 @@ struct ImageAttributesImpl : GpImageAttributes {
     ARGB keyHigh = 0;
     GpWrapMode wrap = WrapModeClamp;
     ARGB wrapColour = 0;
+    std::vector<ColorMap> remap;  // applied before the keys and the matrix
 };
 inline ImageAttributesImpl* Impl(GpImageAttributes* a) {
     return static_cast<ImageAttributesImpl*>(a);
 }
 inline const ImageAttributesImpl* Impl(const GpImageAttributes* a) {
     return static_cast<const ImageAttributesImpl*>(a);
+}
+
+// ---- Fonts and string formats ----
+struct FontImpl : GpFont {
+    std::u16string family;
+    REAL size = 0;
+    INT style = FontStyleRegular;
+    Unit unit = UnitPoint;
+};
+inline const FontImpl* Impl(const GpFont* f) {
+    return static_cast<const FontImpl*>(f);
+}
+inline FontImpl* Impl(GpFont* f) {
+    return static_cast<FontImpl*>(f);
+}
+
+struct StringFormatImpl : GpStringFormat {
+    INT flags = 0;
+    StringAlignment align = StringAlignmentNear;
+    StringAlignment lineAlign = StringAlignmentNear;
+    INT hotkeyPrefix = HotkeyPrefixNone;
+    bool typographic = false;  // no padding around the text
+    bool shared = false;       // a generic format: never freed
+};
+inline StringFormatImpl* Impl(GpStringFormat* f) {
+    return static_cast<StringFormatImpl*>(f);
+}
+inline const StringFormatImpl* Impl(const GpStringFormat* f) {
+    return static_cast<const StringFormatImpl*>(f);
 }
 
 // ---- Graphics ----

@@ -332,6 +332,12 @@ struct ColorMatrix {
     REAL m[5][5];
 };
 
+// One entry of a remap table: pixels of exactly oldColor draw as newColor.
+struct ColorMap {
+    ARGB oldColor;
+    ARGB newColor;
+};
+
 typedef BOOL(CALLBACK* DrawImageAbort)(void* data);
 typedef DrawImageAbort GetThumbnailImageAbort;
 
@@ -353,6 +359,23 @@ struct GpImageAttributes {};
 struct GpFontFamily {};
 struct GpFont {};
 struct GpFontCollection {};
+struct GpStringFormat {};
+
+enum StringAlignment { StringAlignmentNear = 0, StringAlignmentCenter = 1, StringAlignmentFar = 2 };
+
+enum HotkeyPrefix { HotkeyPrefixNone = 0, HotkeyPrefixShow = 1, HotkeyPrefixHide = 2 };
+
+enum StringFormatFlags {
+    StringFormatFlagsDirectionRightToLeft = 0x0001,
+    StringFormatFlagsDirectionVertical = 0x0002,
+    StringFormatFlagsNoFitBlackBox = 0x0004,
+    StringFormatFlagsDisplayFormatControl = 0x0020,
+    StringFormatFlagsNoFontFallback = 0x0400,
+    StringFormatFlagsMeasureTrailingSpaces = 0x0800,
+    StringFormatFlagsNoWrap = 0x1000,
+    StringFormatFlagsLineLimit = 0x2000,
+    StringFormatFlagsNoClip = 0x4000,
+};
 
 enum FontStyle {
     FontStyleRegular = 0,

@@ -71,6 +71,24 @@ QX_GDIP GdipSetImageAttributesColorKeys(GpImageAttributes* attributes, ColorAdju
     return Ok;
 }
 
+QX_GDIP GdipSetImageAttributesRemapTable(GpImageAttributes* attributes, ColorAdjustType type,
+                                         BOOL enable, UINT size, const ColorMap* map) {
+    if (attributes == nullptr || !ValidType(type)) return InvalidParameter;
+    if (enable && (size == 0 || map == nullptr)) return InvalidParameter;
+    if (!AppliesToImages(type)) return NotImplemented;
+    ImageAttributesImpl& a = *Impl(attributes);
+    try {
+        if (enable) {
+            a.remap.assign(map, map + size);
+        } else {
+            a.remap.clear();
+        }
+    } catch (...) {
+        return OutOfMemory;
+    }
+    return Ok;
+}
+
 QX_GDIP GdipSetImageAttributesWrapMode(GpImageAttributes* attributes, WrapMode wrap, ARGB colour,
                                        BOOL) {
     if (attributes == nullptr || wrap < WrapModeTile || wrap > WrapModeClamp)

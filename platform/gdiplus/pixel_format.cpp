@@ -150,4 +150,26 @@ uint8_t NearestIndex(const std::vector<ARGB>& palette, ARGB c) {
     return static_cast<uint8_t>(best);
 }
 
+std::vector<ARGB> HalftonePalette() {
+    static const ARGB kSixteen[16] = {0xFF000000, 0xFF800000, 0xFF008000, 0xFF808000,
+                                      0xFF000080, 0xFF800080, 0xFF008080, 0xFF808080,
+                                      0xFFC0C0C0, 0xFFFF0000, 0xFF00FF00, 0xFFFFFF00,
+                                      0xFF0000FF, 0xFFFF00FF, 0xFF00FFFF, 0xFFFFFFFF};
+    std::vector<ARGB> palette(kSixteen, kSixteen + 16);
+    for (int r = 0; r < 6; ++r) {
+        for (int g = 0; g < 6; ++g) {
+            for (int b = 0; b < 6; ++b)
+                palette.push_back(MakeArgb(255, r * 51, g * 51, b * 51));
+        }
+    }
+    palette.resize(256, 0xFF000000);
+    return palette;
+}
+
+uint8_t HalftoneIndex(ARGB c) {
+    const auto level = [](uint32_t v) { return (v + 25) / 51; };
+    return static_cast<uint8_t>(16 + level(RedOf(c)) * 36 + level(GreenOf(c)) * 6 +
+                                level(BlueOf(c)));
+}
+
 }  // namespace qx::gdip

@@ -25,6 +25,11 @@ ARGB ReadPixel(PixelFormat format, const uint8_t* row, int x, const std::vector<
 void WritePixel(PixelFormat format, uint8_t* row, int x, ARGB colour,
                 const std::vector<ARGB>& palette);
 
+// The 8-bit halftone palette: sixteen system colours, a 6 x 6 x 6 cube, black after.
+std::vector<ARGB> HalftonePalette();
+// The cube entry of the halftone palette nearest a colour.
+uint8_t HalftoneIndex(ARGB colour);
+
 // The nearest palette entry to a colour (alpha included).
 uint8_t NearestIndex(const std::vector<ARGB>& palette, ARGB colour);
 

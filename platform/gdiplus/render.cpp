@@ -496,9 +496,16 @@ private:
         return true;
     }
 
-    // Image attributes: colour keys make pixels transparent, then the colour matrix.
+    // Image attributes: the remap table, colour keys make pixels transparent, then the
+    // colour matrix.
     bool Adjust(ARGB* c) const {
         const ImageAttributesImpl& a = *image_->attributes;
+        for (const ColorMap& entry : a.remap) {
+            if (entry.oldColor == *c) {
+                *c = entry.newColor;
+                break;
+            }
+        }
         if (a.hasKeys) {
             const auto in = [](BYTE v, BYTE lo, BYTE hi) { return v >= lo && v <= hi; };
             if (in(RedOf(*c), RedOf(a.keyLow), RedOf(a.keyHigh)) &&
@@ -981,6 +988,30 @@ GpStatus FillPath(GraphicsImpl& g, const BrushImpl& brush, const PathData& path)
             mask);
     };
     return PaintMask(g, make, PathBox(path, m, off, 0), &brush, nullptr);
+}
+
+GpStatus FillCoverage(GraphicsImpl& g, const BrushImpl& brush, const raster::Box& box,
+                      const std::vector<uint8_t>& coverage) {
+    if (box.Empty() || coverage.size() < static_cast<size_t>(box.Width()) * box.Height()) return Ok;
+    const auto make = [&](const raster::Box& area, Mask* mask) {
+        mask->box = area;
+        mask->stride = area.Width();
+        try {
+            mask->coverage.assign(static_cast<size_t>(mask->stride) * area.Height(), 0);
+        } catch (...) {
+            return false;
+        }
+        const raster::Box in = Intersect(area, box);
+        for (int32_t y = in.top; y < in.bottom; ++y) {
+            const uint8_t* from = &coverage[static_cast<size_t>(y - box.top) * box.Width() +
+                                            static_cast<size_t>(in.left - box.left)];
+            std::memcpy(&mask->coverage[static_cast<size_t>(y - area.top) * mask->stride +
+                                        static_cast<size_t>(in.left - area.left)],
+                        from, static_cast<size_t>(std::max(0, in.right - in.left)));
+        }
+        return true;
+    };
+    return PaintMask(g, make, box, &brush, nullptr);
 }
 
 GpStatus StrokePath(GraphicsImpl& g, const PenImpl& pen, const PathData& path) {

@@ -3,6 +3,9 @@
 // compositing into the graphics' pixels in their own format.
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 #include "platform/gdiplus/gdiplus_objects.h"
 #include "platform/raster/region.h"
 
@@ -31,6 +34,9 @@ struct ImageSampling {
 GpStatus FillPath(GraphicsImpl& graphics, const BrushImpl& brush, const PathData& path);
 GpStatus StrokePath(GraphicsImpl& graphics, const PenImpl& pen, const PathData& path);
 GpStatus FillRegionPixels(GraphicsImpl& graphics, const BrushImpl& brush, const RegionTree& region);
+// Composites device-pixel coverage (rows of box width bytes over `box`) with the brush.
+GpStatus FillCoverage(GraphicsImpl& graphics, const BrushImpl& brush, const raster::Box& box,
+                      const std::vector<uint8_t>& coverage);
 GpStatus DrawImageArea(GraphicsImpl& graphics, const ImageSampling& sampling, const PathData& area);
 // Replaces every pixel inside the clip with `colour`.
 GpStatus Clear(GraphicsImpl& graphics, ARGB colour);

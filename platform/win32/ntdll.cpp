@@ -3,6 +3,8 @@
 #include <atomic>
 #include <cstring>
 
+#include "platform/win32/errors.h"
+#include "platform/win32/kernel.h"
 #include "platform/win32/standin_libraries.h"
 
 namespace {
@@ -24,6 +26,12 @@ QX_PLATFORM_API NTSTATUS WINAPI RtlGetVersion(PRTL_OSVERSIONINFOW info) {
     info->dwBuildNumber = gnBuild.load();
     info->dwPlatformId = 2;  // VER_PLATFORM_WIN32_NT
     return STATUS_SUCCESS;
+}
+
+QX_PLATFORM_API BOOL WINAPI GetVersionExW(OSVERSIONINFOW* info) {
+    if (RtlGetVersion(info) == STATUS_SUCCESS) return TRUE;
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
 }
 
 QX_PLATFORM_API void QxSetOsVersion(DWORD major, DWORD minor, DWORD build) {

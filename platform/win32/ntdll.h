@@ -21,5 +21,9 @@ typedef RTL_OSVERSIONINFOW* PRTL_OSVERSIONINFOW;
 // STATUS_INVALID_PARAMETER unless the record's size field is at least that of the record.
 QX_PLATFORM_API NTSTATUS WINAPI RtlGetVersion(PRTL_OSVERSIONINFOW info);
 
+// The kernel's own answer, the same version in the same record.
+typedef RTL_OSVERSIONINFOW OSVERSIONINFOW;
+QX_PLATFORM_API BOOL WINAPI GetVersionExW(OSVERSIONINFOW* info);
+
 // Test hook: the version RtlGetVersion reports from now on.
 QX_PLATFORM_API void QxSetOsVersion(DWORD major, DWORD minor, DWORD build);

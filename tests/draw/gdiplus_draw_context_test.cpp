@@ -222,6 +222,8 @@ TEST(GdiPlusVersion, TextsAtLeastTheNeededVersionPass) {
         {u"5.2", true},
         {u"99999999999.0", true},
         {u"5.1.3102.2758 (build)", true},
+        {u"5.1.3102.5512", true},
+        {u"6.1.7601.24545", true},
     };
     for (const auto& c : cases)
         EXPECT_EQ(bGdiPlusVersionTextOk(c.text), c.ok);

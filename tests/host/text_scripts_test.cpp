@@ -39,18 +39,20 @@ TEST(TextScripts, XorTextTwiceOnAWindowRestoresIt) {
 }
 
 TEST(TextScripts, LetterSpacedRunsSpreadTheirLetters) {
+    // An Image's context is a GDI+ one: its runs are GDI+ runs, spaced in points.
     const RunResult result = RunScript(
         "d = new Image\nd.width = 100\nd.height = 60\nbegin_drawing(d, 0x20)\n"
         "rectangle(0, 0, 100, 60, 0xFFFFFF, 0xFFFFFF)\n"
         "font(d, font_value(\"Liberation Sans\", 20, 8, 0, 0, 2, 1, 10))\n"
         "text(d, 2, 40, \"IIII\")\n"
-        "print(pixel_colour(d, 59, 30), pixel_colour(d, 29, 30))\n"
+        "print(pixel_colour(d, 70, 30), pixel_colour(d, 30, 30))\n"
         "rectangle(0, 0, 100, 60, 0xFFFFFF, 0xFFFFFF)\n"
         "font(d, font_value(\"Liberation Sans\", 20, 8, 0, 0))\n"
         "text(d, 2, 40, \"IIII\")\n"
-        "print(pixel_colour(d, 59, 30), pixel_colour(d, 29, 30))\n");
+        "print(pixel_colour(d, 70, 30), pixel_colour(d, 30, 30))\n");
     ASSERT_EQ(result.status, 0) << result.err;
-    // Stems 8 pixels apart, 10 more with the spacing: the fourth stands at 58-61, not 28-31.
+    // Stems 8 pixels apart, 13 1/3 more with 10 points of spacing: the fourth stands at 68-72,
+    // not 28-31.
     EXPECT_EQ(result.out, "0 16777215\n16777215 0\n");
 }
 

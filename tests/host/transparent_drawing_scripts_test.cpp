@@ -1,5 +1,5 @@
 // Drawing on Images through the runner: a transparent Image keeps what GDI+ draws (smoothed
-// edges, opacities, GDI's text), and an opaque one draws the shapes example as it always did.
+// edges, opacities, GDI+ text), and an opaque one draws the shapes example as it always did.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -81,8 +81,9 @@ TEST_F(TransparentImageScripts, AHalfOpaqueRectangleKeepsItsOpacity) {
     EXPECT_EQ(saved[5 * 40 + 5].alpha, 0);
 }
 
-TEST_F(TransparentImageScripts, BlackTextIsOpaque) {
-    // GDI draws the text on the transparent black pixels in their own colour.
+TEST_F(TransparentImageScripts, BlackTextIsAntialiasedByGdiPlus) {
+    // GDI+ draws the text on the transparent pixels: black, opaque inside the strokes and
+    // partly covered at their edges.
     const std::string path = Path("text");
     const RunResult result =
         RunScript(kTransparentImage + "font(\"Liberation Sans\", 14)\ntext(4, 4, \"Hello\", 0)\n" +
@@ -91,14 +92,14 @@ TEST_F(TransparentImageScripts, BlackTextIsOpaque) {
     std::string mode;
     const std::vector<Rgba> saved = PillowPixels(path + ".png", &mode);
     ASSERT_EQ(saved.size(), 40u * 40u);
-    int drawn = 0;
+    int opaque = 0, partial = 0;
     for (const Rgba& p : saved) {
         if (p.alpha == 0) continue;
-        ++drawn;
-        EXPECT_EQ(p.alpha, 255);
+        (p.alpha == 255 ? opaque : partial) += 1;
         EXPECT_EQ(p.red + p.green + p.blue, 0);
     }
-    EXPECT_GT(drawn, 20);
+    EXPECT_GT(opaque, 20);
+    EXPECT_GT(partial, 10);
 }
 
 TEST_F(TransparentImageScripts, TheShapesExampleOnAnOpaqueImageDrawsAsBefore) {

@@ -1,5 +1,6 @@
 // Pictures drawn as nine parts on GDI bitmap contexts: which part of the picture lands where,
-// margins, scales, switched-off parts, strips and the display flags each part is drawn with.
+// margins, scales, switched-off parts, strips and the display flags each part is drawn with;
+// on GDI+ contexts, vector pictures through the render provider only.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,8 +9,10 @@
 #include "draw/gdi/gdi_draw_context.h"
 #include "draw/model/draw_brush.h"
 #include "draw/model/draw_params.h"
+#include "draw/model/render_provider.h"
 #include "draw/nine_part_desc.h"
 #include "picture_test_support.h"
+#include "tests/support/test_picture.h"
 
 namespace {
 
@@ -240,4 +243,66 @@ TEST(PicturePart, StretchedBothWaysAndTiledDrawThePart) {
                                      {175, 45, kWhite},
                                      {95, 85, kWhite}});
     }
+}
+
+namespace {
+
+// A vector picture that cannot draw itself: only its format name matters.
+class CVectorPicture final : public CTestPicture {
+public:
+    CVectorPicture() : CTestPicture(100, 60, 32, true) {}
+    LPCWSTR pGetFormatName() override { return u"SVG"; }
+};
+
+// Answers a raster picture for every vector one.
+class CSubstituteProvider final : public IRenderProvider {
+public:
+    explicit CSubstituteProvider(CPicture* substitute) : m_pSubstitute(substitute) {}
+    int32_t AddRef() override { return ++m_nRefs; }
+    int32_t Release() override { return --m_nRefs; }
+    CPicture* pGetSubstitute(IDrawContext*, CPicture*, const SIZE* size, const CDblRect*) override {
+        m_size = *size;
+        m_pSubstitute->AddRef();
+        return m_pSubstitute;
+    }
+    SIZE m_size{};
+
+private:
+    CPicture* m_pSubstitute;
+    int32_t m_nRefs = 1;
+};
+
+ContextPtr GdiPlusArgbContext(int32_t width, int32_t height) {
+    CDrawServices services(nullptr);
+    const SIZE size{width, height};
+    return ContextPtr(services.pCreateBitmapContext(&size, 4, 0x04));
+}
+
+}  // namespace
+
+TEST(NinePart, GdiPlusDrawsVectorPicturesOnlyThroughTheRenderProvider) {
+    PicturePtr raster = PartsPicture();
+    const CNinePartDesc desc = ReadersDesc();
+    const CIntRect destination(0, 0, 200, 100);
+    CDrawParams params;
+    ContextPtr context = GdiPlusArgbContext(200, 100);
+    context->PaintNinePartImage(raster.get(), &params, &desc, &destination, nullptr);
+    ExpectProbes(context.get(), kReadersProbes);
+
+    CVectorPicture vector;
+    ContextPtr empty = GdiPlusArgbContext(200, 100);
+    empty->PaintNinePartImage(&vector, &params, &desc, &destination, nullptr);
+    PackedColour c;
+    const POINT centre{95, 45};
+    ASSERT_TRUE(empty->bReadPixel(&centre, &c));
+    EXPECT_EQ(c.nAlpha, 0);
+
+    CSubstituteProvider provider(raster.get());
+    ASSERT_TRUE(params.bSetRenderProvider(&provider));
+    ContextPtr substituted = GdiPlusArgbContext(200, 100);
+    substituted->PaintNinePartImage(&vector, &params, &desc, &destination, nullptr);
+    EXPECT_EQ(provider.m_size.cx, 100);
+    EXPECT_EQ(provider.m_size.cy, 60);
+    ExpectProbes(substituted.get(), kReadersProbes);
+    params.bSetRenderProvider(nullptr);
 }
