@@ -8,6 +8,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "platform/gdiplus/path_geometry.h"
 #include "platform/gdiplus/pixel_format.h"
@@ -650,6 +651,31 @@ void ForEachMaskedRow(BitmapImpl& bitmap, const Mask* mask, const raster::Region
     }
 }
 
+// Per old alpha, the results of one colour at full coverage over the old pixels of that alpha
+// and the value v in every colour byte, made once that alpha has been met kUses times.
+template <typename Result>
+class InteriorTables {
+public:
+    explicit InteriorTables(Result result) : result_(result) { index_.fill(-1); }
+
+    const uint32_t* Table(uint32_t alpha) {
+        if (index_[alpha] >= 0) return tables_[static_cast<size_t>(index_[alpha])].data();
+        if (++uses_[alpha] < kUses) return nullptr;
+        std::array<uint32_t, 256>& table = tables_.emplace_back();
+        for (uint32_t v = 0; v < 256; ++v)
+            table[v] = result_((alpha << 24) | (v * 0x010101u));
+        index_[alpha] = static_cast<int16_t>(tables_.size() - 1);
+        return table.data();
+    }
+
+private:
+    static constexpr uint16_t kUses = 64;
+    Result result_;
+    std::array<int16_t, 256> index_;
+    std::array<uint16_t, 256> uses_{};
+    std::vector<std::array<uint32_t, 256>> tables_;
+};
+
 void CompositeSolid32(bool copy, const Premul& s, BitmapImpl& bitmap, const Mask* mask,
                       const raster::Region& area) {
     const Word32 words{bitmap.format};
@@ -665,6 +691,18 @@ void CompositeSolid32(bool copy, const Premul& s, BitmapImpl& bitmap, const Mask
         uint32_t in = 0, out = 0;
     };
     std::array<Seen, 256> seen{};
+    // A translucent colour at full coverage: the result's alpha depends on the old alpha alone
+    // and each colour byte on the old alpha and that byte alone (every step of the arithmetic
+    // works on one channel), so once one old alpha has come often, the results for old pixels
+    // of that alpha and the same value in every colour byte, made by the same arithmetic, give
+    // every other pixel of that alpha byte by byte. Over a colour of alpha 0 nothing is drawn.
+    const bool bytewise = !fullFixed && (copy || s.a != 0);
+    InteriorTables inside([&](uint32_t old) {
+        Premul out;
+        Mixed(
+            copy, s, 1.0, [&] { return words.Read(old); }, &out);
+        return words.Write(out);
+    });
     ForEachMaskedRow(
         bitmap, mask, area, [&](uint8_t* row, const uint8_t* cover, int, int x1, int x2) {
             for (int x = x1; x < x2; ++x) {
@@ -684,6 +722,18 @@ void CompositeSolid32(bool copy, const Premul& s, BitmapImpl& bitmap, const Mask
                 if (last.valid && old == last.in) {
                     std::memcpy(at, &last.out, 4);
                     continue;
+                }
+                if (c == 255 && bytewise) {
+                    const uint32_t* table = inside.Table(old >> 24);
+                    if (table != nullptr) {
+                        const uint32_t word = (table[0] & 0xFF000000u) |
+                                              (table[(old >> 16) & 0xFF] & 0x00FF0000u) |
+                                              (table[(old >> 8) & 0xFF] & 0x0000FF00u) |
+                                              (table[old & 0xFF] & 0x000000FFu);
+                        last = Seen{true, old, word};
+                        std::memcpy(at, &word, 4);
+                        continue;
+                    }
                 }
                 Premul out;
                 const double k = Coverages().fraction[c];

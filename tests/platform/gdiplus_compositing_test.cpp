@@ -95,6 +95,42 @@ TEST_F(GdiplusCompositingTest, SolidSpansMatchThePerPixelPath) {
     }
 }
 
+// Translucent colours inside large shapes take results per colour byte once an old alpha comes
+// often: backgrounds of a few alphas and every colour byte, in every 32-bit format.
+TEST_F(GdiplusCompositingTest, TranslucentInsidesMatchThePerPixelPath) {
+    std::mt19937 random(36);
+    const int width = 120, height = 90;
+    const uint8_t alphas[] = {0, 1, 128, 200, 255};
+    std::vector<uint8_t> pixels(static_cast<size_t>(width) * height * 4);
+    for (size_t i = 0; i < pixels.size(); i += 4) {
+        for (size_t j = 0; j < 3; ++j)
+            pixels[i + j] = static_cast<uint8_t>(random());
+        pixels[i + 3] = alphas[random() % std::size(alphas)];
+    }
+    for (const PixelFormat format :
+         {PixelFormat32bppARGB, PixelFormat32bppPARGB, PixelFormat32bppRGB}) {
+        for (const ARGB colour : {0x80FF8000u, 0x01FFFFFFu, 0xFE10E0A0u, 0x00123456u}) {
+            for (const SmoothingMode smoothing : {SmoothingModeAntiAlias, SmoothingModeNone}) {
+                SCOPED_TRACE(testing::Message()
+                             << "format " << std::hex << format << " colour " << colour << std::dec
+                             << " smoothing " << smoothing);
+                Target fast(width, height, format, pixels);
+                Target plain(width, height, format, pixels);
+                GpSolidFill* solid = nullptr;
+                ASSERT_EQ(GdipCreateSolidFill(colour, &solid), Ok);
+                GpBitmap* texel = nullptr;
+                GpBrush* texture = OneTexelBrush(colour, &texel);
+                FillShapes(fast, solid, CompositingModeSourceOver, smoothing, width, height);
+                FillShapes(plain, texture, CompositingModeSourceOver, smoothing, width, height);
+                EXPECT_EQ(fast.bytes, plain.bytes);
+                GdipDeleteBrush(solid);
+                GdipDeleteBrush(texture);
+                GdipDisposeImage(texel);
+            }
+        }
+    }
+}
+
 // Over opaque pixels a 32-bit bitmap and a 24-bit one (the general path) must end with the same
 // colours: the 32-bit formats then differ only in the alpha byte. Copying translucent colours
 // leaves no opaque pixels, which 24 bits store differently, so copies take the opaque gradient.

@@ -78,24 +78,26 @@ uint32_t ReferenceBlend(uint32_t source, uint32_t dest, uint32_t constant, bool 
 }
 
 // 1:1 blends go through pixman, stretched ones through a loop of their own: both must give the
-// formula's bytes on random pixels, for both row orders, odd sizes and every constant alpha.
+// formula's bytes on random pixels, for every pairing of row orders (both bottom-up blends
+// upside down), a source rectangle inside a larger source, odd sizes and every constant alpha.
 TEST(Msimg32, AlphaBlendFastPathsMatchTheFormula) {
     std::mt19937 random(28);
     const struct {
         int sw, sh, dw, dh;
     } shapes[] = {{1, 1, 1, 1}, {37, 5, 37, 5}, {9, 7, 23, 3}, {40, 30, 13, 11}};
     for (const auto& shape : shapes) {
-        for (const bool topDown : {true, false}) {
+        for (const auto& [sourceTopDown, destTopDown] :
+             {std::pair{true, true}, {true, false}, {false, true}, {false, false}}) {
             for (const BYTE constant : {BYTE{255}, BYTE{0}, BYTE{1}, BYTE{128}, BYTE{254}}) {
                 for (const BYTE format : {BYTE{AC_SRC_ALPHA}, BYTE{0}}) {
                     SCOPED_TRACE(testing::Message()
                                  << shape.sw << "x" << shape.sh << " to " << shape.dw << "x"
-                                 << shape.dh << " topDown " << topDown << " constant "
-                                 << int{constant} << " format " << int{format});
-                    DibCanvas source(shape.sw, shape.sh, 32, topDown);
-                    DibCanvas dest(shape.dw + 2, shape.dh + 1, 32, !topDown);
-                    for (int y = 0; y < shape.sh; ++y)
-                        for (int x = 0; x < shape.sw; ++x)
+                                 << shape.dh << " topDown " << sourceTopDown << destTopDown
+                                 << " constant " << int{constant} << " format " << int{format});
+                    DibCanvas source(shape.sw + 1, shape.sh + 2, 32, sourceTopDown);
+                    DibCanvas dest(shape.dw + 2, shape.dh + 1, 32, destTopDown);
+                    for (int y = 0; y < source.Height(); ++y)
+                        for (int x = 0; x < source.Width(); ++x)
                             source.SetRaw(x, y, static_cast<uint32_t>(random()));
                     std::vector<uint32_t> before;
                     for (int y = 0; y < dest.Height(); ++y)
@@ -103,15 +105,15 @@ TEST(Msimg32, AlphaBlendFastPathsMatchTheFormula) {
                             dest.SetRaw(x, y, static_cast<uint32_t>(random()));
                             before.push_back(dest.Raw(x, y));
                         }
-                    ASSERT_TRUE(AlphaBlend(dest.Dc(), 1, 1, shape.dw, shape.dh, source.Dc(), 0, 0,
+                    ASSERT_TRUE(AlphaBlend(dest.Dc(), 1, 1, shape.dw, shape.dh, source.Dc(), 1, 2,
                                            shape.sw, shape.sh, Blend(constant, format)));
                     for (int y = 0; y < dest.Height(); ++y) {
                         for (int x = 0; x < dest.Width(); ++x) {
                             uint32_t expected = before[static_cast<size_t>(y) * dest.Width() + x];
                             const int i = x - 1, j = y - 1;
                             if (i >= 0 && i < shape.dw && j >= 0 && j < shape.dh) {
-                                const int sx = ((2 * i + 1) * shape.sw) / (2 * shape.dw);
-                                const int sy = ((2 * j + 1) * shape.sh) / (2 * shape.dh);
+                                const int sx = 1 + ((2 * i + 1) * shape.sw) / (2 * shape.dw);
+                                const int sy = 2 + ((2 * j + 1) * shape.sh) / (2 * shape.dh);
                                 expected = ReferenceBlend(source.Raw(sx, sy), expected, constant,
                                                           format == AC_SRC_ALPHA);
                             }
@@ -179,7 +181,8 @@ TEST(Msimg32, GradientFillShadesTrianglesBetweenTheirCorners) {
     c.Fill(0x80FFFFFF);
     ASSERT_TRUE(GradientFill(c.Dc(), vertices, 3, &triangle, 1, GRADIENT_FILL_TRIANGLE));
     EXPECT_EQ(c.Raw(0, 0), 0x80DF0F0Fu);
-    for (TRIVERTEX& v : vertices) v.Alpha = 0xFF00;
+    for (TRIVERTEX& v : vertices)
+        v.Alpha = 0xFF00;
     ASSERT_TRUE(GradientFill(c.Dc(), vertices, 3, &triangle, 1, GRADIENT_FILL_TRIANGLE));
     EXPECT_EQ(c.Raw(0, 0), 0xFFDF0F0Fu);
 }
