@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 
+#include "draw/display_scale_steps.h"
 #include "draw/draw_context.h"
 #include "draw/draw_services_impl.h"
 #include "draw/draw_surface.h"
@@ -11,6 +13,8 @@
 #include "draw/model/draw_brush.h"
 #include "draw/model/draw_params.h"
 #include "draw/model/image_draw_params.h"
+#include "draw/prepared_bitmap.h"
+#include "draw/vm_loader.h"
 #include "foundation/container_stream.h"
 #include "foundation/counted_ref.h"
 #include "foundation/mem_block.h"
@@ -27,6 +31,10 @@ constexpr uint32_t kModeCoverNatural = 7;
 constexpr uint32_t kModeCoverCentred = 8;
 // Picture source kind of named memory (the library kind minus 1).
 constexpr int32_t kSourceNamedMemory = 3;
+constexpr uint32_t kHighQualityInterpolation = 0x200000;
+constexpr uint32_t kNoSmoothing = 0x800000;
+// More tiles than the drawing services' largest surface has pixels are never drawn.
+constexpr int64_t kMaxTiles = 100000000;
 
 bool bIsWhole(double value) {
     return std::floor(value) == value;
@@ -158,8 +166,15 @@ bool CPicture::bSetProperty(int32_t, const CVMValue*, CXError*) {
     return false;
 }
 
-bool CPicture::bLoadFromLoader(IVMLoader*, LPCWSTR, int32_t, CXError*) {
-    return false;
+bool CPicture::bLoadFromLoader(IVMLoader* loader, LPCWSTR name, int32_t, CXError* error) {
+    if (loader == nullptr) return false;
+    CMemBlock bytes;
+    STLoaderRequest request{name, &bytes, error, nScaleToIndex(dGetScale()), 0};
+    if (!loader->bFetch(&request)) return false;
+    SetScale(dScaleFromIndex(request.nScaleIndex));
+    const STMemoryBytes memory{bytes.pGetData(),
+                               static_cast<size_t>(std::max(0, bytes.nGetSize()))};
+    return bLoadFromMemory(&memory, request.nFlag, error);
 }
 
 bool CPicture::bLoadFromDataSource(IVMLoader*, CXDataSource*, CXError*) {
@@ -440,6 +455,66 @@ CDblRect* CPicture::GetSourceRect(CDblRect* out, CDrawParams* params, const SIZE
 
 // ---- Drawing
 
+namespace {
+
+// Prepared bitmaps are released at the end of a scope.
+struct PreparedRelease {
+    void operator()(IPreparedBitmap* prepared) const {
+        if (prepared != nullptr) prepared->Release();
+    }
+};
+using PreparedPtr = std::unique_ptr<IPreparedBitmap, PreparedRelease>;
+
+// A scale of the draw parameters too small to mean anything counts as none.
+double dUsableScale(double scale) {
+    return std::fabs(scale) < 1e-8 ? 1.0 : scale;
+}
+
+STPreparedDrawOptions MakeDrawOptions(const CDrawParams& params) {
+    const uint32_t flags = params.nGetDisplayFlags();
+    STPreparedDrawOptions options;
+    options.nTransparencyMode = params.nGetTransparencyMode();
+    options.nOpacity = params.nGetEffectiveOpacity();
+    if (flags & kHighQualityInterpolation) {
+        options.nInterpolation = 2;
+    } else {
+        options.nInterpolation = (flags & kNoSmoothing) ? 0 : 1;
+    }
+    options.bDeviceUnits = (params.nGetOptions2() & 0x4) != 0 ? 1 : 0;
+    options.nBlend = (params.nGetOptions2() & 0x10) != 0 ? 0 : 1;
+    return options;
+}
+
+// Offset of a block of `block` units in `available` by the alignment bits of one axis.
+double dAlignOffset(uint32_t flags, uint32_t centre, uint32_t end, double available, double block) {
+    if (flags & centre) return (available - block) / 2;
+    if (flags & end) return available - block;
+    return 0.0;
+}
+
+// The tiles of one axis: where the first starts and how many cover [origin, origin + length)
+// (at most `limit` when it is above 0). False when the tile side cannot tile.
+bool bTileAxis(double origin, double length, double side, int32_t limit, uint32_t flags,
+               uint32_t centre, uint32_t end, double* start, int64_t* count) {
+    if (!(side > 0.0) || !std::isfinite(side) || !(length > 0.0)) return false;
+    const double needed = std::ceil(length / side);
+    if (needed > static_cast<double>(kMaxTiles)) return false;
+    int64_t tiles = static_cast<int64_t>(needed);
+    if (limit > 0) tiles = std::min<int64_t>(tiles, limit);
+    double first =
+        origin + dAlignOffset(flags, centre, end, length, static_cast<double>(tiles) * side);
+    if (limit <= 0 && first > origin) {
+        // Unlimited tiling only shifts the phase of the grid: start at or left of the edge.
+        first -= std::ceil((first - origin) / side) * side;
+        tiles = static_cast<int64_t>(std::ceil((origin + length - first) / side));
+    }
+    *start = first;
+    *count = tiles;
+    return true;
+}
+
+}  // namespace
+
 int32_t CPicture::Draw(IDrawContext* context, CDrawParams* params, const CDblRect* target,
                        const CIntRect* part, const CDblRect* clip) {
     if (context == nullptr || target == nullptr) return 0;
@@ -460,11 +535,84 @@ int32_t CPicture::Draw(IDrawContext* context, CDrawParams* params, const CDblRec
         box.SetRounded(clip);
         context->ClipToRect(&box, 0);
     }
-    // The root draws through a prepared bitmap of the part; a picture class that makes none
-    // draws itself (it replaces Draw), so without one nothing is drawn here.
-    (void)pCreatePreparedBitmap(context, &drawn);
+    DrawPrepared(context, params, target, &drawn);
     context->RestoreState();
     return 1;
+}
+
+void CPicture::DrawPrepared(IDrawContext* context, CDrawParams* params, const CDblRect* target,
+                            const CIntRect* drawn) {
+    PreparedPtr prepared(pCreatePreparedBitmap(context, drawn));
+    if (!prepared) return;
+    const uint32_t flags = params->nGetDisplayFlags();
+    STPreparedDrawOptions options = MakeDrawOptions(*params);
+    if (options.nTransparencyMode == 3)
+        options.keyColour = prepared->nGetFirstPixel(&options.nKeyAlpha);
+
+    prepared->ApplyMirror(params);
+    const CDblRect bounds = prepared->GetBounds();
+    double scaleX = 1.0;
+    double scaleY = 1.0;
+    if (params->bIsScaled()) {
+        params->GetScale(&scaleX, &scaleY);
+        scaleX = dUsableScale(scaleX);
+        scaleY = dUsableScale(scaleY);
+    }
+    const bool tiled = (flags & CDrawParams::kModeMask) == CDrawParams::kModeTiled;
+    double size[2] = {bounds.width, bounds.height};
+    if (params->bIsScaled() && !tiled) {
+        size[0] *= scaleX;
+        size[1] *= scaleY;
+        PreparedPtr scaled(prepared->pCreateScaled(nullptr, size, &options));
+        if (scaled) prepared = std::move(scaled);
+    }
+    const SIZE natural{static_cast<int32_t>(size[0]), static_cast<int32_t>(size[1])};
+    CDblRect destination;
+    GetPlacementRect(&destination, params, target, drawn, &natural);
+    if (flags & CDrawParams::kKeepSquare) {
+        CIntRect box;
+        box.SetRounded(&destination);
+        context->ClipToEllipse(&box, 0);
+    }
+
+    CIntRect targetBox;
+    targetBox.SetRounded(target);
+    if (tiled) {
+        const double scale = dGetScale();
+        const double unit = (flags & CDrawParams::kIgnoreScale) || scale == 0.0 ? 1.0 : 1.0 / scale;
+        const double tileWidth = bounds.width * scaleX * unit;
+        const double tileHeight = bounds.height * scaleY * unit;
+        double startX = 0.0;
+        double startY = 0.0;
+        int64_t columns = 0;
+        int64_t rows = 0;
+        // An empty tile, or more tiles than any surface has pixels, draws nothing.
+        if (!bTileAxis(destination.x, destination.width, tileWidth, params->nGetTileColumns(),
+                       flags, CDrawParams::kCentreHorizontally, CDrawParams::kAlignRight, &startX,
+                       &columns) ||
+            !bTileAxis(destination.y, destination.height, tileHeight, params->nGetTileRows(), flags,
+                       CDrawParams::kCentreVertically, CDrawParams::kAlignBottom, &startY, &rows) ||
+            columns * rows > kMaxTiles) {
+            return;
+        }
+        context->ClipToRect(&targetBox, 0);
+        for (int64_t column = 0; column < columns; ++column) {
+            for (int64_t row = 0; row < rows; ++row) {
+                const CDblRect tile{startX + static_cast<double>(column) * tileWidth,
+                                    startY + static_cast<double>(row) * tileHeight, tileWidth,
+                                    tileHeight};
+                prepared->Draw(context, &tile, &options);
+            }
+        }
+        return;
+    }
+    if ((flags & CDrawParams::kModeMask) == CDrawParams::kModeNatural &&
+        (destination.x < target->x || destination.y < target->y ||
+         destination.x + destination.width > target->x + target->width ||
+         destination.y + destination.height > target->y + target->height)) {
+        context->ClipToRect(&targetBox, 0);
+    }
+    prepared->Draw(context, &destination, &options);
 }
 
 void CPicture::DrawInRect(IDrawContext* context, const CDblRect* rect, int32_t stretch) {

@@ -171,6 +171,11 @@ protected:
                       int32_t height, int32_t framesX, int32_t framesY);
 
 private:
+    // Steps of Draw between the state save and restore: the prepared bitmap of `drawn` placed,
+    // tiled or drawn once.
+    void DrawPrepared(IDrawContext* context, CDrawParams* params, const CDblRect* target,
+                      const CIntRect* drawn);
+
     std::atomic<int32_t> m_nReferences{0};
     CImageLibrary* m_pOwner;
     double m_dScale = 1.0;

@@ -23,6 +23,7 @@
 #include "image/pictures/library_pixel_lock.h"
 #include "platform/win32/files.h"
 #include "platform/win32/resources.h"
+#include "vm/vm_value.h"
 
 namespace {
 
@@ -329,9 +330,25 @@ void CLibraryPicture::pGetPropertyList(CXGrowArray* numbers) {
 
 bool CLibraryPicture::bGetResolution(int32_t* x, int32_t* y) {
     if (m_pFacade == nullptr || x == nullptr || y == nullptr) return false;
-    int32_t dpiX = 0;
-    int32_t dpiY = 0;
-    if (!m_pFacade->bGetResolution(&dpiX, &dpiY) || dpiX <= 0 || dpiY <= 0) return false;
+    int32_t ownX = 0;
+    int32_t ownY = 0;
+    double dpiX = 0.0;
+    double dpiY = 0.0;
+    if (m_pFacade->bGetResolution(&ownX, &ownY) && ownX > 0 && ownY > 0) {
+        dpiX = ownX;
+        dpiY = ownY;
+    } else {
+        // The EXIF resolution tags, as doubles.
+        constexpr int32_t kTagXResolution = 282;
+        constexpr int32_t kTagYResolution = 283;
+        CVMValue valueX;
+        CVMValue valueY;
+        if (!bGetProperty(kTagXResolution, &valueX) || !bGetProperty(kTagYResolution, &valueY) ||
+            valueX.nGetDouble(&dpiX) != 0 || valueY.nGetDouble(&dpiY) != 0) {
+            return false;
+        }
+    }
+    if (!(dpiX > 0.0) || !(dpiY > 0.0)) return false;
     *x = static_cast<int32_t>(25.4 / dpiX * nGetWidth() * 1000);
     *y = static_cast<int32_t>(25.4 / dpiY * nGetHeight() * 1000);
     return true;

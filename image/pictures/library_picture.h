@@ -91,6 +91,9 @@ private:
     // over to the picture).
     void TakeImage(CDibImage* image);
     void ReleaseFacade();
+    // One page of a frame list's save: ICO collects an icon record per page and writes the
+    // icon on the last; other formats write the first page only.
+    bool bSaveFramePage(CStreamHolder* stream, const CImageDrawParams& options, CXError* error);
     // The library that loads for this picture, or null.
     CImageLibrary* pLoadingLibrary() const;
     // After a library load: true when a facade came, which then gets new draw parameters.

@@ -1,0 +1,147 @@
+#include "image/pictures/library_frame_picture.h"
+
+#include <cstring>
+#include <memory>
+
+#include "draw/frame_list.h"
+#include "draw/model/image_draw_params.h"
+#include "draw/picture_frame.h"
+#include "foundation/mem_block.h"
+#include "foundation/stream_holder.h"
+#include "image/image_facade.h"
+#include "image/pictures/library_picture.h"
+#include "image/pictures/save_options.h"
+#include "platform/win32/files.h"
+
+namespace {
+
+using PicturePtr = std::unique_ptr<CPicture, PictureRelease>;
+using FramePtr = std::unique_ptr<CPictureFrame, void (*)(CPictureFrame*)>;
+
+constexpr int32_t kIconFileType = 1;
+constexpr int32_t kJpegQuality = 80;
+constexpr int32_t kSaveKindJpeg = 3;
+
+void ReleaseFrame(CPictureFrame* frame) {
+    if (frame != nullptr) frame->Release();
+}
+
+PicturePtr NewLibraryPicture(CImageLibrary* owner) {
+    PicturePtr picture(new (std::nothrow) CLibraryPicture(owner));
+    if (picture) picture->AddRef();
+    return picture;
+}
+
+// A colour key for an image of that colour table: the first magenta-like colour
+// (R 255, G g, B 255) the table does not hold, or black when it holds all 256.
+COLORREF KeyColourOutside(const uint32_t* table, int32_t count) {
+    for (uint32_t green = 0; green <= 255; ++green) {
+        bool held = false;
+        for (int32_t i = 0; i < count && !held; ++i) {
+            RGBQUAD entry;
+            std::memcpy(&entry, &table[i], sizeof entry);
+            held = entry.rgbRed == 255 && entry.rgbGreen == green && entry.rgbBlue == 255;
+        }
+        if (!held) return RGB(255, green, 255);
+    }
+    return 0;
+}
+
+// The save options of one icon image: PNG when it has alpha, else BMP of its depth with its
+// colour table and a key colour outside the table.
+void FillIconOptions(IImageFacade* image, int32_t bits, CImageDrawParams* options) {
+    // 32-bit icon images carry alpha whether or not the reader flags it.
+    const bool alpha = image->bHasAlphaChannel() || bits == 32;
+    SetSaveFormat(*options, alpha ? kSaveFormatPng : kSaveFormatBmp);
+    SetSaveValue(*options, bits);
+    if (!alpha && bits >= 1 && bits <= 8 && image->pGetPalette() != nullptr) {
+        options->SetColourTable(reinterpret_cast<const uint32_t*>(image->pGetPalette()), 1 << bits);
+    }
+    if (bits == 32) {
+        options->nTransparentColourSet = 0;
+        options->nReserved[0] &= ~0xFF;
+        return;
+    }
+    options->nTransparentColourSet = 1;
+    options->transparentColour = 0xFF00FF;
+    if (options->nColourCount > 0) {
+        options->transparentColour = KeyColourOutside(options->pColourTable, options->nColourCount);
+    }
+}
+
+// The selected icon image as a picture of its own: its pixels through PNG (alpha kept, or
+// the key colour made transparent), else its rendering.
+PicturePtr FramePictureOf(CPicture* icon, const CImageDrawParams& frameOptions) {
+    CImageDrawParams png;
+    SetSaveFormat(png, kSaveFormatPng);
+    SetSaveAlpha(png, nGetSaveFormat(frameOptions) == kSaveFormatPng);
+    png.nTransparentColourSet = frameOptions.nTransparentColourSet;
+    png.transparentColour = frameOptions.transparentColour;
+    CMemBlock bytes;
+    if (icon->bSaveToMemory(&bytes, &png, nullptr) && bytes.nGetSize() > 0) {
+        PicturePtr picture = NewLibraryPicture(icon->pGetOwner());
+        const STMemoryBytes memory{bytes.pGetData(), static_cast<size_t>(bytes.nGetSize())};
+        if (picture && picture->bLoadFromMemory(&memory, 0, nullptr)) return picture;
+    }
+    return PicturePtr(icon->pRenderToBitmap(0));
+}
+
+}  // namespace
+
+bool CLibraryFramePicture::bLoadFrames(CStreamHolder* stream, int32_t kind, CXError* error) {
+    if (stream == nullptr) return false;
+    const uint64_t start = stream->nGetPosition();
+    uint8_t header[6] = {};
+    uint32_t read = 0;
+    const bool whole = stream->bRead(header, sizeof header, &read) && read == sizeof header;
+    stream->bSeek(static_cast<int64_t>(start), FILE_BEGIN);
+    // Reserved 0, type 1: icons only, cursors (type 2) are refused.
+    if (!whole || header[0] != 0 || header[1] != 0 || header[2] != kIconFileType ||
+        header[3] != 0) {
+        return false;
+    }
+    PicturePtr icon = NewLibraryPicture(pGetOwner());
+    if (!icon || !icon->bLoadFromStream(stream, kind, error)) return false;
+    std::unique_ptr<CFrameList, void (*)(CFrameList*)> list(pGetFrameList(),
+                                                            [](CFrameList* l) { l->Release(); });
+    for (int32_t page = 0; page < icon->nGetPageCount(); ++page) {
+        if (!icon->bSelectPage(page) && page != 0) continue;
+        IImageFacade* image = icon->pGetImageFacade();
+        if (image == nullptr) continue;
+        FramePtr frame(pNewFrame(), ReleaseFrame);
+        if (!frame) continue;
+        CImageDrawParams options;
+        FillIconOptions(image, icon->nGetBitsPerPixel(0), &options);
+        PicturePtr picture = FramePictureOf(icon.get(), options);
+        frame->SetPicture(picture.get());
+        frame->CopyOptions(&options);
+        list->AddFrame(frame.get());
+    }
+    return true;
+}
+
+CPicture* CLibraryFramePicture::pGetFramePictureForSave(CPictureFrame* frame) {
+    CPicture* picture = frame != nullptr ? frame->pGetPicture() : nullptr;
+    if (picture == nullptr) return nullptr;
+    if (picture->pGetImageFacade() != nullptr) {
+        picture->AddRef();
+        return picture;
+    }
+    // Other pictures are written into a codec-backed picture first.
+    CImageDrawParams options;
+    const int32_t kind = picture->nGetSaveKind(1, 1);
+    SetSaveFormat(options, kind);
+    if (kind == kSaveKindJpeg) SetSaveValue(options, kJpegQuality);
+    CMemBlock bytes;
+    if (!picture->bSaveToMemory(&bytes, &options, nullptr) || bytes.nGetSize() <= 0) return nullptr;
+    PicturePtr copy = NewLibraryPicture(pGetOwner());
+    if (!copy) return nullptr;
+    const CImageDrawParams* own = frame->pGetOptions();
+    if (kind == kSaveFormatPng && nGetSaveFormat(*own) == kSaveFormatPng &&
+        own->nTransparentColourSet == 0) {
+        static_cast<CLibraryPicture*>(copy.get())->SetUseGdiplusCodecs(1);
+    }
+    const STMemoryBytes memory{bytes.pGetData(), static_cast<size_t>(bytes.nGetSize())};
+    if (!copy->bLoadFromMemory(&memory, 0, nullptr)) return nullptr;
+    return copy.release();
+}
