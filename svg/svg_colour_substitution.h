@@ -27,9 +27,9 @@ private:
     std::unique_ptr<CColorHashMap> m_map;
 };
 
-// The process-wide substitution when it exists (made on the first global substitution).
-// Read on the VM's thread that also renders.
-const CColorSubstitution* pGetGlobalSvgColorSubstitution();
+// Whether the process-wide substitution exists (made on the first global substitution).
+// The global functions below take the module lock: documents render on other threads.
+bool bHasGlobalSvgColorSubstitution();
 // The colour a document draws: through the global substitution when `useGlobalColours`,
 // then through the picture's own (when given).
 uint32_t nSubstituteSvgColour(uint32_t colour, bool useGlobalColours,

@@ -72,6 +72,8 @@ CSvgPicture::~CSvgPicture() {
 }
 
 void CSvgPicture::Reset() {
+    // The id map's handles keep the old tree alive.
+    m_renderer.Reset();
     if (m_pDocument != nullptr) m_pDocument->Release();
     m_pDocument = nullptr;
     m_nHasText = -1;
@@ -230,7 +232,8 @@ int32_t CSvgPicture::RenderAt(IDrawContext* context, double scaleX, double scale
     if (!root) return 0;
     m_adDeviceScale[0] = scaleX;
     m_adDeviceScale[1] = scaleY;
-    // The elements are drawn by the renderer, which walks the root from here.
+    m_renderer.SetDocument(m_pDocument, SvgColourScheme{m_bUseGlobalColours, &m_colours});
+    m_renderer.Render(context, root.get());
     return 1;
 }
 

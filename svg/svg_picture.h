@@ -9,6 +9,7 @@
 #include "foundation/xpath.h"
 #include "image/pictures/vector_picture.h"
 #include "svg/svg_colour_substitution.h"
+#include "svg/svg_renderer.h"
 
 class IXmlDocument;
 class IXmlManagerProxy;
@@ -81,6 +82,7 @@ private:
     bool m_bUseGlobalColours = false;
     int32_t m_nHasText = -1;  // unknown until first asked
     CColorSubstitution m_colours;
+    CSvgRenderer m_renderer;
     double m_adDeviceScale[2] = {1.0, 1.0};
 };
 

@@ -68,6 +68,8 @@ public:
 
     const CDrawPen& Pen() const { return m_pen; }
     const CPathPaint& FillPaint() const { return m_fill; }
+    // The prepared fill for a drawing that changes a flag of it for one call.
+    CPathPaint& FillPaintForDrawing() { return m_fill; }
 
 private:
     SvgStyleValues m_values;

@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include "svg/global_colour_substitution.h"
 #include "svg/svg_colour_substitution.h"
 #include "vm/couleur_type.h"
+#include "vm/module_lock.h"
 
 namespace {
 
@@ -67,7 +71,36 @@ TEST(SvgColourSubstitution, GlobalFirstOnlyWithTheFlagThenThePictures) {
     SetGlobalSvgColorSubstitution(&white, nullptr);
     EXPECT_EQ(nSubstituteSvgColour(0xFFFFFF, true, nullptr), 0xFFFFFFu);
     DeleteGlobalSvgColorSubstitution();
-    EXPECT_EQ(pGetGlobalSvgColorSubstitution(), nullptr);
+    EXPECT_FALSE(bHasGlobalSvgColorSubstitution());
+}
+
+// The map grows (rehashes) under the writer while the reader looks colours up; without the
+// module lock the reader walks freed buckets.
+TEST(SvgColourSubstitution, GlobalWritesAndLookupsFromTwoThreads) {
+    if (!gcsModule.Initialized) InitializeCriticalSection(&gcsModule);
+    std::atomic<bool> done{false};
+    std::thread writer([&] {
+        CZEPCouleur from, to;
+        to.SetColour(nullptr, nullptr, 0x000000);
+        for (uint32_t round = 0; round < 20; ++round) {
+            for (uint32_t colour = 1; colour <= 2000; ++colour) {
+                from.SetColour(nullptr, nullptr, colour);
+                SetGlobalSvgColorSubstitution(&from, &to);
+            }
+            DeleteGlobalSvgColorSubstitution();
+        }
+        done = true;
+    });
+    bool wrong = false;
+    while (!done) {
+        for (uint32_t colour = 1; colour <= 2000 && !wrong; colour += 7) {
+            const uint32_t drawn = nSubstituteSvgColour(colour, true, nullptr);
+            wrong = drawn != colour && drawn != 0;
+        }
+    }
+    writer.join();
+    EXPECT_FALSE(wrong);
+    EXPECT_FALSE(bHasGlobalSvgColorSubstitution());
 }
 
 }  // namespace

@@ -1,0 +1,302 @@
+#include "svg/svg_renderer.h"
+
+#include <strings.h>
+
+#include <algorithm>
+#include <optional>
+
+#include "draw/draw_context.h"
+#include "draw/model/draw_path.h"
+#include "draw/model/matrix.h"
+#include "draw/model/path_paint.h"
+#include "svg/svg_document_walk.h"
+#include "svg/svg_gradients.h"
+#include "svg/svg_transform_list.h"
+#include "svg/svg_value_parsers.h"
+#include "svg/svg_xml_node.h"
+#include "vm/protocol/xml_components.h"
+
+namespace {
+
+const char* pIdOf(IXmlNode* node) {
+    const char* id = node->pGetAttribute("id");
+    return id != nullptr && *id != '\0' ? id : nullptr;
+}
+
+// Calls `visit` with each child element; one node object is moved along the siblings.
+template <class Visit>
+void ForEachChildElement(IXmlNode* node, Visit&& visit) {
+    Held<IXmlNode> child(node->pGetChild(0, kXmlMaskElements));
+    if (!child) return;
+    do {
+        visit(child.get());
+    } while (child->bMoveToNextSibling(kXmlMaskElements, 0));
+}
+
+// Holds an element's id in the active set while it renders; an element already there is
+// refused (a reference cycle).
+class CActiveElement {
+public:
+    CActiveElement(std::unordered_set<std::string>* active, const char* id) : m_active(active) {
+        if (id == nullptr) return;
+        auto inserted = active->emplace(id);
+        if (inserted.second)
+            m_entry = inserted.first;
+        else
+            m_bRefused = true;
+    }
+    ~CActiveElement() {
+        if (m_entry) m_active->erase(*m_entry);
+    }
+    CActiveElement(const CActiveElement&) = delete;
+    CActiveElement& operator=(const CActiveElement&) = delete;
+    bool bRefused() const { return m_bRefused; }
+
+private:
+    std::unordered_set<std::string>* m_active;
+    std::optional<std::unordered_set<std::string>::iterator> m_entry;
+    bool m_bRefused = false;
+};
+
+class CDepthStep {
+public:
+    explicit CDepthStep(int32_t* depth) : m_pDepth(depth) { ++*depth; }
+    ~CDepthStep() { --*m_pDepth; }
+    CDepthStep(const CDepthStep&) = delete;
+    CDepthStep& operator=(const CDepthStep&) = delete;
+
+private:
+    int32_t* m_pDepth;
+};
+
+}  // namespace
+
+void CSvgRenderer::SetDocument(IXmlDocument* document, const SvgColourScheme& colours) {
+    m_pDocument = document;
+    m_colours = colours;
+    m_style.SetDocument(&m_servers, colours);
+}
+
+void CSvgRenderer::Reset() {
+    m_rules.Clear();
+    m_servers.Clear();
+    m_ids.clear();
+    m_bPrePassDone = false;
+    m_nTextState = 0;
+}
+
+void CSvgRenderer::Render(IDrawContext* context, IXmlNode* root) {
+    if (context == nullptr || root == nullptr) return;
+    EnsurePrePass(root);
+    m_style.Restore(SvgStyleValues{});
+    m_active.clear();
+    m_nDepth = 0;
+    m_nExpanded = 0;
+    RenderElement(context, root, 0);
+}
+
+void CSvgRenderer::EnsurePrePass(IXmlNode* root) {
+    if (m_bPrePassDone || root == nullptr) return;
+    m_bPrePassDone = true;
+    const SvgStyleValues saved = m_style.Save();
+    m_style.Restore(SvgStyleValues{});
+    PrePassElement(root, 0);
+    m_style.Restore(saved);
+}
+
+bool CSvgRenderer::bHasText(IXmlNode* root) {
+    if (m_nTextState == 0) {
+        m_nTextState = 1;
+        EnsurePrePass(root);
+    }
+    return m_nTextState == 2;
+}
+
+IXmlNode* CSvgRenderer::pFindElementById(const char* id) const {
+    if (id == nullptr) return nullptr;
+    if (*id == '#') ++id;
+    auto found = m_ids.find(id);
+    return found != m_ids.end() ? found->second.get() : nullptr;
+}
+
+void CSvgRenderer::PrePassElement(IXmlNode* node, int32_t depth) {
+    const CSvgKeywordTables* tables = pGetSVGKeywordTables();
+    const char* name = node->pGetName();
+    ESvgElementHandler handler{};
+    if (tables == nullptr || name == nullptr || !tables->bFindDefinitionsHandler(name, &handler)) {
+        RegisterElementId(node);
+        return;
+    }
+    const SvgStyleValues saved = m_style.Save();
+    const CSvgXmlNode element(node);
+    m_style.ApplyElement(element, &m_rules, nullptr);
+    if (!m_style.Values().bHiddenByDisplay) {
+        switch (handler) {
+            case ESvgElementHandler::kSvg:
+            case ESvgElementHandler::kDefs:
+                PrePassChildren(node, depth);
+                break;
+            case ESvgElementHandler::kGroup:
+                RegisterElementId(node);
+                PrePassChildren(node, depth);
+                break;
+            case ESvgElementHandler::kLinearGradient:
+                StoreLinearGradient(&m_servers, element, m_colours);
+                break;
+            case ESvgElementHandler::kRadialGradient:
+                StoreRadialGradient(&m_servers, element, m_colours);
+                break;
+            case ESvgElementHandler::kStyle:
+                ReadStyleSheet(node);
+                break;
+            case ESvgElementHandler::kText:
+                m_nTextState = 2;
+                break;
+            default:
+                break;
+        }
+    }
+    m_style.Restore(saved);
+}
+
+void CSvgRenderer::PrePassChildren(IXmlNode* node, int32_t depth) {
+    if (depth + 1 >= kSvgMaxDepth) return;
+    ForEachChildElement(node, [&](IXmlNode* child) { PrePassElement(child, depth + 1); });
+}
+
+void CSvgRenderer::RegisterElementId(IXmlNode* node) {
+    const char* id = pIdOf(node);
+    if (id == nullptr || m_ids.count(id) != 0) return;
+    Held<IXmlNode> handle(node->pGetReference(m_pDocument, 0));
+    if (handle) m_ids.emplace(id, std::move(handle));
+}
+
+void CSvgRenderer::ReadStyleSheet(IXmlNode* node) {
+    const char* type = node->pGetAttribute("type");
+    if (type != nullptr && strcasecmp(type, "text/css") != 0) return;
+    for (int32_t i = 0;; ++i) {
+        Held<IXmlNode> text(node->pGetChild(i, kXmlMaskCharacterData));
+        if (!text) break;
+        const char* sheet = text->pGetText();
+        if (sheet != nullptr && *sheet != '\0') m_rules.ReadCssRules(sheet);
+    }
+}
+
+void CSvgRenderer::RenderElement(IDrawContext* context, IXmlNode* node, int32_t passFlags) {
+    if (m_nDepth >= kSvgMaxDepth) return;
+    // Re-entries of one element for its later passes count once and are not cycles.
+    const bool firstPass = (passFlags & ~kPassStyleDone) == 0;
+    if (firstPass) {
+        if (m_nExpanded >= kMaxExpandedElements) return;
+        ++m_nExpanded;
+    }
+    const CActiveElement active(&m_active, firstPass ? pIdOf(node) : nullptr);
+    if (active.bRefused()) return;
+    const CDepthStep step(&m_nDepth);
+
+    const SvgStyleValues saved = m_style.Save();
+    CSvgElementRecord record;
+    if ((passFlags & kPassStyleDone) == 0) {
+        m_style.ApplyElement(CSvgXmlNode(node), &m_rules, &record);
+    } else {
+        // The caller composites the element's opacity itself.
+        SvgStyleValues opaque = saved;
+        opaque.dOpacity = 1.0;
+        m_style.Restore(opaque);
+    }
+    if (!m_style.Values().bHiddenByDisplay) DrawElement(context, node, record);
+    m_style.Restore(saved);
+}
+
+void CSvgRenderer::DrawElement(IDrawContext* context, IXmlNode* node,
+                               const CSvgElementRecord& record) {
+    const CSvgKeywordTables* tables = pGetSVGKeywordTables();
+    const char* name = node->pGetName();
+    ESvgElementHandler handler{};
+    if (tables == nullptr || name == nullptr || !tables->bFindDrawHandler(name, &handler)) return;
+    CMatrix transform;
+    transform.Assign(*CMatrix::pIdentity());
+    const bool transformed = bParseTransformList(&transform, node->pGetAttribute("transform"));
+    // A collapsed transformation shows nothing, and the context could not be restored
+    // through it.
+    if (transformed && bIsSingularSvgTransform(transform)) return;
+    if (transformed) {
+        context->SaveState();
+        context->ConcatTransform(&transform);
+    }
+    switch (handler) {
+        case ESvgElementHandler::kSvg:
+        case ESvgElementHandler::kGroup:
+            RenderChildren(context, node);
+            break;
+        case ESvgElementHandler::kRect:
+            DrawRect(context, node, record);
+            break;
+        default:
+            break;
+    }
+    if (transformed) context->RestoreState();
+}
+
+void CSvgRenderer::RenderChildren(IDrawContext* context, IXmlNode* node) {
+    ForEachChildElement(node, [&](IXmlNode* child) { RenderElement(context, child, 0); });
+}
+
+void CSvgRenderer::DrawRect(IDrawContext* context, IXmlNode* node,
+                            const CSvgElementRecord& record) {
+    const double x = ReadAttributeNumber(node->pGetAttribute("x"));
+    const double y = ReadAttributeNumber(node->pGetAttribute("y"));
+    const double width = ReadAttributeNumber(node->pGetAttribute("width"));
+    const double height = ReadAttributeNumber(node->pGetAttribute("height"));
+    if (!(width > 0) || !(height > 0)) return;
+    double rx = ReadAttributeNumber(node->pGetAttribute("rx"));
+    double ry = ReadAttributeNumber(node->pGetAttribute("ry"));
+    if (rx > 0 && !(ry > 0)) ry = rx;
+    if (ry > 0 && !(rx > 0)) rx = ry;
+    rx = std::min(width / 2, rx);
+    ry = std::min(height / 2, ry);
+    const bool rounded = rx > 0 || ry > 0;
+    CDrawPath path;
+    if (rounded) {
+        const double right = x + width;
+        const double bottom = y + height;
+        path.AddLine(x + rx, y, right - rx, y);
+        path.AddArc(right - 2 * rx, y, 2 * rx, 2 * ry, 270, 90);
+        path.AddLine(right, y + ry, right, bottom - ry);
+        path.AddArc(right - 2 * rx, bottom - 2 * ry, 2 * rx, 2 * ry, 0, 90);
+        path.AddLine(right - rx, bottom, x + rx, bottom);
+        path.AddArc(x, bottom - 2 * ry, 2 * rx, 2 * ry, 90, 90);
+        path.AddLine(x, bottom - ry, x, y + ry);
+        path.AddArc(x, y, 2 * rx, 2 * ry, 180, 90);
+    } else {
+        path.AddLine(x, y, x + width, y);
+        path.AddLine(x + width, y, x + width, y + height);
+        path.AddLine(x + width, y + height, x, y + height);
+        path.AddLine(x, y + height, x, y);
+    }
+    path.AddClose();
+    // Square rectangles on pixel-aligned, unshrunk transformations keep hard edges.
+    bool crisp = false;
+    if (!rounded) {
+        CMatrix current;
+        double sx = 0, sy = 0;
+        crisp = context->bGetTransform(&current) && current.bGetScaleFactors(&sx, &sy) && sx >= 1 &&
+                sy >= 1;
+    }
+    DrawShapePath(context, record, &path, crisp);
+}
+
+void CSvgRenderer::DrawShapePath(IDrawContext* context, const CSvgElementRecord& record,
+                                 CDrawPath* path, bool crisp) {
+    const SvgStyleValues& values = m_style.Values();
+    if (values.bHiddenByDisplay || values.bHiddenByVisibility) return;
+    path->nFillMode = record.nFillRule;
+    if (m_style.bPrepareFill()) {
+        CPathPaint& paint = m_style.FillPaintForDrawing();
+        const int32_t antiAlias = paint.nAntiAlias;
+        if (crisp) paint.nAntiAlias = 0;
+        context->DrawPathFilled(&paint, path);
+        paint.nAntiAlias = antiAlias;
+    }
+    if (m_style.bPrepareStroke()) context->DrawPathOutline(&m_style.Pen(), path);
+}
