@@ -168,29 +168,8 @@ QX_GDIP GdipCreateBitmapFromGdiDib(const BITMAPINFO* info, void* data, GpBitmap*
     const BITMAPINFOHEADER& h = info->bmiHeader;
     if (h.biSize < sizeof(BITMAPINFOHEADER) || h.biWidth <= 0 || h.biHeight == 0)
         return InvalidParameter;
-    PixelFormat format;
-    switch (h.biBitCount) {
-        case 1:
-            format = PixelFormat1bppIndexed;
-            break;
-        case 4:
-            format = PixelFormat4bppIndexed;
-            break;
-        case 8:
-            format = PixelFormat8bppIndexed;
-            break;
-        case 16:
-            format = PixelFormat16bppRGB555;
-            break;
-        case 24:
-            format = PixelFormat24bppRGB;
-            break;
-        case 32:
-            format = PixelFormat32bppRGB;
-            break;
-        default:
-            return InvalidParameter;
-    }
+    const PixelFormat format = DibPixelFormat(h.biBitCount);
+    if (format == 0) return InvalidParameter;
     if (h.biCompression != BI_RGB && !(h.biCompression == BI_BITFIELDS && h.biBitCount == 32)) {
         return NotImplemented;
     }

@@ -172,4 +172,23 @@ uint8_t HalftoneIndex(ARGB c) {
                                 level(BlueOf(c)));
 }
 
+PixelFormat DibPixelFormat(int bitCount) {
+    switch (bitCount) {
+        case 1:
+            return PixelFormat1bppIndexed;
+        case 4:
+            return PixelFormat4bppIndexed;
+        case 8:
+            return PixelFormat8bppIndexed;
+        case 16:
+            return PixelFormat16bppRGB555;
+        case 24:
+            return PixelFormat24bppRGB;
+        case 32:
+            return PixelFormat32bppRGB;
+        default:
+            return 0;
+    }
+}
+
 }  // namespace qx::gdip

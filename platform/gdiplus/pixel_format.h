@@ -18,6 +18,9 @@ inline bool IsIndexed(PixelFormat format) {
 }
 // The formats bitmaps can be made in and locked as.
 bool IsSupportedFormat(PixelFormat format);
+
+// The format GDI+ gives a device-independent bitmap of `bitCount` bits; 0 for other counts.
+PixelFormat DibPixelFormat(int bitCount);
 // Bytes in a row, padded to 4 bytes as GDI+ makes its own buffers.
 int64_t DefaultStride(int64_t width, PixelFormat format);
 

@@ -79,29 +79,8 @@ GpStatus DecodeBmp(ByteSpan data, DecodedImage& image) {
     if (compression != kRgb && compression != kBitFields && compression != kAlphaBitFields) {
         return NotImplemented;  // run-length and embedded JPEG/PNG bodies
     }
-    PixelFormat format;
-    switch (bpp) {
-        case 1:
-            format = PixelFormat1bppIndexed;
-            break;
-        case 4:
-            format = PixelFormat4bppIndexed;
-            break;
-        case 8:
-            format = PixelFormat8bppIndexed;
-            break;
-        case 16:
-            format = PixelFormat16bppRGB555;
-            break;
-        case 24:
-            format = PixelFormat24bppRGB;
-            break;
-        case 32:
-            format = PixelFormat32bppRGB;
-            break;
-        default:
-            return OutOfMemory;
-    }
+    PixelFormat format = DibPixelFormat(bpp);
+    if (format == 0) return OutOfMemory;
     if ((compression != kRgb) && bpp != 16 && bpp != 32) return OutOfMemory;
     const bool fields = compression != kRgb;
     if (fields) {
