@@ -4,10 +4,13 @@
 #pragma once
 
 #include <benchmark/benchmark.h>
+#include <sys/wait.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -131,6 +134,20 @@ private:
     CXMemoryStream* m_pStream = nullptr;  // held by the holder
     CStreamHolder m_holder;
 };
+
+// The best of `repetitions` runs of a peer's shell command in seconds (process start included);
+// -1 when the command fails or is not installed.
+inline double dBestCommandSeconds(const std::string& command, int repetitions) {
+    double best = -1.0;
+    for (int i = 0; i < repetitions; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        const int status = std::system(command.c_str());
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        if (status == -1 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1.0;
+        if (best < 0 || took.count() < best) best = took.count();
+    }
+    return best;
+}
 
 // The console report, keeping the best (lowest) seconds per run of every case.
 // A benchmark timed as `repetitions` single runs in milliseconds, each run reported, so that

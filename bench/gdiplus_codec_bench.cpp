@@ -140,16 +140,8 @@ void PlainPng(benchmark::State& state) {
 // The best of a few runs of djpeg on the file, writing its output nowhere; -1 without it.
 double DjpegSeconds(const std::string& file) {
     if (std::system("command -v djpeg > /dev/null 2>&1") != 0) return -1;
-    const std::string command = "djpeg -bmp -outfile /dev/null '" + file + "'";
-    double best = -1;
-    for (int i = 0; i < kRepetitions; ++i) {
-        const auto start = std::chrono::steady_clock::now();
-        if (std::system(command.c_str()) != 0) return -1;
-        const double seconds =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        if (best < 0 || seconds < best) best = seconds;
-    }
-    return best;
+    return qx_bench::dBestCommandSeconds("djpeg -bmp -outfile /dev/null '" + file + "'",
+                                         kRepetitions);
 }
 
 }  // namespace

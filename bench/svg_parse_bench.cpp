@@ -114,15 +114,7 @@ double PeerBest() {
     const std::string output = (Inputs().scratch.Path() / "one.png").string();
     const std::string command =
         "rsvg-convert -w 1 -h 1 -o '" + output + "' '" + Inputs().file + "' 2>/dev/null";
-    double best = -1.0;
-    for (int i = 0; i < kRepetitions; ++i) {
-        const auto start = std::chrono::steady_clock::now();
-        const int status = std::system(command.c_str());
-        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-        if (status == -1 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1.0;
-        if (best < 0 || took.count() < best) best = took.count();
-    }
-    return best;
+    return qx_bench::dBestCommandSeconds(command, kRepetitions);
 }
 
 }  // namespace
