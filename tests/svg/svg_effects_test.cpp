@@ -35,7 +35,6 @@ public:
 
     std::vector<CDblRect> painted;  // PaintImageInRectEx rectangles
     int32_t nClips = 0;
-    int32_t nClipItems = 0;
 
     void PaintImageInRectEx(CPicture* picture, const CDblRect* rect) override {
         if (rect != nullptr) painted.push_back(*rect);
@@ -43,7 +42,6 @@ public:
     }
     void ClipToPathList(const CPathList* list) override {
         ++nClips;
-        nClipItems += list != nullptr ? list->nGetCount() : 0;
         CDrawContextGdiPlus::ClipToPathList(list);
     }
 
@@ -228,6 +226,103 @@ TEST_F(SvgEffectsTest, RenderOffscreenDrawsTheElementThroughTheRegionMatrix) {
     // Without a picture there are no drawing services: no bitmap.
     renderer.SetPicture(nullptr);
     EXPECT_EQ(RenderOffscreen(region, region.pElement, GetRegionMatrix(region), 0), nullptr);
+}
+
+// ---- Clip paths
+
+struct STProbe {
+    int32_t x, y;
+    uint32_t argb;
+};
+constexpr uint32_t kBlue = 0xFF0000FF;
+
+TEST_F(SvgEffectsTest, ClipPathsClipToTheirChildrensOutlines) {
+    const struct Case {
+        const char* name;
+        const char* body;
+        std::vector<STProbe> probes;
+    } cases[] = {
+        {"user space",
+         "<clipPath id='c'><rect x='10' y='10' width='20' height='20'/></clipPath>"
+         "<rect width='100' height='100' fill='blue' clip-path='url(#c)'/>",
+         {{10, 10, kBlue}, {29, 29, kBlue}, {9, 15, 0}, {30, 15, 0}, {15, 30, 0}}},
+        {"bounding box of a 100 x 50 rectangle",
+         "<clipPath id='c' clipPathUnits='objectBoundingBox'>"
+         "<rect x='0.5' y='0' width='0.5' height='0.5'/></clipPath>"
+         "<rect x='0' y='20' width='100' height='50' fill='blue' clip-path='url(#c)'/>",
+         {{50, 20, kBlue}, {99, 44, kBlue}, {49, 30, 0}, {60, 45, 0}, {60, 19, 0}}},
+        {"bounding box 0 0 1 1 keeps the element",
+         "<clipPath id='c' clipPathUnits='OBJECTBOUNDINGBOX'><rect width='1' height='1'/>"
+         "</clipPath>"
+         "<rect x='10' y='10' width='30' height='30' fill='blue' clip-path='url(#c)'/>",
+         {{10, 10, kBlue}, {39, 39, kBlue}, {40, 40, 0}}},
+        {"the clip path's transform",
+         "<clipPath id='c' transform='translate(50 0)'><rect width='20' height='20'/></clipPath>"
+         "<rect width='100' height='100' fill='blue' clip-path='url(#c)'/>",
+         {{50, 0, kBlue}, {69, 19, kBlue}, {49, 0, 0}, {70, 0, 0}}},
+        {"a child's transform inside the clip path's",
+         "<clipPath id='c' transform='scale(2)'>"
+         "<rect width='10' height='10' transform='translate(5 0)'/></clipPath>"
+         "<rect width='100' height='100' fill='blue' clip-path='url(#c)'/>",
+         {{10, 0, kBlue}, {29, 19, kBlue}, {9, 0, 0}, {30, 0, 0}, {10, 20, 0}}},
+        {"the element's transform does not move the clip",
+         "<clipPath id='c'><rect width='20' height='20'/></clipPath>"
+         "<rect width='50' height='50' fill='blue' transform='translate(10 10)' "
+         "clip-path='url(#c)'/>",
+         {{10, 10, kBlue}, {19, 19, kBlue}, {9, 9, 0}, {20, 20, 0}}},
+        {"nested clips intersect",
+         "<clipPath id='a'><rect width='50' height='100'/></clipPath>"
+         "<clipPath id='b'><rect x='25' width='50' height='100'/></clipPath>"
+         "<g clip-path='url(#a)'><rect width='100' height='100' fill='blue' "
+         "clip-path='url(#b)'/></g>",
+         {{25, 5, kBlue}, {49, 5, kBlue}, {24, 5, 0}, {50, 5, 0}}},
+        {"two overlapping children are their union",
+         "<clipPath id='c'><rect width='20' height='20'/><rect x='10' y='10' width='20' "
+         "height='20'/></clipPath>"
+         "<rect width='100' height='100' fill='blue' clip-path='url(#c)'/>",
+         {{15, 15, kBlue}, {5, 5, kBlue}, {25, 25, kBlue}, {25, 5, 0}}},
+        {"a missing clip path leaves the element undrawn",
+         "<rect width='100' height='100' fill='blue' clip-path='url(#none)'/>",
+         {{50, 50, 0}}},
+        {"text has no clip outline: everything is clipped away",
+         "<clipPath id='c'><text>x</text></clipPath>"
+         "<rect width='100' height='100' fill='blue' clip-path='url(#c)'/>",
+         {{50, 50, 0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Held<CEffectsContext> context = Draw(kSvgOpen + c.body + "</svg>");
+        for (const STProbe& probe : c.probes)
+            EXPECT_EQ(context->Argb(probe.x, probe.y), probe.argb) << probe.x << ", " << probe.y;
+    }
+}
+
+TEST_F(SvgEffectsTest, CollapsedClipsShowNothingWithoutReachingTheContext) {
+    for (const char* body : {
+             // Bounds 0.3 wide round to no width: the bounding-box matrix is singular.
+             "<clipPath id='c' clipPathUnits='objectBoundingBox'><rect width='1' height='1'/>"
+             "</clipPath><rect width='0.3' height='50' fill='blue' clip-path='url(#c)'/>",
+             "<clipPath id='c' transform='scale(0 1)'><rect width='100' height='100'/>"
+             "</clipPath><rect width='50' height='50' fill='blue' clip-path='url(#c)'/>",
+         }) {
+        SCOPED_TRACE(body);
+        Held<CEffectsContext> context = Draw(kSvgOpen + body + "</svg>");
+        EXPECT_EQ(context->nClips, 0);
+        EXPECT_EQ(context->Argb(0, 0), 0u);
+    }
+}
+
+TEST_F(SvgEffectsTest, MutuallyReferringClipPathsEnd) {
+    // Clip paths and their children are not styled: their own clip-path never runs.
+    Held<CEffectsContext> context =
+        Draw(kSvgOpen +
+             "<clipPath id='a' clip-path='url(#b)'><rect width='50' height='50' "
+             "clip-path='url(#b)'/></clipPath>"
+             "<clipPath id='b' clip-path='url(#a)'><rect x='40' width='50' height='50' "
+             "clip-path='url(#a)'/></clipPath>"
+             "<rect id='r' width='100' height='100' fill='blue' clip-path='url(#a)'/></svg>");
+    EXPECT_EQ(context->Argb(10, 10), kBlue);
+    EXPECT_EQ(context->Argb(60, 10), 0u);
 }
 
 }  // namespace
