@@ -82,8 +82,8 @@ void SvgFiltersModule(benchmark::State& state) {
 // rsvg-convert's best run in seconds, or -1 when it is not installed or fails.
 double PeerBest() {
     const std::string output = (Inputs().scratch.Path() / "filters.png").string();
-    const std::string command = "rsvg-convert -w 1000 -h 1000 -o '" + output + "' '" +
-                                Inputs().file + "' 2>/dev/null";
+    const std::string command =
+        "rsvg-convert -w 1000 -h 1000 -o '" + output + "' '" + Inputs().file + "' 2>/dev/null";
     return dBestCommandSeconds(command, kRepetitions);
 }
 

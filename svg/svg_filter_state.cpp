@@ -6,9 +6,6 @@
 
 #include "draw/bitmap_effects.h"
 #include "draw/draw_context.h"
-#include "draw/draw_services_impl.h"
-#include "draw/draw_surface.h"
-#include "svg/svg_picture.h"
 #include "svg/svg_renderer.h"
 
 namespace {
@@ -73,17 +70,11 @@ void StoreFilterResult(CSvgFilterState* state, const char* resultName, Held<CPic
 }
 
 Held<IDrawContext> NewFilterBitmap(const CSvgFilterState& state) {
-    CSvgPicture* picture =
-        state.region.pRenderer != nullptr ? state.region.pRenderer->pGetPicture() : nullptr;
-    CDrawServices services(picture != nullptr ? picture->pGetOwner() : nullptr);
-    return Held<IDrawContext>(
-        services.pCreateBitmapContext(&state.pixelSize, draw_bitmap_types::kGdiPlusArgb32, 0));
+    return Held<IDrawContext>(pNewRegionContext(state.region, *CMatrix::pIdentity()));
 }
 
 Held<CPicture> SnapshotFilterBitmap(IDrawContext* context) {
-    if (context == nullptr) return nullptr;
-    Held<IDrawSurface> surface(context->pGetSurface());
-    return Held<CPicture>(surface ? surface->pSnapshotImage() : nullptr);
+    return Held<CPicture>(pSnapshotRegionContext(context));
 }
 
 Held<CPicture> CopyFilterInput(CPicture* input) {

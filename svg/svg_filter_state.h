@@ -39,7 +39,8 @@ CPicture* ResolveFilterInput(CSvgFilterState* state, const char* name);
 // replaces an earlier one of that name.
 void StoreFilterResult(CSvgFilterState* state, const char* resultName, Held<CPicture> picture);
 
-// A new bitmap context of the region's pixel size (32 bits with alpha), or null.
+// A new bitmap context of the region's pixel size (32 bits with alpha) with no transformation,
+// or null.
 Held<IDrawContext> NewFilterBitmap(const CSvgFilterState& state);
 // The picture of what was drawn on a context NewFilterBitmap made, or null.
 Held<CPicture> SnapshotFilterBitmap(IDrawContext* context);

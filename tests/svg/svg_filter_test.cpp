@@ -5,17 +5,19 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "draw/bitmap_effects.h"
 #include "draw/draw_context.h"
 #include "draw/draw_services_impl.h"
 #include "draw/draw_surface.h"
+#include "draw/gdiplus/gdip_draw_context.h"
 #include "draw/model/draw_brush.h"
 #include "draw/model/rects.h"
 #include "foundation/held_reference.h"
-#include "foundation/vm_links.h"
-#include "host/components/xml_manager.h"
-#include "host/vm/services.h"
+#include "support/argb_bitmap_context.h"
+#include "support/picture_argb.h"
+#include "support/svg_document_fixture.h"
 #include "svg/svg_filter_primitives.h"
 #include "svg/svg_filter_state.h"
 #include "svg/svg_picture.h"
@@ -27,17 +29,8 @@ namespace {
 constexpr uint32_t kRed = 0x0000FF;  // Windows colours
 constexpr uint32_t kWhite = 0xFFFFFF;
 
-// 0xAARRGGBB of a picture's pixel (from the top), or 0xDEADBEEF outside it.
 uint32_t Argb(CPicture* picture, int32_t x, int32_t y) {
-    Held<CBitmapEffects> effects(picture->pCreateBitmapEffects(nullptr, 0, nullptr));
-    if (!effects || effects->pLock() == nullptr) return 0xDEADBEEF;
-    const POINT at{x, y};
-    PackedColour c{};
-    const bool inside = effects->nGetPixel(&at, &c) == 1;
-    effects->Unlock();
-    if (!inside) return 0xDEADBEEF;
-    return (uint32_t{c.nAlpha} << 24) | (uint32_t{c.nRed} << 16) | (uint32_t{c.nGreen} << 8) |
-           c.nBlue;
+    return qxtest::nPictureArgb(picture, x, y);
 }
 
 uint32_t AlphaAt(CPicture* picture, int32_t x, int32_t y) {
@@ -56,28 +49,15 @@ Held<CPicture> SquarePicture(SIZE size, const CIntRect& square, uint32_t colour)
     return SnapshotFilterBitmap(context.get());
 }
 
-class SvgFilterTest : public ::testing::Test {
+class SvgFilterTest : public qxtest::SvgDocumentFixture {
 protected:
-    SvgFilterTest() : saved(gpVMServices) {
-        qxhost::RegisterXmlComponent(services);
-        gpVMServices = &services;
-    }
-    ~SvgFilterTest() override {
-        renderer.reset();
-        picture.reset();
-        gpVMServices = saved;
-    }
+    ~SvgFilterTest() override { renderer.reset(); }
 
     // Loads `filters` (the content of <defs>) and answers the state of a pass over a
     // `size` region at scale 1 whose source graphic is an opaque red square.
     CSvgFilterState Prepare(const std::string& filters, SIZE size = {20, 20},
                             CIntRect square = CIntRect(5, 5, 10, 10)) {
-        const std::string text = "<svg><defs>" + filters + "</defs></svg>";
-        auto* made = new CSvgPicture(nullptr);
-        made->AddRef();
-        picture.reset(made);
-        const STMemoryBytes bytes{text.data(), text.size()};
-        EXPECT_TRUE(picture->bLoadFromMemory(&bytes, 0, nullptr)) << text;
+        Load("<svg><defs>" + filters + "</defs></svg>");
         renderer = std::make_unique<CSvgRenderer>();
         renderer->SetDocument(picture->pGetDocument(), SvgColourScheme{});
         renderer->SetPicture(picture.get());
@@ -100,9 +80,6 @@ protected:
         return state->lastResult.get();
     }
 
-    qxhost::Services services;
-    IVMServices* saved;
-    std::unique_ptr<CSvgPicture, PictureRelease> picture;
     std::unique_ptr<CSvgRenderer> renderer;
 };
 
@@ -336,6 +313,131 @@ TEST_F(SvgFilterTest, PrimitivesStopWhenThePixelBudgetIsSpent) {
     EXPECT_EQ(Argb(result, 5 + 5, 8), 0xFFFF0000u);
     EXPECT_EQ(Argb(result, 5 + 4, 8), 0u);
     EXPECT_EQ(state.nPixelBudget, 0);
+}
+
+// ---- The pass over whole documents
+
+// A GDI+ context on a transparent bitmap that writes down where pictures are stretched.
+class CPaintsContext final : public CDrawContextGdiPlus {
+public:
+    CPaintsContext() : CDrawContextGdiPlus(nullptr) {}
+    std::vector<CDblRect> painted;
+    void PaintImageInRectEx(CPicture* picture, const CDblRect* rect) override {
+        if (rect != nullptr) painted.push_back(*rect);
+        CDrawContextGdiPlus::PaintImageInRectEx(picture, rect);
+    }
+    uint32_t Argb(int32_t x, int32_t y) { return qxtest::nReadArgb(this, x, y); }
+
+private:
+    ~CPaintsContext() override = default;
+};
+
+class SvgFilterPassTest : public qxtest::SvgDocumentFixture {
+protected:
+    Held<CPaintsContext> Draw(const std::string& body, double scale = 1) {
+        Load("<svg xmlns='http://www.w3.org/2000/svg' width='100' height='100'>" + body + "</svg>");
+        Held<CPaintsContext> context = qxtest::AttachArgbBitmap(new CPaintsContext, 100, 100);
+        EXPECT_EQ(picture->RenderAt(context.get(), scale, scale, nullptr), 1);
+        return context;
+    }
+};
+
+const char* const kDropShadow =
+    "<defs><filter id='shadow'><feGaussianBlur in='SourceAlpha' stdDeviation='2' result='b'/>"
+    "<feOffset in='b' dx='4' dy='4' result='o'/>"
+    "<feMerge><feMergeNode in='o'/><feMergeNode in='SourceGraphic'/></feMerge></filter></defs>";
+
+TEST_F(SvgFilterPassTest, DropShadowPaintsOnceOverTheDefaultRegion) {
+    Held<CPaintsContext> context = Draw(std::string(kDropShadow) +
+                                        "<rect x='20' y='20' width='40' height='40' fill='red' "
+                                        "filter='url(#shadow)'/>");
+    // Bounds 20, 20, 40 x 40: the region starts 10% before and spans 120%.
+    ASSERT_EQ(context->painted.size(), 1u);
+    EXPECT_DOUBLE_EQ(context->painted[0].x, 16);
+    EXPECT_DOUBLE_EQ(context->painted[0].y, 16);
+    EXPECT_DOUBLE_EQ(context->painted[0].width, 48);
+    EXPECT_DOUBLE_EQ(context->painted[0].height, 48);
+    EXPECT_EQ(context->Argb(40, 40), 0xFFFF0000u);
+    const uint32_t shadow = context->Argb(62, 50);
+    EXPECT_GT(shadow >> 24, 0x80u);
+    EXPECT_EQ(shadow & 0xFFFFFF, 0u);
+    EXPECT_EQ(context->Argb(18, 40), 0u);  // left of the element: no shadow there
+    EXPECT_EQ(context->Argb(70, 70), 0u);  // outside the region
+}
+
+TEST_F(SvgFilterPassTest, OpacityIsPaintedOnceAndMissingFiltersDrawNothing) {
+    Held<CPaintsContext> half = Draw(
+        "<defs><filter id='f'><feOffset/></filter></defs>"
+        "<g opacity='0.5'><rect x='20' y='20' width='40' height='40' fill='red' "
+        "filter='url(#f)'/></g>");
+    ASSERT_EQ(half->painted.size(), 1u);
+    const uint32_t pixel = half->Argb(40, 40);
+    EXPECT_NEAR(double(pixel >> 24), 127.5, 1.0);  // not 0.25: the opacity applies once
+    EXPECT_EQ(pixel & 0xFFFFFF, 0xFF0000u);
+
+    // A reference without a filter element, a filter without primitives, one whose only
+    // primitive produces nothing, and a filter on an element without area.
+    for (const char* body :
+         {"<rect width='40' height='40' fill='red' filter='url(#none)'/>",
+          "<defs><g id='g'/></defs><rect width='40' height='40' fill='red' filter='url(#g)'/>",
+          "<defs><filter id='f'/></defs><rect width='40' height='40' fill='red' "
+          "filter='url(#f)'/>",
+          "<defs><filter id='f'><feOffset in='BackgroundImage'/></filter></defs>"
+          "<rect width='40' height='40' fill='red' filter='url(#f)'/>",
+          "<defs><filter id='f' width='-5'><feOffset/></filter></defs>"
+          "<rect width='40' height='40' fill='red' filter='url(#f)'/>",
+          "<defs><filter id='f'><feOffset/></filter></defs>"
+          "<rect width='0' height='40' fill='red' filter='url(#f)'/>"}) {
+        Held<CPaintsContext> context = Draw(body);
+        EXPECT_TRUE(context->painted.empty()) << body;
+        EXPECT_EQ(context->Argb(20, 20), 0u) << body;
+    }
+}
+
+TEST_F(SvgFilterPassTest, GroupsAreFilteredOnceAndDeepNestingEnds) {
+    // The group's filter is not applied again to its children: one paint.
+    Held<CPaintsContext> group = Draw(
+        "<defs><filter id='f'><feOffset dx='5'/></filter></defs>"
+        "<g filter='url(#f)'><rect x='10' y='10' width='20' height='20' fill='blue'/>"
+        "<rect x='40' y='10' width='20' height='20' fill='lime'/></g>");
+    ASSERT_EQ(group->painted.size(), 1u);
+    EXPECT_EQ(group->Argb(12, 20), 0u);
+    EXPECT_EQ(group->Argb(33, 20), 0xFF0000FFu);
+    EXPECT_EQ(group->Argb(63, 20), 0xFF00FF00u);
+
+    // Filtered groups inside filtered groups: a few draw; two hundred, each holding bitmaps
+    // of the 1000-pixel cap while the next renders, end quickly.
+    auto nestedGroups = [](int levels) {
+        std::string text = "<defs><filter id='f'><feOffset/></filter></defs>";
+        for (int i = 0; i < levels; ++i)
+            text += "<g filter='url(#f)'>";
+        text += "<rect x='10' y='10' width='400' height='400' fill='blue'/>";
+        for (int i = 0; i < levels; ++i)
+            text += "</g>";
+        return text;
+    };
+    Held<CPaintsContext> three = Draw(nestedGroups(3));
+    EXPECT_EQ(three->Argb(50, 50), 0xFF0000FFu);
+    const auto start = std::chrono::steady_clock::now();
+    Held<CPaintsContext> deep = Draw(nestedGroups(200) +
+                                     "<rect x='50' y='50' width='20' height='20' fill='lime' "
+                                     "filter='url(#f)'/>");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+    EXPECT_EQ(deep->Argb(60, 60), 0xFF00FF00u);
+}
+
+TEST_F(SvgFilterPassTest, TheDeviceScaleRaisesTheBitmapsResolution) {
+    // At scale 2 the region's bitmap has two pixels per unit: the offset doubles with it and
+    // the result lands where it does at scale 1.
+    Held<CPaintsContext> context = Draw(
+        "<defs><filter id='f' filterUnits='userSpaceOnUse' x='0' y='0' width='50' "
+        "height='50'><feOffset dx='10'/></filter></defs>"
+        "<rect x='5' y='5' width='10' height='10' fill='red' filter='url(#f)'/>",
+        2);
+    ASSERT_EQ(context->painted.size(), 1u);
+    EXPECT_EQ(context->Argb(10, 10), 0u);
+    EXPECT_EQ(context->Argb(20, 10), 0xFFFF0000u);
+    EXPECT_EQ(context->Argb(26, 10), 0u);
 }
 
 }  // namespace
