@@ -325,4 +325,138 @@ TEST_F(SvgEffectsTest, MutuallyReferringClipPathsEnd) {
     EXPECT_EQ(context->Argb(60, 10), 0u);
 }
 
+// ---- Masks
+
+// Each channel within 2 of the expected value.
+::testing::AssertionResult ArgbNear(uint32_t actual, uint32_t expected) {
+    for (int shift = 0; shift < 32; shift += 8) {
+        const int a = static_cast<int>((actual >> shift) & 0xFF);
+        const int e = static_cast<int>((expected >> shift) & 0xFF);
+        if (a - e > 2 || e - a > 2)
+            return ::testing::AssertionFailure()
+                   << std::hex << "0x" << actual << " vs 0x" << expected;
+    }
+    return ::testing::AssertionSuccess();
+}
+
+constexpr uint32_t kRed = 0xFFFF0000;
+
+TEST_F(SvgEffectsTest, MasksTurnLuminanceIntoAlpha) {
+    const std::string element =
+        "<rect x='10' y='10' width='50' height='50' fill='red' mask='url(#m)'";
+    const struct Case {
+        const char* name;
+        std::string body;
+        std::vector<STProbe> probes;
+    } cases[] = {
+        {"white keeps the element",
+         "<mask id='m'><rect width='100' height='100' fill='white'/></mask>" + element + "/>",
+         {{10, 10, kRed}, {59, 59, kRed}, {35, 35, kRed}, {9, 9, 0}, {60, 60, 0}}},
+        {"black hides it",
+         "<mask id='m'><rect width='100' height='100' fill='black'/></mask>" + element + "/>",
+         {{35, 35, 0}}},
+        {"grey halves its alpha",
+         "<mask id='m'><rect width='100' height='100' fill='#808080'/></mask>" + element + "/>",
+         {{35, 35, 0x80FF0000}}},
+        {"opacity 0.5 is composited once",
+         "<mask id='m'><rect width='100' height='100' fill='white'/></mask>" + element +
+             " opacity='0.5'/>",
+         {{35, 35, 0x80FF0000}}},
+        {"group opacity reaches the masked element once",
+         "<mask id='m'><rect width='100' height='100' fill='white'/></mask><g opacity='0.5'>" +
+             element + "/></g>",
+         {{35, 35, 0x80FF0000}}},
+        {"content in bounding-box units",
+         "<mask id='m' maskContentUnits='objectBoundingBox'>"
+         "<rect width='0.5' height='1' fill='white'/></mask>" +
+             element + "/>",
+         {{10, 35, kRed}, {34, 35, kRed}, {35, 35, 0}, {59, 35, 0}}},
+        {"the region in user space bounds the result",
+         "<mask id='m' maskUnits='userSpaceOnUse' x='0' y='0' width='30' height='100'>"
+         "<rect width='100' height='100' fill='white'/></mask>" +
+             element + "/>",
+         {{29, 35, kRed}, {30, 35, 0}}},
+        {"a masked group",
+         "<mask id='m'><rect width='100' height='100' fill='white'/></mask>"
+         "<g mask='url(#m)'><rect x='10' y='10' width='50' height='50' fill='red'/></g>",
+         {{35, 35, kRed}}},
+        {"the element's transform applies inside the mask",
+         "<mask id='m' maskUnits='userSpaceOnUse' x='0' y='0' width='40' height='100'>"
+         "<rect width='100' height='100' fill='white'/></mask>"
+         "<rect width='50' height='50' fill='red' transform='translate(20 0)' mask='url(#m)'/>",
+         {{20, 5, kRed}, {39, 5, kRed}, {19, 5, 0}, {40, 5, 0}}},
+        {"a mask reused inside its own masked group applies twice",
+         "<mask id='m'><rect width='100' height='100' fill='#808080'/></mask>"
+         "<g mask='url(#m)'>" +
+             element + "/></g>",
+         {{35, 35, 0x40FF0000}}},
+        {"a missing mask leaves the element undrawn",
+         "<rect width='50' height='50' fill='red' mask='url(#none)'/>",
+         {{25, 25, 0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Held<CEffectsContext> context = Draw(kSvgOpen + c.body + "</svg>");
+        for (const STProbe& probe : c.probes)
+            EXPECT_TRUE(ArgbNear(context->Argb(probe.x, probe.y), probe.argb))
+                << probe.x << ", " << probe.y;
+    }
+}
+
+TEST_F(SvgEffectsTest, MaskedElementPaintsOneImageOverItsRegion) {
+    Held<CEffectsContext> context =
+        Draw(kSvgOpen +
+             "<mask id='m'><rect width='100' height='100' fill='white'/></mask>"
+             "<rect x='10' y='20' width='100' height='50' fill='red' opacity='0.5' "
+             "mask='url(#m)'/></svg>");
+    ASSERT_EQ(context->painted.size(), 1u);
+    EXPECT_DOUBLE_EQ(context->painted[0].x, 0);
+    EXPECT_DOUBLE_EQ(context->painted[0].y, 15);
+    EXPECT_DOUBLE_EQ(context->painted[0].width, 120);
+    EXPECT_DOUBLE_EQ(context->painted[0].height, 60);
+}
+
+TEST_F(SvgEffectsTest, DeviceScaleThreeWithTheCapStillCoversTheRegion) {
+    // A 500-unit region at scale 3 is drawn at scale 2 (1000 pixels) and stretched back.
+    Held<CEffectsContext> context =
+        Draw(kSvgOpen +
+                 "<mask id='m' maskUnits='userSpaceOnUse' x='0' y='0' width='500' height='100'>"
+                 "<rect width='500' height='100' fill='white'/></mask>"
+                 "<rect x='10' y='10' width='30' height='30' fill='red' mask='url(#m)'/></svg>",
+             100, 100, 3);
+    ASSERT_EQ(context->painted.size(), 1u);
+    EXPECT_DOUBLE_EQ(context->painted[0].width, 500);
+    EXPECT_TRUE(ArgbNear(context->Argb(10, 10), kRed));
+    EXPECT_TRUE(ArgbNear(context->Argb(39, 39), kRed));
+    EXPECT_EQ(context->Argb(41, 41), 0u);
+}
+
+TEST_F(SvgEffectsTest, HostileMasksEndAndDrawNothing) {
+    for (const char* body : {
+             // The mask's content masks itself, with and without an id to stop it.
+             "<mask id='m'><rect width='100' height='100' fill='white' mask='url(#m)'/></mask>"
+             "<rect width='50' height='50' fill='red' mask='url(#m)'/>",
+             "<mask id='m'><rect id='i' width='100' height='100' fill='white' mask='url(#m)'/>"
+             "<rect width='100' height='100' fill='white' mask='url(#m)'/></mask>"
+             "<rect width='50' height='50' fill='red' mask='url(#m)'/>",
+             // Two masks whose contents mask each other.
+             "<mask id='a'><rect width='100' height='100' fill='white' mask='url(#b)'/></mask>"
+             "<mask id='b'><rect width='100' height='100' fill='white' mask='url(#a)'/></mask>"
+             "<rect width='50' height='50' fill='red' mask='url(#a)'/>",
+             // Regions without area.
+             "<mask id='m' maskUnits='userSpaceOnUse' width='-5'><rect width='100' "
+             "height='100' fill='white'/></mask><rect width='50' height='50' fill='red' "
+             "mask='url(#m)'/>",
+             "<mask id='m' width='0'><rect width='100' height='100' fill='white'/></mask>"
+             "<rect width='50' height='50' fill='red' mask='url(#m)'/>",
+             "<mask id='m' maskContentUnits='objectBoundingBox' maskUnits='userSpaceOnUse'>"
+             "<rect width='1' height='1' fill='white'/></mask>"
+             "<rect width='0' height='50' fill='red' mask='url(#m)'/>",
+         }) {
+        SCOPED_TRACE(body);
+        Held<CEffectsContext> context = Draw(kSvgOpen + body + "</svg>");
+        EXPECT_EQ(context->Argb(25, 25), 0u);
+    }
+}
+
 }  // namespace
