@@ -297,6 +297,51 @@ TEST_F(SvgEffectsTest, ClipPathsClipToTheirChildrensOutlines) {
     }
 }
 
+TEST_F(SvgEffectsTest, ClipPathsOfCirclesUsesAndPathRules) {
+    const std::string ring =
+        "<path d='M0 0H60V60H0Z M20 20H40V40H20Z' fill='white'/>";  // same direction twice
+    const struct Case {
+        const char* name;
+        std::string body;
+        std::vector<STProbe> probes;
+    } cases[] = {
+        {"a circle",
+         "<clipPath id='c'><circle cx='50' cy='50' r='20'/></clipPath>"
+         "<rect width='100' height='100' fill='blue' clip-path='url(#c)'/>",
+         {{50, 50, kBlue}, {50, 32, kBlue}, {35, 35, 0}, {50, 25, 0}}},
+        {"a use of a circle",
+         "<defs><circle id='d' cx='50' cy='50' r='20'/></defs>"
+         "<clipPath id='c'><use href='#d'/></clipPath>"
+         "<rect width='100' height='100' fill='blue' clip-path='url(#c)'/>",
+         {{50, 50, kBlue}, {35, 35, 0}}},
+        {"nonzero by default",
+         "<clipPath id='c'>" + ring +
+             "</clipPath>"
+             "<rect width='100' height='100' fill='blue' clip-path='url(#c)'/>",
+         {{10, 10, kBlue}, {30, 30, kBlue}, {70, 70, 0}}},
+        {"evenodd on the child",
+         "<clipPath id='c'><path d='M0 0H60V60H0Z M20 20H40V40H20Z' clip-rule='evenodd'/>"
+         "</clipPath><rect width='100' height='100' fill='blue' clip-path='url(#c)'/>",
+         {{10, 10, kBlue}, {30, 30, 0}}},
+        {"evenodd from the clip path's style, nonzero on the child",
+         "<clipPath id='c' style='clip-rule: evenodd'>" + ring +
+             "<path d='M70 0H90V20H70Z M75 5H85V15H75Z' clip-rule='nonzero'/></clipPath>"
+             "<rect width='100' height='100' fill='blue' clip-path='url(#c)'/>",
+         {{10, 10, kBlue}, {30, 30, 0}, {80, 10, kBlue}}},
+        {"bounding-box units of a circle's bounds",
+         "<clipPath id='c' clipPathUnits='objectBoundingBox'>"
+         "<rect width='0.5' height='0.5'/></clipPath>"
+         "<circle cx='50' cy='50' r='40' fill='blue' clip-path='url(#c)'/>",
+         {{45, 45, kBlue}, {55, 45, 0}, {45, 55, 0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Held<CEffectsContext> context = Draw(kSvgOpen + c.body + "</svg>");
+        for (const STProbe& probe : c.probes)
+            EXPECT_EQ(context->Argb(probe.x, probe.y), probe.argb) << probe.x << ", " << probe.y;
+    }
+}
+
 TEST_F(SvgEffectsTest, CollapsedClipsShowNothingWithoutReachingTheContext) {
     for (const char* body : {
              // Bounds 0.3 wide round to no width: the bounding-box matrix is singular.
@@ -452,6 +497,9 @@ TEST_F(SvgEffectsTest, HostileMasksEndAndDrawNothing) {
              "<mask id='m' maskContentUnits='objectBoundingBox' maskUnits='userSpaceOnUse'>"
              "<rect width='1' height='1' fill='white'/></mask>"
              "<rect width='0' height='50' fill='red' mask='url(#m)'/>",
+             // The mask's content draws the masked element again.
+             "<mask id='m'><use href='#r'/></mask>"
+             "<rect id='r' width='50' height='50' fill='white' mask='url(#m)'/>",
          }) {
         SCOPED_TRACE(body);
         Held<CEffectsContext> context = Draw(kSvgOpen + body + "</svg>");
