@@ -68,6 +68,29 @@ uint32_t PictureArgb(CPicture* picture, int32_t x, int32_t y) {
            c.nBlue;
 }
 
+struct STProbe {
+    int32_t x, y;
+    uint32_t argb;
+};
+// A document body and pixels it must draw.
+struct STPixelCase {
+    const char* name;
+    std::string body;
+    std::vector<STProbe> probes;
+};
+
+// Each channel within `tolerance` of the expected value.
+::testing::AssertionResult ArgbNear(uint32_t actual, uint32_t expected, int tolerance) {
+    for (int shift = 0; shift < 32; shift += 8) {
+        const int a = static_cast<int>((actual >> shift) & 0xFF);
+        const int e = static_cast<int>((expected >> shift) & 0xFF);
+        if (a - e > tolerance || e - a > tolerance)
+            return ::testing::AssertionFailure()
+                   << std::hex << "0x" << actual << " vs 0x" << expected;
+    }
+    return ::testing::AssertionSuccess();
+}
+
 const std::string kSvgOpen = "<svg xmlns='http://www.w3.org/2000/svg' width='100' height='100'>";
 
 class SvgEffectsTest : public qxtest::SvgDocumentFixture {
@@ -101,6 +124,17 @@ protected:
         Held<CEffectsContext> context = NewContext(width, height);
         EXPECT_EQ(picture->RenderAt(context.get(), scale, scale, nullptr), 1);
         return context;
+    }
+
+    template <size_t N>
+    void ExpectPixels(const STPixelCase (&cases)[N], int tolerance) {
+        for (const STPixelCase& c : cases) {
+            SCOPED_TRACE(c.name);
+            Held<CEffectsContext> context = Draw(kSvgOpen + c.body + "</svg>");
+            for (const STProbe& probe : c.probes)
+                EXPECT_TRUE(ArgbNear(context->Argb(probe.x, probe.y), probe.argb, tolerance))
+                    << probe.x << ", " << probe.y;
+        }
     }
 
     CSvgRenderer renderer;
@@ -230,18 +264,10 @@ TEST_F(SvgEffectsTest, RenderOffscreenDrawsTheElementThroughTheRegionMatrix) {
 
 // ---- Clip paths
 
-struct STProbe {
-    int32_t x, y;
-    uint32_t argb;
-};
 constexpr uint32_t kBlue = 0xFF0000FF;
 
 TEST_F(SvgEffectsTest, ClipPathsClipToTheirChildrensOutlines) {
-    const struct Case {
-        const char* name;
-        const char* body;
-        std::vector<STProbe> probes;
-    } cases[] = {
+    const STPixelCase cases[] = {
         {"user space",
          "<clipPath id='c'><rect x='10' y='10' width='20' height='20'/></clipPath>"
          "<rect width='100' height='100' fill='blue' clip-path='url(#c)'/>",
@@ -289,22 +315,13 @@ TEST_F(SvgEffectsTest, ClipPathsClipToTheirChildrensOutlines) {
          "<rect width='100' height='100' fill='blue' clip-path='url(#c)'/>",
          {{50, 50, 0}}},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        Held<CEffectsContext> context = Draw(kSvgOpen + c.body + "</svg>");
-        for (const STProbe& probe : c.probes)
-            EXPECT_EQ(context->Argb(probe.x, probe.y), probe.argb) << probe.x << ", " << probe.y;
-    }
+    ExpectPixels(cases, 0);
 }
 
 TEST_F(SvgEffectsTest, ClipPathsOfCirclesUsesAndPathRules) {
     const std::string ring =
         "<path d='M0 0H60V60H0Z M20 20H40V40H20Z' fill='white'/>";  // same direction twice
-    const struct Case {
-        const char* name;
-        std::string body;
-        std::vector<STProbe> probes;
-    } cases[] = {
+    const STPixelCase cases[] = {
         {"a circle",
          "<clipPath id='c'><circle cx='50' cy='50' r='20'/></clipPath>"
          "<rect width='100' height='100' fill='blue' clip-path='url(#c)'/>",
@@ -334,12 +351,7 @@ TEST_F(SvgEffectsTest, ClipPathsOfCirclesUsesAndPathRules) {
          "<circle cx='50' cy='50' r='40' fill='blue' clip-path='url(#c)'/>",
          {{45, 45, kBlue}, {55, 45, 0}, {45, 55, 0}}},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        Held<CEffectsContext> context = Draw(kSvgOpen + c.body + "</svg>");
-        for (const STProbe& probe : c.probes)
-            EXPECT_EQ(context->Argb(probe.x, probe.y), probe.argb) << probe.x << ", " << probe.y;
-    }
+    ExpectPixels(cases, 0);
 }
 
 TEST_F(SvgEffectsTest, CollapsedClipsShowNothingWithoutReachingTheContext) {
@@ -372,28 +384,12 @@ TEST_F(SvgEffectsTest, MutuallyReferringClipPathsEnd) {
 
 // ---- Masks
 
-// Each channel within 2 of the expected value.
-::testing::AssertionResult ArgbNear(uint32_t actual, uint32_t expected) {
-    for (int shift = 0; shift < 32; shift += 8) {
-        const int a = static_cast<int>((actual >> shift) & 0xFF);
-        const int e = static_cast<int>((expected >> shift) & 0xFF);
-        if (a - e > 2 || e - a > 2)
-            return ::testing::AssertionFailure()
-                   << std::hex << "0x" << actual << " vs 0x" << expected;
-    }
-    return ::testing::AssertionSuccess();
-}
-
 constexpr uint32_t kRed = 0xFFFF0000;
 
 TEST_F(SvgEffectsTest, MasksTurnLuminanceIntoAlpha) {
     const std::string element =
         "<rect x='10' y='10' width='50' height='50' fill='red' mask='url(#m)'";
-    const struct Case {
-        const char* name;
-        std::string body;
-        std::vector<STProbe> probes;
-    } cases[] = {
+    const STPixelCase cases[] = {
         {"white keeps the element",
          "<mask id='m'><rect width='100' height='100' fill='white'/></mask>" + element + "/>",
          {{10, 10, kRed}, {59, 59, kRed}, {35, 35, kRed}, {9, 9, 0}, {60, 60, 0}}},
@@ -439,13 +435,7 @@ TEST_F(SvgEffectsTest, MasksTurnLuminanceIntoAlpha) {
          "<rect width='50' height='50' fill='red' mask='url(#none)'/>",
          {{25, 25, 0}}},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        Held<CEffectsContext> context = Draw(kSvgOpen + c.body + "</svg>");
-        for (const STProbe& probe : c.probes)
-            EXPECT_TRUE(ArgbNear(context->Argb(probe.x, probe.y), probe.argb))
-                << probe.x << ", " << probe.y;
-    }
+    ExpectPixels(cases, 2);
 }
 
 TEST_F(SvgEffectsTest, MaskedElementPaintsOneImageOverItsRegion) {
@@ -471,8 +461,8 @@ TEST_F(SvgEffectsTest, DeviceScaleThreeWithTheCapStillCoversTheRegion) {
              100, 100, 3);
     ASSERT_EQ(context->painted.size(), 1u);
     EXPECT_DOUBLE_EQ(context->painted[0].width, 500);
-    EXPECT_TRUE(ArgbNear(context->Argb(10, 10), kRed));
-    EXPECT_TRUE(ArgbNear(context->Argb(39, 39), kRed));
+    EXPECT_TRUE(ArgbNear(context->Argb(10, 10), kRed, 2));
+    EXPECT_TRUE(ArgbNear(context->Argb(39, 39), kRed, 2));
     EXPECT_EQ(context->Argb(41, 41), 0u);
 }
 
