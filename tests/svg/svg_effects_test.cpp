@@ -431,6 +431,13 @@ TEST_F(SvgEffectsTest, MasksTurnLuminanceIntoAlpha) {
          "<g mask='url(#m)'>" +
              element + "/></g>",
          {{35, 35, 0x40FF0000}}},
+        {"clipped, then masked, the element's transformation inside both",
+         "<clipPath id='c'><rect width='40' height='100'/></clipPath>"
+         "<mask id='m' maskUnits='userSpaceOnUse' x='0' y='0' width='100' height='30'>"
+         "<rect width='100' height='100' fill='#808080'/></mask>"
+         "<rect width='50' height='50' fill='red' transform='translate(10 10)' "
+         "clip-path='url(#c)' mask='url(#m)'/>",
+         {{10, 10, 0x80FF0000}, {39, 29, 0x80FF0000}, {41, 20, 0}, {20, 31, 0}, {9, 20, 0}}},
         {"a missing mask leaves the element undrawn",
          "<rect width='50' height='50' fill='red' mask='url(#none)'/>",
          {{25, 25, 0}}},
