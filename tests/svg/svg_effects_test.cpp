@@ -68,6 +68,29 @@ uint32_t PictureArgb(CPicture* picture, int32_t x, int32_t y) {
            c.nBlue;
 }
 
+struct STProbe {
+    int32_t x, y;
+    uint32_t argb;
+};
+// A document body and pixels it must draw.
+struct STPixelCase {
+    const char* name;
+    std::string body;
+    std::vector<STProbe> probes;
+};
+
+// Each channel within `tolerance` of the expected value.
+::testing::AssertionResult ArgbNear(uint32_t actual, uint32_t expected, int tolerance) {
+    for (int shift = 0; shift < 32; shift += 8) {
+        const int a = static_cast<int>((actual >> shift) & 0xFF);
+        const int e = static_cast<int>((expected >> shift) & 0xFF);
+        if (a - e > tolerance || e - a > tolerance)
+            return ::testing::AssertionFailure()
+                   << std::hex << "0x" << actual << " vs 0x" << expected;
+    }
+    return ::testing::AssertionSuccess();
+}
+
 const std::string kSvgOpen = "<svg xmlns='http://www.w3.org/2000/svg' width='100' height='100'>";
 
 class SvgEffectsTest : public qxtest::SvgDocumentFixture {
@@ -101,6 +124,17 @@ protected:
         Held<CEffectsContext> context = NewContext(width, height);
         EXPECT_EQ(picture->RenderAt(context.get(), scale, scale, nullptr), 1);
         return context;
+    }
+
+    template <size_t N>
+    void ExpectPixels(const STPixelCase (&cases)[N], int tolerance) {
+        for (const STPixelCase& c : cases) {
+            SCOPED_TRACE(c.name);
+            Held<CEffectsContext> context = Draw(kSvgOpen + c.body + "</svg>");
+            for (const STProbe& probe : c.probes)
+                EXPECT_TRUE(ArgbNear(context->Argb(probe.x, probe.y), probe.argb, tolerance))
+                    << probe.x << ", " << probe.y;
+        }
     }
 
     CSvgRenderer renderer;
@@ -230,18 +264,10 @@ TEST_F(SvgEffectsTest, RenderOffscreenDrawsTheElementThroughTheRegionMatrix) {
 
 // ---- Clip paths
 
-struct STProbe {
-    int32_t x, y;
-    uint32_t argb;
-};
 constexpr uint32_t kBlue = 0xFF0000FF;
 
 TEST_F(SvgEffectsTest, ClipPathsClipToTheirChildrensOutlines) {
-    const struct Case {
-        const char* name;
-        const char* body;
-        std::vector<STProbe> probes;
-    } cases[] = {
+    const STPixelCase cases[] = {
         {"user space",
          "<clipPath id='c'><rect x='10' y='10' width='20' height='20'/></clipPath>"
          "<rect width='100' height='100' fill='blue' clip-path='url(#c)'/>",
@@ -289,12 +315,43 @@ TEST_F(SvgEffectsTest, ClipPathsClipToTheirChildrensOutlines) {
          "<rect width='100' height='100' fill='blue' clip-path='url(#c)'/>",
          {{50, 50, 0}}},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        Held<CEffectsContext> context = Draw(kSvgOpen + c.body + "</svg>");
-        for (const STProbe& probe : c.probes)
-            EXPECT_EQ(context->Argb(probe.x, probe.y), probe.argb) << probe.x << ", " << probe.y;
-    }
+    ExpectPixels(cases, 0);
+}
+
+TEST_F(SvgEffectsTest, ClipPathsOfCirclesUsesAndPathRules) {
+    const std::string ring =
+        "<path d='M0 0H60V60H0Z M20 20H40V40H20Z' fill='white'/>";  // same direction twice
+    const STPixelCase cases[] = {
+        {"a circle",
+         "<clipPath id='c'><circle cx='50' cy='50' r='20'/></clipPath>"
+         "<rect width='100' height='100' fill='blue' clip-path='url(#c)'/>",
+         {{50, 50, kBlue}, {50, 32, kBlue}, {35, 35, 0}, {50, 25, 0}}},
+        {"a use of a circle",
+         "<defs><circle id='d' cx='50' cy='50' r='20'/></defs>"
+         "<clipPath id='c'><use href='#d'/></clipPath>"
+         "<rect width='100' height='100' fill='blue' clip-path='url(#c)'/>",
+         {{50, 50, kBlue}, {35, 35, 0}}},
+        {"nonzero by default",
+         "<clipPath id='c'>" + ring +
+             "</clipPath>"
+             "<rect width='100' height='100' fill='blue' clip-path='url(#c)'/>",
+         {{10, 10, kBlue}, {30, 30, kBlue}, {70, 70, 0}}},
+        {"evenodd on the child",
+         "<clipPath id='c'><path d='M0 0H60V60H0Z M20 20H40V40H20Z' clip-rule='evenodd'/>"
+         "</clipPath><rect width='100' height='100' fill='blue' clip-path='url(#c)'/>",
+         {{10, 10, kBlue}, {30, 30, 0}}},
+        {"evenodd from the clip path's style, nonzero on the child",
+         "<clipPath id='c' style='clip-rule: evenodd'>" + ring +
+             "<path d='M70 0H90V20H70Z M75 5H85V15H75Z' clip-rule='nonzero'/></clipPath>"
+             "<rect width='100' height='100' fill='blue' clip-path='url(#c)'/>",
+         {{10, 10, kBlue}, {30, 30, 0}, {80, 10, kBlue}}},
+        {"bounding-box units of a circle's bounds",
+         "<clipPath id='c' clipPathUnits='objectBoundingBox'>"
+         "<rect width='0.5' height='0.5'/></clipPath>"
+         "<circle cx='50' cy='50' r='40' fill='blue' clip-path='url(#c)'/>",
+         {{45, 45, kBlue}, {55, 45, 0}, {45, 55, 0}}},
+    };
+    ExpectPixels(cases, 0);
 }
 
 TEST_F(SvgEffectsTest, CollapsedClipsShowNothingWithoutReachingTheContext) {
@@ -323,6 +380,128 @@ TEST_F(SvgEffectsTest, MutuallyReferringClipPathsEnd) {
              "<rect id='r' width='100' height='100' fill='blue' clip-path='url(#a)'/></svg>");
     EXPECT_EQ(context->Argb(10, 10), kBlue);
     EXPECT_EQ(context->Argb(60, 10), 0u);
+}
+
+// ---- Masks
+
+constexpr uint32_t kRed = 0xFFFF0000;
+
+TEST_F(SvgEffectsTest, MasksTurnLuminanceIntoAlpha) {
+    const std::string element =
+        "<rect x='10' y='10' width='50' height='50' fill='red' mask='url(#m)'";
+    const STPixelCase cases[] = {
+        {"white keeps the element",
+         "<mask id='m'><rect width='100' height='100' fill='white'/></mask>" + element + "/>",
+         {{10, 10, kRed}, {59, 59, kRed}, {35, 35, kRed}, {9, 9, 0}, {60, 60, 0}}},
+        {"black hides it",
+         "<mask id='m'><rect width='100' height='100' fill='black'/></mask>" + element + "/>",
+         {{35, 35, 0}}},
+        {"grey halves its alpha",
+         "<mask id='m'><rect width='100' height='100' fill='#808080'/></mask>" + element + "/>",
+         {{35, 35, 0x80FF0000}}},
+        {"opacity 0.5 is composited once",
+         "<mask id='m'><rect width='100' height='100' fill='white'/></mask>" + element +
+             " opacity='0.5'/>",
+         {{35, 35, 0x80FF0000}}},
+        {"group opacity reaches the masked element once",
+         "<mask id='m'><rect width='100' height='100' fill='white'/></mask><g opacity='0.5'>" +
+             element + "/></g>",
+         {{35, 35, 0x80FF0000}}},
+        {"content in bounding-box units",
+         "<mask id='m' maskContentUnits='objectBoundingBox'>"
+         "<rect width='0.5' height='1' fill='white'/></mask>" +
+             element + "/>",
+         {{10, 35, kRed}, {34, 35, kRed}, {35, 35, 0}, {59, 35, 0}}},
+        {"the region in user space bounds the result",
+         "<mask id='m' maskUnits='userSpaceOnUse' x='0' y='0' width='30' height='100'>"
+         "<rect width='100' height='100' fill='white'/></mask>" +
+             element + "/>",
+         {{29, 35, kRed}, {30, 35, 0}}},
+        {"a masked group",
+         "<mask id='m'><rect width='100' height='100' fill='white'/></mask>"
+         "<g mask='url(#m)'><rect x='10' y='10' width='50' height='50' fill='red'/></g>",
+         {{35, 35, kRed}}},
+        {"the element's transform applies inside the mask",
+         "<mask id='m' maskUnits='userSpaceOnUse' x='0' y='0' width='40' height='100'>"
+         "<rect width='100' height='100' fill='white'/></mask>"
+         "<rect width='50' height='50' fill='red' transform='translate(20 0)' mask='url(#m)'/>",
+         {{20, 5, kRed}, {39, 5, kRed}, {19, 5, 0}, {40, 5, 0}}},
+        {"a mask reused inside its own masked group applies twice",
+         "<mask id='m'><rect width='100' height='100' fill='#808080'/></mask>"
+         "<g mask='url(#m)'>" +
+             element + "/></g>",
+         {{35, 35, 0x40FF0000}}},
+        {"clipped, then masked, the element's transformation inside both",
+         "<clipPath id='c'><rect width='40' height='100'/></clipPath>"
+         "<mask id='m' maskUnits='userSpaceOnUse' x='0' y='0' width='100' height='30'>"
+         "<rect width='100' height='100' fill='#808080'/></mask>"
+         "<rect width='50' height='50' fill='red' transform='translate(10 10)' "
+         "clip-path='url(#c)' mask='url(#m)'/>",
+         {{10, 10, 0x80FF0000}, {39, 29, 0x80FF0000}, {41, 20, 0}, {20, 31, 0}, {9, 20, 0}}},
+        {"a missing mask leaves the element undrawn",
+         "<rect width='50' height='50' fill='red' mask='url(#none)'/>",
+         {{25, 25, 0}}},
+    };
+    ExpectPixels(cases, 2);
+}
+
+TEST_F(SvgEffectsTest, MaskedElementPaintsOneImageOverItsRegion) {
+    Held<CEffectsContext> context =
+        Draw(kSvgOpen +
+             "<mask id='m'><rect width='100' height='100' fill='white'/></mask>"
+             "<rect x='10' y='20' width='100' height='50' fill='red' opacity='0.5' "
+             "mask='url(#m)'/></svg>");
+    ASSERT_EQ(context->painted.size(), 1u);
+    EXPECT_DOUBLE_EQ(context->painted[0].x, 0);
+    EXPECT_DOUBLE_EQ(context->painted[0].y, 15);
+    EXPECT_DOUBLE_EQ(context->painted[0].width, 120);
+    EXPECT_DOUBLE_EQ(context->painted[0].height, 60);
+}
+
+TEST_F(SvgEffectsTest, DeviceScaleThreeWithTheCapStillCoversTheRegion) {
+    // A 500-unit region at scale 3 is drawn at scale 2 (1000 pixels) and stretched back.
+    Held<CEffectsContext> context =
+        Draw(kSvgOpen +
+                 "<mask id='m' maskUnits='userSpaceOnUse' x='0' y='0' width='500' height='100'>"
+                 "<rect width='500' height='100' fill='white'/></mask>"
+                 "<rect x='10' y='10' width='30' height='30' fill='red' mask='url(#m)'/></svg>",
+             100, 100, 3);
+    ASSERT_EQ(context->painted.size(), 1u);
+    EXPECT_DOUBLE_EQ(context->painted[0].width, 500);
+    EXPECT_TRUE(ArgbNear(context->Argb(10, 10), kRed, 2));
+    EXPECT_TRUE(ArgbNear(context->Argb(39, 39), kRed, 2));
+    EXPECT_EQ(context->Argb(41, 41), 0u);
+}
+
+TEST_F(SvgEffectsTest, HostileMasksEndAndDrawNothing) {
+    for (const char* body : {
+             // The mask's content masks itself, with and without an id to stop it.
+             "<mask id='m'><rect width='100' height='100' fill='white' mask='url(#m)'/></mask>"
+             "<rect width='50' height='50' fill='red' mask='url(#m)'/>",
+             "<mask id='m'><rect id='i' width='100' height='100' fill='white' mask='url(#m)'/>"
+             "<rect width='100' height='100' fill='white' mask='url(#m)'/></mask>"
+             "<rect width='50' height='50' fill='red' mask='url(#m)'/>",
+             // Two masks whose contents mask each other.
+             "<mask id='a'><rect width='100' height='100' fill='white' mask='url(#b)'/></mask>"
+             "<mask id='b'><rect width='100' height='100' fill='white' mask='url(#a)'/></mask>"
+             "<rect width='50' height='50' fill='red' mask='url(#a)'/>",
+             // Regions without area.
+             "<mask id='m' maskUnits='userSpaceOnUse' width='-5'><rect width='100' "
+             "height='100' fill='white'/></mask><rect width='50' height='50' fill='red' "
+             "mask='url(#m)'/>",
+             "<mask id='m' width='0'><rect width='100' height='100' fill='white'/></mask>"
+             "<rect width='50' height='50' fill='red' mask='url(#m)'/>",
+             "<mask id='m' maskContentUnits='objectBoundingBox' maskUnits='userSpaceOnUse'>"
+             "<rect width='1' height='1' fill='white'/></mask>"
+             "<rect width='0' height='50' fill='red' mask='url(#m)'/>",
+             // The mask's content draws the masked element again.
+             "<mask id='m'><use href='#r'/></mask>"
+             "<rect id='r' width='50' height='50' fill='white' mask='url(#m)'/>",
+         }) {
+        SCOPED_TRACE(body);
+        Held<CEffectsContext> context = Draw(kSvgOpen + body + "</svg>");
+        EXPECT_EQ(context->Argb(25, 25), 0u);
+    }
 }
 
 }  // namespace

@@ -196,7 +196,7 @@ TEST_F(SvgRendererTest, RectangleGeometryAndWhatIsNotDrawn) {
         {"<rect width='4' height='4' visibility='hidden'/>", 0, 0},
         {"<rect width='4' height='4' display='none'/>", 0, 0},
         {"<rect width='4' height='4' transform='scale(0)'/>", 0, 0},
-        {"<circle r='4'/>", 0, 0},  // not drawn yet
+        {"<circle r='0'/>", 0, 0},
         {"<unknown><rect width='4' height='4'/></unknown>", 0, 0},
         {"<g visibility='hidden'><rect width='4' height='4' visibility='visible'/></g>", 1, 0},
     };
