@@ -426,6 +426,24 @@ TEST_F(SvgFilterPassTest, GroupsAreFilteredOnceAndDeepNestingEnds) {
     EXPECT_EQ(deep->Argb(60, 60), 0xFF00FF00u);
 }
 
+TEST_F(SvgFilterPassTest, ImagePrimitivesReferringBackToTheElementEnd) {
+    // An image primitive whose reference names the filtered element (or its group) loads no
+    // picture: its result is an empty bitmap. Without a reference it produces nothing.
+    for (const char* href : {"#r", "url(#g)", "#f"}) {
+        Held<CPaintsContext> context =
+            Draw(std::string("<defs><filter id='f'><feFlood flood-color='lime'/><feImage href='") +
+                 href +
+                 "'/></filter></defs><g id='g'><rect id='r' x='10' y='10' width='40' height='40' "
+                 "fill='red' filter='url(#f)'/></g>");
+        EXPECT_EQ(context->painted.size(), 1u) << href;
+        EXPECT_EQ(context->Argb(30, 30), 0u) << href;
+    }
+    Held<CPaintsContext> without = Draw(
+        "<defs><filter id='f'><feFlood flood-color='lime'/><feImage/></filter></defs>"
+        "<rect x='10' y='10' width='40' height='40' fill='red' filter='url(#f)'/>");
+    EXPECT_EQ(without->Argb(30, 30), 0xFF00FF00u);
+}
+
 TEST_F(SvgFilterPassTest, TheDeviceScaleRaisesTheBitmapsResolution) {
     // At scale 2 the region's bitmap has two pixels per unit: the offset doubles with it and
     // the result lands where it does at scale 1.
