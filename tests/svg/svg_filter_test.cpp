@@ -26,8 +26,7 @@
 
 namespace {
 
-constexpr uint32_t kRed = 0x0000FF;  // Windows colours
-constexpr uint32_t kWhite = 0xFFFFFF;
+constexpr uint32_t kRed = 0x0000FF;  // a Windows colour
 
 uint32_t Argb(CPicture* picture, int32_t x, int32_t y) {
     return qxtest::nPictureArgb(picture, x, y);
