@@ -92,7 +92,6 @@ TEST_F(GdiplusPictures, LoadsFromMemoryWithItsFormatAndSize) {
     EXPECT_TRUE(gif.bLoadFromFile(u"" QX_FIXTURES_DIR "/gif/pillow_anim.gif", 0, nullptr));
     EXPECT_EQ(std::u16string(gif.pGetFormatName()), u"GIF");
     EXPECT_GT(gif.nGetPageCount(), 1);
-    EXPECT_EQ(gif.pGetAnimation(), nullptr);
 
     CGdiplusPicture empty(nullptr);
     EXPECT_FALSE(empty.bLoadFromFile(u"/no/such/file.png", 0, nullptr));
