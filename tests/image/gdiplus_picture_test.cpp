@@ -345,3 +345,24 @@ TEST(GdiplusPropertyValues, ItemsShorterThanTheirTypeAreRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(GdiplusPictures, PropertiesCopyRawOntoGdiplusPictures) {
+    SetItem(271, PropertyTagTypeASCII, {'Q', 'X', 0});
+    SetItem(2, PropertyTagTypeRational, Rationals({48, 1, 51, 1, 295, 10}));
+    CGdiplusPicture target(nullptr);
+    GpBitmap* bitmap = pBitmap(1, 1, PixelFormat24bppRGB, {~0u});
+    target.SetImage(bitmap);
+    m_picture.CopyPropertiesTo(&target, nullptr);
+    for (PROPID id : {PROPID{271}, PROPID{2}}) {
+        UINT from = 0, to = 0;
+        EXPECT_EQ(GdipGetPropertyItemSize(m_picture.pGetGdiplusImage(), id, &from), Ok);
+        EXPECT_EQ(GdipGetPropertyItemSize(bitmap, id, &to), Ok) << id;
+        EXPECT_EQ(from, to) << id;
+    }
+    CVMValue text;
+    ASSERT_TRUE(target.bGetProperty(271, &text));
+}
+
+}  // namespace
