@@ -425,6 +425,20 @@ TEST_F(SvgFilterPassTest, GroupsAreFilteredOnceAndDeepNestingEnds) {
     EXPECT_EQ(deep->Argb(60, 60), 0xFF00FF00u);
 }
 
+TEST_F(SvgFilterPassTest, ClipThenMaskThenFilter) {
+    // The filter shifts the element right by 10, the mask fades nothing, and the clip, applied
+    // last over everything, cuts at x = 50 what the shift moved past it.
+    Held<CPaintsContext> context = Draw(
+        "<defs><filter id='f'><feOffset dx='10'/></filter>"
+        "<clipPath id='c'><rect x='0' y='0' width='50' height='100'/></clipPath>"
+        "<mask id='m'><rect x='0' y='0' width='100' height='100' fill='white'/></mask></defs>"
+        "<rect x='20' y='20' width='40' height='40' fill='red' filter='url(#f)' "
+        "mask='url(#m)' clip-path='url(#c)'/>");
+    EXPECT_EQ(context->Argb(25, 40), 0u);  // shifted away
+    EXPECT_EQ(context->Argb(45, 40), 0xFFFF0000u);
+    EXPECT_EQ(context->Argb(55, 40), 0u);  // shifted there, clipped away
+}
+
 TEST_F(SvgFilterPassTest, ImagePrimitivesReferringBackToTheElementEnd) {
     // An image primitive whose reference names the filtered element (or its group) loads no
     // picture: its result is an empty bitmap. Without a reference it produces nothing.
