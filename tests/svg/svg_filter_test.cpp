@@ -457,7 +457,7 @@ TEST_F(SvgFilterPassTest, ImagePrimitivesReferringBackToTheElementEnd) {
     EXPECT_EQ(without->Argb(30, 30), 0xFF00FF00u);
 }
 
-TEST_F(SvgFilterPassTest, TheDeviceScaleRaisesTheBitmapsResolution) {
+TEST_F(SvgFilterPassTest, TheDeviceScaleAndThePixelCapSetTheBitmapsResolution) {
     // At scale 2 the region's bitmap has two pixels per unit: the offset doubles with it and
     // the result lands where it does at scale 1.
     Held<CPaintsContext> context = Draw(
@@ -469,6 +469,18 @@ TEST_F(SvgFilterPassTest, TheDeviceScaleRaisesTheBitmapsResolution) {
     EXPECT_EQ(context->Argb(10, 10), 0u);
     EXPECT_EQ(context->Argb(20, 10), 0xFFFF0000u);
     EXPECT_EQ(context->Argb(26, 10), 0u);
+
+    // A region 2000 units wide is held to 1000 pixels: half a pixel per unit across, and
+    // the shift, counted in pixels, still moves 20 units.
+    Held<CPaintsContext> wide = Draw(
+        "<defs><filter id='f' filterUnits='userSpaceOnUse' x='0' y='0' width='2000' "
+        "height='100'><feOffset dx='20'/></filter></defs>"
+        "<rect x='10' y='10' width='20' height='20' fill='red' filter='url(#f)'/>");
+    ASSERT_EQ(wide->painted.size(), 1u);
+    EXPECT_DOUBLE_EQ(wide->painted[0].width, 2000);
+    EXPECT_EQ(wide->Argb(20, 20), 0u);
+    EXPECT_EQ(wide->Argb(40, 20), 0xFFFF0000u);
+    EXPECT_EQ(wide->Argb(55, 20), 0u);
 }
 
 }  // namespace
