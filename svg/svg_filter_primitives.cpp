@@ -307,16 +307,8 @@ bool bImage(CSvgFilterState* state, IXmlNode* node) {
     Held<IDrawContext> context = NewFilterBitmap(*state);
     if (!context) return false;
     const CIntRect whole(0, 0, state->pixelSize.cx, state->pixelSize.cy);
-    // The pass paints its result with the element's opacity once; the image inside it is
-    // drawn opaque.
-    CSvgStyle& style = state->region.pRenderer->rStyle();
-    const SvgStyleValues saved = style.Save();
-    SvgStyleValues opaque = saved;
-    opaque.dOpacity = 1.0;
-    style.Restore(opaque);
     DrawSvgImage(state->region.pRenderer, context.get(), whole, href,
                  node->pGetAttribute("preserveAspectRatio"));
-    style.Restore(saved);
     return bStore(state, node, SnapshotFilterBitmap(context.get()));
 }
 
