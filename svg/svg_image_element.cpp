@@ -11,6 +11,7 @@
 #include "draw/bitmap_effects.h"
 #include "draw/draw_context.h"
 #include "draw/model/draw_params.h"
+#include "draw/model/draw_path.h"
 #include "draw/model/rects.h"
 #include "foundation/held_reference.h"
 #include "image/pictures/gdiplus_picture.h"
@@ -64,7 +65,23 @@ CPicture* pLoadAs(CImageLibrary* owner, const STImageSource& source) {
     return bLoad(picture.get(), source) ? picture.release() : nullptr;
 }
 
+// x, y, width and height; false when a side is not positive.
+bool bReadImageBox(IXmlNode* node, CDblRect* box) {
+    box->x = ReadAttributeNumber(node->pGetAttribute("x"));
+    box->y = ReadAttributeNumber(node->pGetAttribute("y"));
+    box->width = ReadAttributeNumber(node->pGetAttribute("width"));
+    box->height = ReadAttributeNumber(node->pGetAttribute("height"));
+    return box->width > 0 && box->height > 0;
+}
+
 }  // namespace
+
+bool bAppendSvgImageOutline(IXmlNode* node, CDrawPath* path) {
+    CDblRect box;
+    if (node == nullptr || path == nullptr || !bReadImageBox(node, &box)) return false;
+    path->AddRectangle(&box);
+    return true;
+}
 
 CPicture* LoadSvgImagePicture(CSvgPicture* svg, const char* href) {
     if (href == nullptr || *href == '\0') return nullptr;
@@ -105,15 +122,12 @@ void DrawSvgImageElement(CSvgRenderer* renderer, IDrawContext* context, IXmlNode
     if (node == nullptr) return;
     const char* href = node->pGetAttribute("href");
     if (href == nullptr || *href == '\0') return;
-    const double x = ReadAttributeNumber(node->pGetAttribute("x"));
-    const double y = ReadAttributeNumber(node->pGetAttribute("y"));
-    const double width = ReadAttributeNumber(node->pGetAttribute("width"));
-    const double height = ReadAttributeNumber(node->pGetAttribute("height"));
-    if (!(width > 0) || !(height > 0)) return;
-    const int32_t left = nSvgDoubleToInt(x);
-    const int32_t top = nSvgDoubleToInt(y);
-    const int64_t right = nSvgDoubleToInt(x + width);
-    const int64_t bottom = nSvgDoubleToInt(y + height);
+    CDblRect box;
+    if (!bReadImageBox(node, &box)) return;
+    const int32_t left = nSvgDoubleToInt(box.x);
+    const int32_t top = nSvgDoubleToInt(box.y);
+    const int64_t right = nSvgDoubleToInt(box.x + box.width);
+    const int64_t bottom = nSvgDoubleToInt(box.y + box.height);
     if (right <= left || bottom <= top) return;
     const CIntRect rect(left, top, static_cast<int32_t>(std::min<int64_t>(right - left, INT32_MAX)),
                         static_cast<int32_t>(std::min<int64_t>(bottom - top, INT32_MAX)));

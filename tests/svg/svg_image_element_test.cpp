@@ -19,6 +19,8 @@
 #include "draw/draw_context.h"
 #include "draw/draw_services_impl.h"
 #include "draw/gdiplus_runtime.h"
+#include "draw/model/matrix.h"
+#include "draw/model/path_list.h"
 #include "draw/vm_loader.h"
 #include "foundation/held_reference.h"
 #include "foundation/mem_block.h"
@@ -28,6 +30,8 @@
 #include "host/vm/services.h"
 #include "support/loopback_http_server.h"
 #include "svg/svg_picture.h"
+#include "svg/svg_renderer.h"
+#include "vm/protocol/xml_components.h"
 
 namespace {
 
@@ -308,6 +312,13 @@ TEST_F(SvgImageTest, DownloadsOnceIntoAPrivateFileDeletedAtTheNextLoad) {
     Load(Document(""));
     EXPECT_FALSE(fs::exists(file));
     EXPECT_EQ(nTemporaryFiles(), 0u);
+
+    // The new document downloads again; the picture's end deletes that file too.
+    ASSERT_TRUE(picture->bResolveReference(url.c_str(), &path));
+    EXPECT_EQ(server.Requests().size(), 3u);
+    EXPECT_TRUE(fs::exists(fs::path(path)));
+    picture.reset();
+    EXPECT_EQ(nTemporaryFiles(), 0u);
 }
 
 TEST_F(SvgImageTest, AFailedDownloadDrawsNothingAndIsTriedAgain) {
@@ -368,6 +379,29 @@ TEST_F(SvgImageTest, ReferencesThatDrawNothing) {
     Load(Document(Image(pngUrl, "visibility='hidden'")));
     Render();
     EXPECT_EQ(At(5, 5).alpha, 255);
+}
+
+TEST_F(SvgImageTest, TheRectangleIsTheBoundsAndTheClipOutline) {
+    Load(
+        Document("<image x='2' y='3' width='4' height='5' transform='translate(1 0)'/>"
+                 "<image x='2' y='3' width='0' height='5'/>"));
+    Render();
+    CSvgRenderer renderer;
+    renderer.SetDocument(picture->pGetDocument(), SvgColourScheme{});
+    Held<IXmlNode> root(picture->pFindRoot());
+    Held<IXmlNode> image(root->pGetChild(0, kXmlMaskElements));
+    ASSERT_TRUE(image);
+    CIntRect bounds;
+    ASSERT_TRUE(renderer.bGetBounds(context.get(), image.get(), *CMatrix::pIdentity(), &bounds));
+    EXPECT_EQ(bounds.x, 3);
+    EXPECT_EQ(bounds.y, 3);
+    EXPECT_EQ(bounds.width, 4);
+    EXPECT_EQ(bounds.height, 5);
+    CPathList outlines;
+    EXPECT_TRUE(renderer.bAddClipOutline(image.get(), &outlines, *CMatrix::pIdentity()));
+    ASSERT_TRUE(image->bMoveToNextSibling(kXmlMaskElements, 0));
+    EXPECT_FALSE(renderer.bGetBounds(context.get(), image.get(), *CMatrix::pIdentity(), &bounds));
+    EXPECT_FALSE(renderer.bAddClipOutline(image.get(), &outlines, *CMatrix::pIdentity()));
 }
 
 }  // namespace
