@@ -70,17 +70,14 @@ std::string WriteTemporaryFile(const CXBlob& body) {
 
 }  // namespace
 
-bool bDownloadSvgReference(const char* url, std::u16string* file) {
+bool bDownloadSvgReference(const char* url, std::string* file) {
     if (url == nullptr || file == nullptr) return false;
     CXBlob body;
     if (!bFetch(url, &body)) return false;
-    const std::string name = WriteTemporaryFile(body);
-    if (name.empty()) return false;
-    std::u16string wide = SvgUtf8ToUtf16(name.c_str());
-    if (wide.empty()) {
-        unlink(name.c_str());
-        return false;
-    }
-    *file = std::move(wide);
-    return true;
+    *file = WriteTemporaryFile(body);
+    return !file->empty();
+}
+
+bool bDeleteSvgDownload(const std::string& file) {
+    return !file.empty() && unlink(file.c_str()) == 0;
 }

@@ -5,5 +5,8 @@
 #include <string>
 
 // Fetches the URL (UTF-8) and writes its body into a new temporary file named "svg..." in the
-// temporary directory; false, with no file left behind, when any step fails.
-bool bDownloadSvgReference(const char* url, std::u16string* file);
+// temporary directory; its name is kept as the C library gave it. False, with no file left
+// behind, when any step fails.
+bool bDownloadSvgReference(const char* url, std::string* file);
+// Deletes a file that bDownloadSvgReference made; false when it is gone or cannot go.
+bool bDeleteSvgDownload(const std::string& file);

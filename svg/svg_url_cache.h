@@ -21,5 +21,9 @@ public:
     size_t nCount() const { return m_files.size(); }
 
 private:
-    std::unordered_map<std::string, std::u16string> m_files;
+    struct STDownload {
+        std::string file;     // as the C library named it, for the deletion
+        std::u16string wide;  // as the system calls take it
+    };
+    std::unordered_map<std::string, STDownload> m_files;
 };
