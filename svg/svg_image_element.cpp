@@ -3,6 +3,7 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <new>
@@ -99,12 +100,16 @@ void DrawSvgImage(CSvgRenderer* renderer, IDrawContext* context, const CIntRect&
     if (renderer == nullptr || context == nullptr) return;
     Held<CPicture> picture(LoadSvgImagePicture(renderer->pGetPicture(), href));
     if (!picture) return;
+    CDrawParams params;
     const double opacity = renderer->rStyle().Values().dOpacity;
     if (opacity != 1.0) {
         Held<CBitmapEffects> effects(picture->pCreateBitmapEffects(kAlphaEffect, 1, nullptr));
-        if (effects) effects->bMultiplyAlpha(opacity);
+        // Pixels without alpha (JPEG, 24-bit BMP) take the opacity at painting instead of
+        // being painted opaque.
+        if (!effects || !effects->bMultiplyAlpha(opacity))
+            params.SetOpacity(
+                static_cast<uint8_t>(std::lround(std::clamp(opacity, 0.0, 1.0) * 255)));
     }
-    CDrawParams params;
     params.SetDisplayFlags(nParsePreserveAspectRatio(preserveAspectRatio));
     params.SetTransparencyMode(CDrawParams::kTransparencyImage);
     CIntRect destination = rect;

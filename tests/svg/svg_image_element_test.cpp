@@ -248,6 +248,13 @@ TEST_F(SvgImageTest, OpacityHalvesTheAlphaOfThePixels) {
         EXPECT_NEAR(red.alpha, 128, 2);
         EXPECT_GT(red.red, 200);
     }
+    // Pixels without alpha take the opacity too.
+    Load(Document(
+        Image("data:image/jpeg;base64," + Base64(ReadFixture("green.jpg")), "opacity='0.5'")));
+    Render();
+    const Pixel green = At(5, 5);
+    EXPECT_NEAR(green.alpha, 128, 2);
+    EXPECT_NEAR(green.green, 200, 4);
 }
 
 TEST_F(SvgImageTest, FilesRelativeAbsoluteAndThroughTheLoader) {
