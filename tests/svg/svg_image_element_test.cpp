@@ -4,9 +4,12 @@
 #include "svg/svg_image_element.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -330,7 +333,7 @@ TEST_F(SvgImageTest, DownloadsOnceIntoAPrivateFileDeletedAtTheNextLoad) {
 
 TEST_F(SvgImageTest, AFailedDownloadDrawsNothingAndIsTriedAgain) {
     const std::string png = ReadFixture("red_blue.png");
-    bool available = false;
+    std::atomic<bool> available{false};
     LoopbackHttpServer server([&](const std::string&) -> LoopbackHttpServer::Reply {
         if (available) return {HttpOk(png)};
         return {"HTTP/1.1 503 Busy\r\nContent-Length: 0\r\n\r\n"};
@@ -344,6 +347,22 @@ TEST_F(SvgImageTest, AFailedDownloadDrawsNothingAndIsTriedAgain) {
     Render();
     ExpectRedBlueStretched();
     EXPECT_EQ(server.Requests().size(), 2u);
+
+    // A write that stops short (the file-size limit) leaves no file behind.
+    {
+        rlimit before{};
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+        rlimit small = before;
+        small.rlim_cur = 16;
+        const auto previous = signal(SIGXFSZ, SIG_IGN);
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+        std::u16string path;
+        const bool resolved = picture->bResolveReference(server.Url("/big.png").c_str(), &path);
+        setrlimit(RLIMIT_FSIZE, &before);
+        signal(SIGXFSZ, previous);
+        EXPECT_FALSE(resolved);
+        EXPECT_EQ(nTemporaryFiles(), 1u);  // the earlier download only
+    }
 
     // Nowhere to write the file: the download fails and leaves nothing.
     setenv("TMPDIR", (temporary / "missing").c_str(), 1);
