@@ -55,10 +55,6 @@ public:
     // bottom row first, others as GDI+ keeps them); access bit 0 asks for writing. Null for a
     // metafile, without an image, or when GDI+ refuses.
     IPixelLock* pLockPixels(int32_t rowOrder, int32_t access) override;
-    // An effects object on the pixels; none without a bitmap, or when the codes hold 2 and the
-    // bitmap has fewer than 24 bits per pixel.
-    CBitmapEffects* pCreateBitmapEffects(const int32_t* codes, int32_t count,
-                                         void* reserved) override;
     // The part (the whole image without one) ready for the root's drawing; null without an
     // image or for an empty part.
     IPreparedBitmap* pCreatePreparedBitmap(IDrawContext* context, const CIntRect* part) override;
