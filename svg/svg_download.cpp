@@ -10,7 +10,7 @@
 #include "foundation/held_reference.h"
 #include "foundation/vm_links.h"
 #include "foundation/xblob.h"
-#include "svg/svg_utf8.h"
+#include "svg/svg_wide_text.h"
 #include "vm/protocol/http_component.h"
 #include "vm/protocol/vm_services.h"
 #include "vm/vm_value.h"
@@ -26,7 +26,7 @@ bool bFetch(const char* url, CXBlob* body) {
     auto* http = static_cast<IHttpProxy*>(proxy.get());
     // Documents are UTF-8: a code-page reading would turn every non-ASCII character of the
     // URL into two other ones.
-    const std::u16string wide = SvgUtf8ToUtf16(url);
+    const std::u16string wide = SvgUtf8ToWide(url);
     if (wide.empty() || !http->bRequest(wide.c_str(), 0, 0, 0, 0, 0, 0)) return false;
     CVMValue content;
     if (!http->bGetContent(content.pGetRecord(), 2)) return false;

@@ -12,7 +12,6 @@
 #include "draw/bitmap_effects.h"
 #include "draw/draw_context.h"
 #include "draw/model/draw_params.h"
-#include "draw/model/draw_path.h"
 #include "draw/model/rects.h"
 #include "foundation/held_reference.h"
 #include "image/pictures/gdiplus_picture.h"
@@ -77,13 +76,6 @@ bool bReadImageBox(IXmlNode* node, CDblRect* box) {
 
 }  // namespace
 
-bool bAppendSvgImageOutline(IXmlNode* node, CDrawPath* path) {
-    CDblRect box;
-    if (node == nullptr || path == nullptr || !bReadImageBox(node, &box)) return false;
-    path->AddRectangle(&box);
-    return true;
-}
-
 CPicture* LoadSvgImagePicture(CSvgPicture* svg, const char* href) {
     if (href == nullptr || *href == '\0') return nullptr;
     STImageSource source;
@@ -104,8 +96,8 @@ void DrawSvgImage(CSvgRenderer* renderer, IDrawContext* context, const CIntRect&
     const double opacity = renderer->rStyle().Values().dOpacity;
     if (opacity != 1.0) {
         Held<CBitmapEffects> effects(picture->pCreateBitmapEffects(kAlphaEffect, 1, nullptr));
-        // Pixels without alpha (JPEG, 24-bit BMP) take the opacity at painting instead of
-        // being painted opaque.
+        // Pictures without an effects object or without alpha pixels (JPEG, 24-bit BMP) take
+        // the opacity at painting instead of being painted opaque.
         if (!effects || !effects->bMultiplyAlpha(opacity))
             params.SetOpacity(
                 static_cast<uint8_t>(std::lround(std::clamp(opacity, 0.0, 1.0) * 255)));

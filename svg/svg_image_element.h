@@ -2,7 +2,6 @@
 // painted into its rectangle; DrawSvgImage is shared with the filters' image primitive.
 #pragma once
 
-class CDrawPath;
 class CPicture;
 class CSvgPicture;
 class CSvgRenderer;
@@ -15,9 +14,6 @@ void DrawSvgImageElement(CSvgRenderer* renderer, IDrawContext* context, IXmlNode
 // the alpha of its pixels multiplied by the style's opacity.
 void DrawSvgImage(CSvgRenderer* renderer, IDrawContext* context, const CIntRect& rect,
                   const char* href, const char* preserveAspectRatio);
-// The element's rectangle (x, y, width, height) as a closed outline, for its bounds and clip
-// outline; false when a side is not positive.
-bool bAppendSvgImageOutline(IXmlNode* node, CDrawPath* path);
 // A new raster picture (one reference for the caller) of the data: URL, file or download
 // `href` names, or null. Never an SVG document: a drawing cannot load itself.
 CPicture* LoadSvgImagePicture(CSvgPicture* svg, const char* href);

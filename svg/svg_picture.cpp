@@ -28,7 +28,7 @@
 #include "svg/svg_document_size.h"
 #include "svg/svg_document_walk.h"
 #include "svg/svg_int_conversion.h"
-#include "svg/svg_utf8.h"
+#include "svg/svg_wide_text.h"
 #include "vm/protocol/vm_services.h"
 #include "vm/protocol/xml_components.h"
 #include "vm/vm_value.h"
@@ -263,7 +263,7 @@ bool CSvgPicture::bResolveReference(const char* reference, std::u16string* path)
     if (bStartsWithIgnoringCase(reference, "http://")) return m_downloads.bResolve(reference, path);
     if (bStartsWithIgnoringCase(reference, "file://")) reference += 7;
     // "/" stays the separator on this system; ".\" and "..\" steps resolve on it too.
-    std::u16string wide = SvgUtf8ToUtf16(reference);
+    std::u16string wide = SvgUtf8ToWide(reference);
     // A bare relative name ("img/a.png") belongs to the document's folder too, not to the
     // process's current one.
     const LPCWSTR directory = m_directory.pGetText();

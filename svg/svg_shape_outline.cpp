@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "draw/model/draw_path.h"
-#include "svg/svg_image_element.h"
 #include "svg/svg_value_parsers.h"
 #include "vm/protocol/xml_components.h"
 
@@ -50,8 +49,6 @@ bool bAppendSvgShapeOutline(ESvgElementHandler shape, IXmlNode* node, CDrawPath*
                             STSvgShapeOutline* info) {
     if (node == nullptr || path == nullptr) return false;
     switch (shape) {
-        case ESvgElementHandler::kImage:
-            return bAppendSvgImageOutline(node, path);
         case ESvgElementHandler::kRect:
             return bAppendRect(node, path, info);
         default:

@@ -1,7 +1,7 @@
 #include "svg/svg_url_cache.h"
 
 #include "svg/svg_download.h"
-#include "svg/svg_utf8.h"
+#include "svg/svg_wide_text.h"
 
 bool CSvgUrlCache::bResolve(const char* url, std::u16string* file) {
     if (url == nullptr || file == nullptr) return false;
@@ -12,7 +12,7 @@ bool CSvgUrlCache::bResolve(const char* url, std::u16string* file) {
     }
     STDownload download;
     if (!bDownloadSvgReference(url, &download.file)) return false;
-    download.wide = SvgUtf8ToUtf16(download.file.c_str());
+    download.wide = SvgUtf8ToWide(download.file.c_str());
     if (download.wide.empty()) {
         bDeleteSvgDownload(download.file);
         return false;

@@ -22,8 +22,6 @@
 #include "draw/draw_context.h"
 #include "draw/draw_services_impl.h"
 #include "draw/gdiplus_runtime.h"
-#include "draw/model/matrix.h"
-#include "draw/model/path_list.h"
 #include "draw/vm_loader.h"
 #include "foundation/held_reference.h"
 #include "foundation/mem_block.h"
@@ -33,8 +31,6 @@
 #include "host/vm/services.h"
 #include "support/loopback_http_server.h"
 #include "svg/svg_picture.h"
-#include "svg/svg_renderer.h"
-#include "vm/protocol/xml_components.h"
 
 namespace {
 
@@ -405,29 +401,6 @@ TEST_F(SvgImageTest, ReferencesThatDrawNothing) {
     Load(Document(Image(pngUrl, "visibility='hidden'")));
     Render();
     EXPECT_EQ(At(5, 5).alpha, 255);
-}
-
-TEST_F(SvgImageTest, TheRectangleIsTheBoundsAndTheClipOutline) {
-    Load(
-        Document("<image x='2' y='3' width='4' height='5' transform='translate(1 0)'/>"
-                 "<image x='2' y='3' width='0' height='5'/>"));
-    Render();
-    CSvgRenderer renderer;
-    renderer.SetDocument(picture->pGetDocument(), SvgColourScheme{});
-    Held<IXmlNode> root(picture->pFindRoot());
-    Held<IXmlNode> image(root->pGetChild(0, kXmlMaskElements));
-    ASSERT_TRUE(image);
-    CIntRect bounds;
-    ASSERT_TRUE(renderer.bGetBounds(context.get(), image.get(), *CMatrix::pIdentity(), &bounds));
-    EXPECT_EQ(bounds.x, 3);
-    EXPECT_EQ(bounds.y, 3);
-    EXPECT_EQ(bounds.width, 4);
-    EXPECT_EQ(bounds.height, 5);
-    CPathList outlines;
-    EXPECT_TRUE(renderer.bAddClipOutline(image.get(), &outlines, *CMatrix::pIdentity()));
-    ASSERT_TRUE(image->bMoveToNextSibling(kXmlMaskElements, 0));
-    EXPECT_FALSE(renderer.bGetBounds(context.get(), image.get(), *CMatrix::pIdentity(), &bounds));
-    EXPECT_FALSE(renderer.bAddClipOutline(image.get(), &outlines, *CMatrix::pIdentity()));
 }
 
 }  // namespace

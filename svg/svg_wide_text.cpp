@@ -1,14 +1,12 @@
-// UTF-8 text of a document (attribute values, references) as the UTF-16 the system calls take.
-#pragma once
+#include "svg/svg_wide_text.h"
 
 #include <cstring>
-#include <string>
 
 #include "platform/win32/kernel.h"
 
-// Empty for empty or unconvertible text.
-inline std::u16string SvgUtf8ToUtf16(const char* text) {
-    const int bytes = text != nullptr ? static_cast<int>(std::strlen(text)) : 0;
+std::u16string SvgUtf8ToWide(const char* text) {
+    if (text == nullptr) return {};
+    const int bytes = static_cast<int>(std::strlen(text));
     if (bytes == 0) return {};
     const int units = MultiByteToWideChar(CP_UTF8, 0, text, bytes, nullptr, 0);
     if (units <= 0) return {};
