@@ -88,19 +88,18 @@ CPicture* LoadSvgImagePicture(CSvgPicture* svg, const char* href) {
 }
 
 void DrawSvgImage(CSvgRenderer* renderer, IDrawContext* context, const CIntRect& rect,
-                  const char* href, const char* preserveAspectRatio) {
+                  const char* href, const char* preserveAspectRatio, double opacity) {
     if (renderer == nullptr || context == nullptr) return;
     Held<CPicture> picture(LoadSvgImagePicture(renderer->pGetPicture(), href));
     if (!picture) return;
     CDrawParams params;
-    const double opacity = renderer->rStyle().Values().dOpacity;
+    opacity = opacity > 0.0 ? std::min(opacity, 1.0) : 0.0;  // NaN too
     if (opacity != 1.0) {
         Held<CBitmapEffects> effects(picture->pCreateBitmapEffects(kAlphaEffect, 1, nullptr));
         // Pictures without an effects object or without alpha pixels (JPEG, 24-bit BMP) take
         // the opacity at painting instead of being painted opaque.
         if (!effects || !effects->bMultiplyAlpha(opacity))
-            params.SetOpacity(
-                static_cast<uint8_t>(std::lround(std::clamp(opacity, 0.0, 1.0) * 255)));
+            params.SetOpacity(static_cast<uint8_t>(std::lround(opacity * 255)));
     }
     params.SetDisplayFlags(nParsePreserveAspectRatio(preserveAspectRatio));
     params.SetTransparencyMode(CDrawParams::kTransparencyImage);
@@ -128,5 +127,6 @@ void DrawSvgImageElement(CSvgRenderer* renderer, IDrawContext* context, IXmlNode
     if (right <= left || bottom <= top) return;
     const CIntRect rect(left, top, static_cast<int32_t>(std::min<int64_t>(right - left, INT32_MAX)),
                         static_cast<int32_t>(std::min<int64_t>(bottom - top, INT32_MAX)));
-    DrawSvgImage(renderer, context, rect, href, node->pGetAttribute("preserveAspectRatio"));
+    DrawSvgImage(renderer, context, rect, href, node->pGetAttribute("preserveAspectRatio"),
+                 renderer != nullptr ? renderer->rStyle().Values().dOpacity : 1.0);
 }

@@ -31,6 +31,8 @@
 #include "host/vm/services.h"
 #include "support/loopback_http_server.h"
 #include "svg/svg_picture.h"
+#include "svg/svg_renderer.h"
+#include "vm/protocol/xml_components.h"
 
 namespace {
 
@@ -247,6 +249,21 @@ TEST_F(SvgImageTest, OpacityHalvesTheAlphaOfThePixels) {
         EXPECT_NEAR(red.alpha, 128, 2);
         EXPECT_GT(red.red, 200);
     }
+    // The filters' image primitive paints opaque whatever the style's opacity, and with its
+    // own opacity by the argument.
+    CSvgRenderer renderer;
+    SvgStyleValues half;
+    half.dOpacity = 0.5;
+    renderer.rStyle().Restore(half);
+    for (const double opacity : {1.0, 0.25}) {
+        CDrawServices drawing(nullptr);
+        const SIZE size{12, 12};
+        context.reset(drawing.pCreateBitmapContext(&size, 4, 0));
+        DrawSvgImage(&renderer, context.get(), CIntRect(0, 0, 12, 12), url.c_str(), nullptr,
+                     opacity);
+        EXPECT_NEAR(At(1, 5).alpha, 255 * opacity, 2);
+    }
+
     // Pixels without alpha take the opacity too.
     Load(Document(
         Image("data:image/jpeg;base64," + Base64(ReadFixture("green.jpg")), "opacity='0.5'")));
