@@ -457,6 +457,26 @@ TEST_F(SvgFilterPassTest, ImagePrimitivesReferringBackToTheElementEnd) {
     EXPECT_EQ(without->Argb(30, 30), 0xFF00FF00u);
 }
 
+TEST_F(SvgFilterPassTest, ImagePrimitivesPaintDataUrlsOverTheRegion) {
+    // A 4 x 4 PNG of one colour stretched over the region; the element's opacity applies
+    // once, to the pass's result.
+    const std::string filter =
+        "<defs><filter id='f'><feImage preserveAspectRatio='none' href='data:image/png;base64,"
+        "iVBORw0KGgoAAAANSUhEUgAAAAQAAAAECAIAAAAmkwkpAAAAFElEQVR4nGM0TjvDAANMDEgANwcARiUBbXOTDBYA"
+        "AAAASUVORK5CYII='/></filter></defs>";
+    Held<CPaintsContext> opaque =
+        Draw(filter + "<rect x='20' y='20' width='40' height='40' fill='red' filter='url(#f)'/>");
+    ASSERT_EQ(opaque->painted.size(), 1u);
+    EXPECT_EQ(opaque->Argb(18, 18), 0xFF3366CCu);  // inside the region, outside the element
+    EXPECT_EQ(opaque->Argb(40, 40), 0xFF3366CCu);
+    EXPECT_EQ(opaque->Argb(10, 10), 0u);
+    Held<CPaintsContext> half =
+        Draw(filter +
+             "<rect x='20' y='20' width='40' height='40' fill='red' opacity='0.5' "
+             "filter='url(#f)'/>");
+    EXPECT_NEAR(double(half->Argb(40, 40) >> 24), 127.5, 1.0);
+}
+
 TEST_F(SvgFilterPassTest, TheDeviceScaleAndThePixelCapSetTheBitmapsResolution) {
     // At scale 2 the region's bitmap has two pixels per unit: the offset doubles with it and
     // the result lands where it does at scale 1.
