@@ -28,12 +28,8 @@ namespace {
 
 constexpr uint32_t kRed = 0x0000FF;  // a Windows colour
 
-uint32_t Argb(CPicture* picture, int32_t x, int32_t y) {
-    return qxtest::nPictureArgb(picture, x, y);
-}
-
 uint32_t AlphaAt(CPicture* picture, int32_t x, int32_t y) {
-    return Argb(picture, x, y) >> 24;
+    return qxtest::nPictureArgb(picture, x, y) >> 24;
 }
 
 // A transparent bitmap with an opaque square of `colour`.
@@ -90,18 +86,19 @@ TEST_F(SvgFilterTest, DropShadowDrawsTheElementOverItsShiftedBlurredAlpha) {
         {24, 24});
     CPicture* result = Run(&state);
     ASSERT_NE(result, nullptr);
-    EXPECT_EQ(Argb(result, 7, 7), 0xFFFF0000u);    // the element itself
-    EXPECT_EQ(Argb(result, 16, 16), 0xFF000000u);  // the shadow's core: black, opaque
-    const uint32_t edge = Argb(result, 19, 12);    // the shadow's blurred edge
+    EXPECT_EQ(qxtest::nPictureArgb(result, 7, 7), 0xFFFF0000u);  // the element itself
+    EXPECT_EQ(qxtest::nPictureArgb(result, 16, 16),
+              0xFF000000u);                                      // the shadow's core: black, opaque
+    const uint32_t edge = qxtest::nPictureArgb(result, 19, 12);  // the shadow's blurred edge
     EXPECT_GT(edge >> 24, 0u);
     EXPECT_LT(edge >> 24, 255u);
     EXPECT_EQ(edge & 0xFFFFFF, 0u);
-    EXPECT_EQ(Argb(result, 1, 1), 0u);   // outside both
-    EXPECT_EQ(Argb(result, 22, 5), 0u);  // right of the square, above the shadow
+    EXPECT_EQ(qxtest::nPictureArgb(result, 1, 1), 0u);   // outside both
+    EXPECT_EQ(qxtest::nPictureArgb(result, 22, 5), 0u);  // right of the square, above the shadow
     // Source alpha was made once from the source graphic, which kept its colour.
     ASSERT_TRUE(state.sourceAlpha);
-    EXPECT_EQ(Argb(state.sourceAlpha.get(), 7, 7), 0xFF000000u);
-    EXPECT_EQ(Argb(state.sourceGraphic.get(), 7, 7), 0xFFFF0000u);
+    EXPECT_EQ(qxtest::nPictureArgb(state.sourceAlpha.get(), 7, 7), 0xFF000000u);
+    EXPECT_EQ(qxtest::nPictureArgb(state.sourceGraphic.get(), 7, 7), 0xFFFF0000u);
 }
 
 TEST_F(SvgFilterTest, TwoDeviationsBlurEachAxisByItsOwn) {
@@ -138,10 +135,14 @@ TEST_F(SvgFilterTest, TwoDeviationsBlurEachAxisByItsOwn) {
     Held<CPicture> two = blurred("2", 1);
     ASSERT_TRUE(scaled && four && two);
     for (int d = 0; d <= 10; d += 2) {
-        EXPECT_EQ(Argb(scaled.get(), 19 + d, 19), Argb(four.get(), 19 + d, 19)) << d;
-        EXPECT_EQ(Argb(scaled.get(), 19, 19 + d), Argb(four.get(), 19, 19 + d)) << d;
+        EXPECT_EQ(qxtest::nPictureArgb(scaled.get(), 19 + d, 19),
+                  qxtest::nPictureArgb(four.get(), 19 + d, 19))
+            << d;
+        EXPECT_EQ(qxtest::nPictureArgb(scaled.get(), 19, 19 + d),
+                  qxtest::nPictureArgb(four.get(), 19, 19 + d))
+            << d;
     }
-    EXPECT_NE(Argb(scaled.get(), 19, 19), Argb(two.get(), 19, 19));
+    EXPECT_NE(qxtest::nPictureArgb(scaled.get(), 19, 19), qxtest::nPictureArgb(two.get(), 19, 19));
 }
 
 TEST_F(SvgFilterTest, InputsResultsAndPrimitivesThatProduceNothing) {
@@ -229,7 +230,8 @@ TEST_F(SvgFilterTest, InputsResultsAndPrimitivesThatProduceNothing) {
         CSvgFilterState state =
             Prepare(std::string("<filter id='f'>") + c.primitives + "</filter>");
         CPicture* result = Run(&state);
-        const uint32_t got = result != nullptr ? Argb(result, c.x, c.y) : 0xDEADBEEF;
+        const uint32_t got =
+            result != nullptr ? qxtest::nPictureArgb(result, c.x, c.y) : 0xDEADBEEF;
         EXPECT_EQ(got, c.argb) << c.primitives << " at " << c.x << "," << c.y << std::hex
                                << " got 0x" << got;
     }
@@ -244,10 +246,10 @@ TEST_F(SvgFilterTest, DisplacementTakesPixelsFromWhereTheMapPoints) {
         "yChannelSelector='G'/></filter>");
     CPicture* result = Run(&state);
     ASSERT_NE(result, nullptr);
-    EXPECT_EQ(Argb(result, 2, 12), 0xFFFF0000u);
-    EXPECT_EQ(Argb(result, 12, 12), 0u);
-    EXPECT_EQ(Argb(result, 2, 16), 0xFFFF0000u);
-    EXPECT_EQ(Argb(result, 2, 19), 0u);
+    EXPECT_EQ(qxtest::nPictureArgb(result, 2, 12), 0xFFFF0000u);
+    EXPECT_EQ(qxtest::nPictureArgb(result, 12, 12), 0u);
+    EXPECT_EQ(qxtest::nPictureArgb(result, 2, 16), 0xFFFF0000u);
+    EXPECT_EQ(qxtest::nPictureArgb(result, 2, 19), 0u);
     CSvgFilterState far = Prepare(
         "<filter id='f'><feFlood flood-color='#000000' result='map'/>"
         "<feDisplacementMap in='SourceGraphic' in2='map' scale='10' xChannelSelector='R' "
@@ -255,8 +257,8 @@ TEST_F(SvgFilterTest, DisplacementTakesPixelsFromWhereTheMapPoints) {
     result = Run(&far);
     ASSERT_NE(result, nullptr);
     // Channel 0: x' = j + trunc(0 + (1 - 10) x 0.5) = j - 4; y' (bottom-up) = i + 4.
-    EXPECT_EQ(Argb(result, 9 + 4 + 4, 9), 0xFFFF0000u);
-    EXPECT_EQ(Argb(result, 5, 9), 0u);
+    EXPECT_EQ(qxtest::nPictureArgb(result, 9 + 4 + 4, 9), 0xFFFF0000u);
+    EXPECT_EQ(qxtest::nPictureArgb(result, 5, 9), 0u);
 }
 
 TEST_F(SvgFilterTest, HostileNumbersAndGraphsEndQuickly) {
@@ -280,7 +282,7 @@ TEST_F(SvgFilterTest, HostileNumbersAndGraphsEndQuickly) {
         CSvgFilterState state = Prepare(std::string("<filter id='f'>") + c.primitive + "</filter>");
         CPicture* result = Run(&state);
         ASSERT_NE(result, nullptr) << c.primitive;
-        const uint32_t got = Argb(result, 8, 8);
+        const uint32_t got = qxtest::nPictureArgb(result, 8, 8);
         if (c.at8 == kAny) continue;
         if (c.at8 == 0xFFFF0000)
             EXPECT_EQ(got, c.at8) << c.primitive;
@@ -296,7 +298,7 @@ TEST_F(SvgFilterTest, HostileNumbersAndGraphsEndQuickly) {
     CSvgFilterState state = Prepare(many);
     CPicture* result = Run(&state);
     ASSERT_NE(result, nullptr);
-    EXPECT_EQ(Argb(result, 15, 8), 0xFFFF0000u);
+    EXPECT_EQ(qxtest::nPictureArgb(result, 15, 8), 0xFFFF0000u);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
 }
 
@@ -309,8 +311,8 @@ TEST_F(SvgFilterTest, PrimitivesStopWhenThePixelBudgetIsSpent) {
     state.nPixelBudget = 5 * 20 * 20;  // five primitives' worth
     CPicture* result = Run(&state);
     ASSERT_NE(result, nullptr);
-    EXPECT_EQ(Argb(result, 5 + 5, 8), 0xFFFF0000u);
-    EXPECT_EQ(Argb(result, 5 + 4, 8), 0u);
+    EXPECT_EQ(qxtest::nPictureArgb(result, 5 + 5, 8), 0xFFFF0000u);
+    EXPECT_EQ(qxtest::nPictureArgb(result, 5 + 4, 8), 0u);
     EXPECT_EQ(state.nPixelBudget, 0);
 }
 
