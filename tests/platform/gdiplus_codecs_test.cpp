@@ -152,6 +152,9 @@ TEST_F(GdiplusCodecsTest, LoadsFromFileAndFailsForMissingOrUnknown) {
     GdipDisposeImage(image);
     const std::u16string missing = u"/nonexistent/qx.png";
     EXPECT_EQ(GdipLoadImageFromFile(missing.c_str(), &image), OutOfMemory);
+    // Only regular files are read: not a folder, nor a device that never ends.
+    for (const char16_t* special : {u"/tmp", u"/dev/zero"})
+        EXPECT_EQ(GdipLoadImageFromFile(special, &image), OutOfMemory);
     // Vector and unknown streams are refused, never handed to another reader.
     for (const char* text : {"<svg xmlns='http://www.w3.org/2000/svg'/>", "plain text", ""}) {
         MemoryStream stream(reinterpret_cast<const uint8_t*>(text), std::strlen(text));
