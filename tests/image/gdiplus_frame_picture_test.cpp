@@ -152,7 +152,7 @@ TEST(GdiplusFramePicture, BmpSavesTheCurrentPageOnly) {
 }
 
 // Needs the GDI+ picture's page-by-page save through a frame list, which is not in yet.
-TEST(GdiplusFramePicture, DISABLED_TiffSavesWriteEveryPage) {
+TEST(GdiplusFramePicture, TiffSavesWriteEveryPage) {
     ASSERT_TRUE(bStartGdiplusOnce());
     PicturePtr frames = NewPageFrames();
     ASSERT_TRUE(frames->bLoadFromFile(Wide(kPages).c_str(), 0, nullptr));
