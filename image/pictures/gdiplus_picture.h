@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "draw/gdiplus_picture_maker.h"
 #include "draw/picture.h"
 #include "platform/gdiplus/gdiplus_types.h"
 
@@ -14,15 +15,24 @@ public:
     explicit CGdiplusPicture(CImageLibrary* owner) : CPicture(owner) {}
     ~CGdiplusPicture() override;
 
-    // Through the encoder of the options' format (found by MIME type). GIF above 8 bits and
-    // JPEG through the image library wait for the library's writers: false.
+    // Through the encoder of the options' format (found by MIME type); GIF above 8 bits, JPEG
+    // with option 8 and BMP at 1, 4 or 8 bits through the image library's writers.
     bool bSaveToFile(LPCWSTR name, const CImageDrawParams* options, CXError* error) override;
     // One page; multi-page saves through a frame list are not offered yet (false).
     bool bSaveToStream(CStreamHolder* stream, const CImageDrawParams* options,
                        CXError* error) override;
+    // Files and streams GDI+ refuses load through a codec-backed picture (see
+    // bTakeFromLibraryPicture).
     bool bLoadFromFile(LPCWSTR name, int32_t mode, CXError* error) override;
     bool bLoadFromStream(CStreamHolder* stream, int32_t kind, CXError* error) override;
+    bool bLoadFromContainer(IDataContainer* container, LPCWSTR name1, LPCWSTR name2,
+                            CXError* error) override;
     bool bLoadFromMemory(const STMemoryBytes* bytes, int32_t flag, CXError* error) override;
+    // Bitmap resources through GDI+, else through a codec-backed picture; other types, and
+    // bitmaps both refuse, from the resource's bytes.
+    bool bLoadFromResource(HINSTANCE module, LPCWSTR id, LPCWSTR type, CXError* error) override;
+    // The image saved as PNG by a codec-backed picture and loaded back.
+    bool bSetFromImageFacade(IImageFacade* image) override;
     int32_t nGetWidth() override;
     int32_t nGetHeight() override;
     bool bIsAnimated() override { return false; }
@@ -51,6 +61,9 @@ public:
     // for a missing or too small stride, sizes that do not fit, or when GDI+ refuses.
     bool bSetPixels(const void* pixels, int32_t pixelType, const SIZE* size, int32_t stride,
                     int32_t reserved, CXError* error) override;
+    // None without an image, or when the codes hold 2 and the picture has fewer than 24 bits.
+    CBitmapEffects* pCreateBitmapEffects(const int32_t* codes, int32_t count,
+                                         void* reserved) override;
     // The whole bitmap locked in its own format, rows in the asked order (1 top row first, 2
     // bottom row first, others as GDI+ keeps them); access bit 0 asks for writing. Null for a
     // metafile, without an image, or when GDI+ refuses.
@@ -73,6 +86,13 @@ public:
     // when any file does not load or GDI+ refuses a page.
     bool bSaveFilesAsPages(LPCWSTR names, LPCWSTR output, int32_t format, CXError* error);
 
+    // Holds a copy of `bitmap` (which stays the caller's) in the kind's format; false when GDI+
+    // refuses the copy.
+    bool bSetGdiplusBitmap(GpBitmap* bitmap, EGdiplusCopyKind kind);
+    // A bitmap of the image's pixels with every metadata tag of the image as a property.
+    // Error 610006 with the byte size when GDI+ runs out of memory.
+    bool bLoadFromImageFacade(IImageFacade* image, CXError* error);
+
     // Forgets the image and the cached size; every load starts with it.
     void Reset();
     // Holds the image (the picture takes it).
@@ -85,6 +105,13 @@ private:
         return status;
     }
     void ComputeSize();
+    // After GDI+ refused: `library` (a loaded codec-backed picture) gives this picture its
+    // image, PSD documents as PNG bytes, others as a copy of their bitmap.
+    bool bTakeFromLibraryPicture(CPicture* library);
+    // A 32-bit copy, its transparent pixels in the options' transparent colour, written by the
+    // image library's writer for the options.
+    bool bSaveThroughLibrary(CStreamHolder* stream, const CImageDrawParams& options,
+                             CXError* error);
 
     GpImage* m_pImage = nullptr;
     bool m_bHoldsSourceBytes = false;    // loaded from bytes kept in memory

@@ -3,6 +3,7 @@
 #include <new>
 #include <utility>
 
+#include "draw/bitmap_effects.h"
 #include "image/pictures/gdiplus_picture.h"
 #include "image/pictures/gdiplus_pixel_lock.h"
 #include "platform/gdiplus/gdiplus_flat.h"
@@ -139,4 +140,12 @@ bool CGdiplusPicture::bLoadFromAlphaBitmap(HBITMAP source) {
     m_pixelMemory = std::move(pixels);
     m_pImage = bitmap;
     return true;
+}
+
+CBitmapEffects* CGdiplusPicture::pCreateBitmapEffects(const int32_t* codes, int32_t count, void*) {
+    if (m_pImage == nullptr) return nullptr;
+    for (int32_t i = 0; codes != nullptr && i < count; ++i) {
+        if (codes[i] == 2 && nGetBitsPerPixel(0) < 24) return nullptr;
+    }
+    return pNewBitmapEffects(this);
 }

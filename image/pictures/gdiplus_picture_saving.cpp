@@ -3,7 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "draw/model/image_draw_params.h"
 #include "foundation/com_stream.h"
+#include "foundation/replacing_file.h"
 #include "foundation/stream_holder.h"
 #include "image/pictures/gdiplus_picture.h"
 #include "image/pictures/save_options.h"
@@ -80,24 +82,36 @@ int32_t nFormatOf(const CImageDrawParams* options) {
 
 }  // namespace
 
-bool CGdiplusPicture::bSaveToFile(LPCWSTR name, const CImageDrawParams* options, CXError*) {
+bool CGdiplusPicture::bSaveToFile(LPCWSTR name, const CImageDrawParams* options, CXError* error) {
     if (m_pImage == nullptr || name == nullptr) return false;
     const int32_t format = nFormatOf(options);
-    if (format == kSaveFormatGif && nGetBitsPerPixel(0) > 8) return false;
+    if (format == kSaveFormatGif && nGetBitsPerPixel(0) > 8) {
+        // Replaced whole once written: an older, longer file keeps no tail.
+        CReplacingFile file;
+        if (!file.bOpen(name, error)) return false;
+        CImageDrawParams gif;
+        SetSaveFormat(gif, kSaveFormatGif);
+        gif.nTransparentColourSet = 1;
+        return bSaveToStream(file.pGetStream(), &gif, error) && file.bCommit(error);
+    }
     CLSID clsid{};
     if (nKeep(nFindEncoder(format, &clsid)) != Ok) return false;
     return nKeep(GdipSaveImageToFile(m_pImage, name, &clsid, nullptr)) == Ok;
 }
 
 bool CGdiplusPicture::bSaveToStream(CStreamHolder* stream, const CImageDrawParams* options,
-                                    CXError*) {
+                                    CXError* error) {
     if (m_pImage == nullptr || stream == nullptr || stream->pGetStream() == nullptr) return false;
     if (options != nullptr && options->pFrameList != nullptr) return false;
     const int32_t format = nFormatOf(options);
     const int32_t value = options != nullptr ? nGetSaveValue(*options) : -1;
-    if ((format == kSaveFormatGif && nGetBitsPerPixel(0) > 8) ||
-        (format == kSaveFormatJpeg && options != nullptr && (nGetSaveJpegFlags(*options) & 8)))
-        return false;
+    // GDI+ would write an indexed BMP at 32 bits: the library's writer reduces the colours.
+    const bool indexedBmp = format == kSaveFormatBmp && (value == 1 || value == 4 || value == 8) &&
+                            value != nGetBitsPerPixel(0);
+    if (options != nullptr &&
+        ((format == kSaveFormatGif && nGetBitsPerPixel(0) > 8) ||
+         (format == kSaveFormatJpeg && (nGetSaveJpegFlags(*options) & 8)) || indexedBmp))
+        return bSaveThroughLibrary(stream, *options, error);
     GpImage* source = m_pImage;
     ImageHandle converted;
     if (format == kSaveFormatBmp && value != -1 && value != nGetBitsPerPixel(0)) {
