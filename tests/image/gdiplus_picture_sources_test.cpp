@@ -3,6 +3,7 @@
 // by the library's writers where GDI+'s encoders cannot write what is asked.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -13,15 +14,23 @@
 #include "draw/gdiplus_runtime.h"
 #include "draw/model/draw_brush.h"
 #include "draw/model/draw_params.h"
+#include "draw/picture_factories.h"
 #include "foundation/data_container.h"
 #include "foundation/memory_stream.h"
+#include "foundation/module_def.h"
 #include "foundation/stream_holder.h"
+#include "foundation/xerror.h"
 #include "gdiplus_test_bytes.h"
+#include "image/image_facade.h"
 #include "image/pictures/gdiplus_picture.h"
 #include "image/pictures/picture_proxy.h"
 #include "image/pictures/save_options.h"
 #include "picture_test_support.h"
 #include "platform/win32/files.h"
+#include "platform/win32/kernel.h"
+#include "platform/win32/resources.h"
+#include "platform/win32/standin_libraries.h"
+#include "tests/support/fake_data_container.h"
 
 namespace fs = std::filesystem;
 
@@ -193,4 +202,124 @@ TEST(GdiplusSurfacePictures, DrawingServicesMakeGdiplusPictures) {
     ASSERT_TRUE(copy);
     EXPECT_EQ(copy->nGetBitsPerPixel(0), 24);
     EXPECT_EQ(Pixels(copy.get()), (std::vector<ARGB>{kRed, kBlue}));
+}
+
+namespace {
+
+const fs::path kFallbackFixtures = fs::path(QX_FIXTURES_DIR) / "gdiplus_fallback";
+const fs::path kBmpSuite = fs::path(QX_CORPORA_DIR) / "bmpsuite";
+
+// The WEBP fixture's pixels (GDI+ has no WEBP decoder), top row first.
+const std::vector<ARGB> kWebpPixels = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF,
+                                       0xFF102030, 0xFFFFFFFF, 0xFF000000};
+
+// The GDI+ picture's pixels, opaque: bitmaps made from the library's images carry no alpha.
+std::vector<ARGB> OpaquePixels(CPicture* picture) {
+    std::vector<ARGB> pixels = Pixels(picture);
+    for (ARGB& pixel : pixels)
+        pixel |= 0xFF000000;
+    return pixels;
+}
+
+}  // namespace
+
+TEST(GdiplusPictureFallback, FilesGdiplusRefusesLoadThroughTheLibrary) {
+    ASSERT_TRUE(bStartGdiplusOnce());
+    const fs::path file = kFallbackFixtures / "three_by_two.webp";
+    const Bytes bytes = ReadBytes(file);
+    ASSERT_FALSE(bytes.empty());
+
+    GdiplusPicturePtr fromFile = NewPicture();
+    ASSERT_TRUE(fromFile->bLoadFromFile(file.u16string().c_str(), 0, nullptr));
+    EXPECT_NE(fromFile->pGetGdiplusImage(), nullptr) << "held as a GDI+ bitmap";
+    EXPECT_EQ(OpaquePixels(fromFile.get()), kWebpPixels);
+
+    // A stream is read from where it stands, by GDI+ and then by the library.
+    CXMemoryStream* memory = pNewStream<CXMemoryStream>();
+    CStreamHolder stream;
+    stream.Attach(memory);
+    ASSERT_TRUE(stream.bOpen(nullptr, GENERIC_READ | GENERIC_WRITE, 0, CREATE_ALWAYS, 0, nullptr));
+    ASSERT_TRUE(stream.bWrite(bytes.data(), uint32_t(bytes.size()), nullptr));
+    ASSERT_TRUE(stream.bSeek(0, kSeekBegin));
+    GdiplusPicturePtr fromStream = NewPicture();
+    ASSERT_TRUE(fromStream->bLoadFromStream(&stream, 0, nullptr));
+    EXPECT_EQ(OpaquePixels(fromStream.get()), kWebpPixels);
+
+    const STMemoryBytes block{bytes.data(), bytes.size()};
+    GdiplusPicturePtr fromMemory = NewPicture();
+    ASSERT_TRUE(fromMemory->bLoadFromMemory(&block, 0, nullptr));
+    EXPECT_EQ(OpaquePixels(fromMemory.get()), kWebpPixels);
+
+    // What neither GDI+ nor the library reads leaves the picture empty, with the library's
+    // report.
+    const Bytes cut(bytes.begin(), bytes.begin() + 20);
+    const STMemoryBytes damaged{cut.data(), cut.size()};
+    CXError error(kModuleNumber);
+    EXPECT_FALSE(fromMemory->bLoadFromMemory(&damaged, 0, &error));
+    EXPECT_EQ(fromMemory->pGetGdiplusImage(), nullptr);
+    EXPECT_TRUE(error.bIsError());
+}
+
+TEST(GdiplusPictureFallback, RunLengthBmpsMatchTheirReference) {
+    ASSERT_TRUE(bStartGdiplusOnce());
+    const fs::path rle = kBmpSuite / "g" / "pal8rle.bmp";
+    if (!fs::exists(rle)) {
+        if (std::getenv("CI") != nullptr) FAIL() << "the BMP suite is missing";
+        GTEST_SKIP() << "the BMP suite is missing";
+    }
+    GdiplusPicturePtr reference = NewPicture();
+    ASSERT_TRUE(
+        reference->bLoadFromFile((kBmpSuite / "ref" / "pal8.png").u16string().c_str(), 0, nullptr));
+    GdiplusPicturePtr picture = NewPicture();
+    ASSERT_TRUE(picture->bLoadFromFile(rle.u16string().c_str(), 0, nullptr));
+    const std::vector<ARGB> pixels = OpaquePixels(picture.get());
+    ASSERT_FALSE(pixels.empty());
+    EXPECT_EQ(pixels, OpaquePixels(reference.get()));
+}
+
+TEST(GdiplusPictureFallback, ContainersResourcesAndImageFacades) {
+    ASSERT_TRUE(bStartGdiplusOnce());
+    const Bytes webp = ReadBytes(kFallbackFixtures / "three_by_two.webp");
+    ASSERT_FALSE(webp.empty());
+
+    CFakeDataContainer container;
+    ASSERT_TRUE(container.WriteBlock(u"images", u"webp", webp.data(), uint32_t(webp.size())));
+    GdiplusPicturePtr picture = NewPicture();
+    EXPECT_TRUE(picture->bLoadFromContainer(&container, u"images", u"webp", nullptr));
+    EXPECT_EQ(OpaquePixels(picture.get()), kWebpPixels);
+    EXPECT_FALSE(picture->bLoadFromContainer(&container, u"images", u"none", nullptr));
+    EXPECT_EQ(picture->pGetGdiplusImage(), nullptr);
+    EXPECT_FALSE(picture->bLoadFromContainer(nullptr, u"images", u"webp", nullptr));
+
+    // Resources: a bitmap through GDI+, other types from their bytes.
+    ASSERT_TRUE(QxRegisterStandInLibrary(u"QxGdiplusPictureResources.dll",
+                                         [](const char*) { return static_cast<void*>(nullptr); }));
+    HMODULE module = GetModuleHandleW(u"QxGdiplusPictureResources.dll");
+    GpBitmap* bitmap = pBitmap(2, 1, PixelFormat24bppRGB, {kRed, kBlue});
+    const Bytes bmp = Encode(bitmap, u"image/bmp");
+    GdipDisposeImage(bitmap);
+    ASSERT_GT(bmp.size(), 14u);
+    ASSERT_TRUE(QxAddModuleResource(module, RT_BITMAP, MAKEINTRESOURCEW(8), 0, bmp.data() + 14,
+                                    DWORD(bmp.size() - 14)));
+    ASSERT_TRUE(QxAddModuleResource(module, RT_RCDATA, MAKEINTRESOURCEW(9), 0, webp.data(),
+                                    DWORD(webp.size())));
+    EXPECT_TRUE(picture->bLoadFromResource(module, MAKEINTRESOURCEW(8), RT_BITMAP, nullptr));
+    EXPECT_EQ(Pixels(picture.get()), (std::vector<ARGB>{kRed, kBlue}));
+    EXPECT_TRUE(picture->bLoadFromResource(module, MAKEINTRESOURCEW(9), RT_RCDATA, nullptr));
+    EXPECT_EQ(OpaquePixels(picture.get()), kWebpPixels);
+    EXPECT_FALSE(picture->bLoadFromResource(module, MAKEINTRESOURCEW(10), RT_RCDATA, nullptr));
+
+    // The library's image of the file, as PNG bytes or as a bitmap.
+    PicturePtr library(pNewLibraryPicture(nullptr));
+    ASSERT_TRUE(library->bLoadFromFile(
+        (kFallbackFixtures / "three_by_two.webp").u16string().c_str(), 0, nullptr));
+    IImageFacade* facade = library->pGetImageFacade();
+    ASSERT_NE(facade, nullptr);
+    EXPECT_TRUE(picture->bSetFromImageFacade(facade));
+    EXPECT_EQ(std::u16string(picture->pGetFormatName()), u"PNG");
+    EXPECT_EQ(OpaquePixels(picture.get()), kWebpPixels);
+    EXPECT_FALSE(picture->bSetFromImageFacade(nullptr));
+    EXPECT_TRUE(picture->bLoadFromImageFacade(facade, nullptr));
+    EXPECT_EQ(OpaquePixels(picture.get()), kWebpPixels);
+    EXPECT_FALSE(picture->bLoadFromImageFacade(nullptr, nullptr));
 }
