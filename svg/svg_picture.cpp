@@ -230,9 +230,9 @@ int32_t CSvgPicture::RenderAt(IDrawContext* context, double scaleX, double scale
     if (context == nullptr) return 0;
     Held<IXmlNode> root(pFindRoot());
     if (!root) return 0;
-    m_adDeviceScale[0] = scaleX;
-    m_adDeviceScale[1] = scaleY;
     m_renderer.SetDocument(m_pDocument, SvgColourScheme{m_bUseGlobalColours, &m_colours});
+    m_renderer.SetPicture(this);
+    m_renderer.SetDeviceScale(scaleX, scaleY);
     m_renderer.Render(context, root.get());
     return 1;
 }

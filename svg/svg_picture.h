@@ -83,7 +83,6 @@ private:
     int32_t m_nHasText = -1;  // unknown until first asked
     CColorSubstitution m_colours;
     CSvgRenderer m_renderer;
-    double m_adDeviceScale[2] = {1.0, 1.0};
 };
 
 // "data:" URLs (any case): the bytes after the first comma, Base64 when ";base64" (any case)

@@ -8,9 +8,15 @@
 #include "draw/draw_context.h"
 #include "draw/model/draw_path.h"
 #include "draw/model/matrix.h"
+#include "draw/model/path_list.h"
 #include "draw/model/path_paint.h"
+#include "draw/model/rects.h"
 #include "svg/svg_document_walk.h"
+#include "svg/svg_element_passes.h"
 #include "svg/svg_gradients.h"
+#include "svg/svg_image_element.h"
+#include "svg/svg_shape_outline.h"
+#include "svg/svg_text_element.h"
 #include "svg/svg_transform_list.h"
 #include "svg/svg_value_parsers.h"
 #include "svg/svg_xml_node.h"
@@ -90,6 +96,7 @@ void CSvgRenderer::Render(IDrawContext* context, IXmlNode* root) {
     EnsurePrePass(root);
     m_style.Restore(SvgStyleValues{});
     m_active.clear();
+    m_measuring.clear();
     m_nDepth = 0;
     m_nExpanded = 0;
     RenderElement(context, root, 0);
@@ -114,9 +121,15 @@ bool CSvgRenderer::bHasText(IXmlNode* root) {
 
 IXmlNode* CSvgRenderer::pFindElementById(const char* id) const {
     if (id == nullptr) return nullptr;
-    if (*id == '#') ++id;
-    auto found = m_ids.find(id);
+    auto found = m_ids.find(MakeSvgReferenceKey(id));
     return found != m_ids.end() ? found->second.get() : nullptr;
+}
+
+IXmlNode* CSvgRenderer::pFindElementByIdAndName(const char* reference, const char* tag) const {
+    IXmlNode* node = pFindElementById(reference);
+    if (node == nullptr || tag == nullptr) return nullptr;
+    const char* name = node->pGetName();
+    return name != nullptr && strcasecmp(name, tag) == 0 ? node : nullptr;
 }
 
 void CSvgRenderer::PrePassElement(IXmlNode* node, int32_t depth) {
@@ -204,8 +217,30 @@ void CSvgRenderer::RenderElement(IDrawContext* context, IXmlNode* node, int32_t 
         opaque.dOpacity = 1.0;
         m_style.Restore(opaque);
     }
-    if (!m_style.Values().bHiddenByDisplay) DrawElement(context, node, record);
+    if (!m_style.Values().bHiddenByDisplay) RunPasses(context, node, record, passFlags);
     m_style.Restore(saved);
+}
+
+void CSvgRenderer::RunPasses(IDrawContext* context, IXmlNode* node, const CSvgElementRecord& record,
+                             int32_t passFlags) {
+    // A reference that names no element of the right tag leaves the element undrawn.
+    if ((passFlags & kPassClipDone) == 0 && record.bHasClipPath) {
+        IXmlNode* clip = pFindElementByIdAndName(record.clipPath.c_str(), "clipPath");
+        if (clip != nullptr) ApplyClipPath(this, context, node, clip, passFlags);
+        return;
+    }
+    const char* mask = (passFlags & kPassMaskDone) == 0 ? node->pGetAttribute("mask") : nullptr;
+    if (mask != nullptr) {
+        IXmlNode* element = pFindElementByIdAndName(mask, "mask");
+        if (element != nullptr) ApplyMask(this, context, node, element, passFlags);
+        return;
+    }
+    if ((passFlags & kPassFilterDone) == 0 && !m_style.Values().filter.empty()) {
+        IXmlNode* filter = pFindElementByIdAndName(m_style.Values().filter.c_str(), "filter");
+        if (filter != nullptr) ApplyFilter(this, context, node, filter, passFlags);
+        return;
+    }
+    DrawElement(context, node, record);
 }
 
 void CSvgRenderer::DrawElement(IDrawContext* context, IXmlNode* node,
@@ -215,8 +250,7 @@ void CSvgRenderer::DrawElement(IDrawContext* context, IXmlNode* node,
     ESvgElementHandler handler{};
     if (tables == nullptr || name == nullptr || !tables->bFindDrawHandler(name, &handler)) return;
     CMatrix transform;
-    transform.Assign(*CMatrix::pIdentity());
-    const bool transformed = bParseTransformList(&transform, node->pGetAttribute("transform"));
+    const bool transformed = bReadOwnTransform(node, &transform);
     // A collapsed transformation shows nothing, and the context could not be restored
     // through it.
     if (transformed && bIsSingularSvgTransform(transform)) return;
@@ -230,7 +264,13 @@ void CSvgRenderer::DrawElement(IDrawContext* context, IXmlNode* node,
             RenderChildren(context, node);
             break;
         case ESvgElementHandler::kRect:
-            DrawRect(context, node, record);
+            DrawShape(context, node, handler, record);
+            break;
+        case ESvgElementHandler::kImage:
+            DrawSvgImageElement(this, context, node);
+            break;
+        case ESvgElementHandler::kText:
+            DrawSvgTextElement(this, context, node);
             break;
         default:
             break;
@@ -242,48 +282,107 @@ void CSvgRenderer::RenderChildren(IDrawContext* context, IXmlNode* node) {
     ForEachChildElement(node, [&](IXmlNode* child) { RenderElement(context, child, 0); });
 }
 
-void CSvgRenderer::DrawRect(IDrawContext* context, IXmlNode* node,
-                            const CSvgElementRecord& record) {
-    const double x = ReadAttributeNumber(node->pGetAttribute("x"));
-    const double y = ReadAttributeNumber(node->pGetAttribute("y"));
-    const double width = ReadAttributeNumber(node->pGetAttribute("width"));
-    const double height = ReadAttributeNumber(node->pGetAttribute("height"));
-    if (!(width > 0) || !(height > 0)) return;
-    double rx = ReadAttributeNumber(node->pGetAttribute("rx"));
-    double ry = ReadAttributeNumber(node->pGetAttribute("ry"));
-    if (rx > 0 && !(ry > 0)) ry = rx;
-    if (ry > 0 && !(rx > 0)) rx = ry;
-    rx = std::min(width / 2, rx);
-    ry = std::min(height / 2, ry);
-    const bool rounded = rx > 0 || ry > 0;
+bool CSvgRenderer::bReadOwnTransform(IXmlNode* node, CMatrix* transform) {
+    transform->Assign(*CMatrix::pIdentity());
+    return bParseTransformList(transform, node->pGetAttribute("transform"));
+}
+
+void CSvgRenderer::DrawShape(IDrawContext* context, IXmlNode* node, ESvgElementHandler shape,
+                             const CSvgElementRecord& record) {
     CDrawPath path;
-    if (rounded) {
-        const double right = x + width;
-        const double bottom = y + height;
-        path.AddLine(x + rx, y, right - rx, y);
-        path.AddArc(right - 2 * rx, y, 2 * rx, 2 * ry, 270, 90);
-        path.AddLine(right, y + ry, right, bottom - ry);
-        path.AddArc(right - 2 * rx, bottom - 2 * ry, 2 * rx, 2 * ry, 0, 90);
-        path.AddLine(right - rx, bottom, x + rx, bottom);
-        path.AddArc(x, bottom - 2 * ry, 2 * rx, 2 * ry, 90, 90);
-        path.AddLine(x, bottom - ry, x, y + ry);
-        path.AddArc(x, y, 2 * rx, 2 * ry, 180, 90);
-    } else {
-        path.AddLine(x, y, x + width, y);
-        path.AddLine(x + width, y, x + width, y + height);
-        path.AddLine(x + width, y + height, x, y + height);
-        path.AddLine(x, y + height, x, y);
-    }
-    path.AddClose();
+    STSvgShapeOutline info;
+    if (!bAppendSvgShapeOutline(shape, node, &path, &info)) return;
     // Square rectangles on pixel-aligned, unshrunk transformations keep hard edges.
     bool crisp = false;
-    if (!rounded) {
+    if (shape == ESvgElementHandler::kRect && !info.bRounded) {
         CMatrix current;
         double sx = 0, sy = 0;
         crisp = context->bGetTransform(&current) && current.bGetScaleFactors(&sx, &sy) && sx >= 1 &&
                 sy >= 1;
     }
     DrawShapePath(context, record, &path, crisp);
+}
+
+bool CSvgRenderer::bGetBounds(IDrawContext* context, IXmlNode* node, const CMatrix& matrix,
+                              CIntRect* out) {
+    const CSvgKeywordTables* tables = pGetSVGKeywordTables();
+    const char* name = node != nullptr ? node->pGetName() : nullptr;
+    ESvgElementHandler handler{};
+    if (context == nullptr || out == nullptr || tables == nullptr || name == nullptr ||
+        !tables->bFindBoundsHandler(name, &handler))
+        return false;
+    if (m_nDepth >= kSvgMaxDepth) return false;
+    const CActiveElement active(&m_measuring, pIdOf(node));
+    if (active.bRefused()) return false;
+    const CDepthStep step(&m_nDepth);
+    CMatrix own, full;
+    if (bReadOwnTransform(node, &own))
+        matrix.Multiply(&full, own);
+    else
+        full.Assign(matrix);
+    switch (handler) {
+        case ESvgElementHandler::kGroup: {
+            bool any = false;
+            CIntRect unite;
+            ForEachChildElement(node, [&](IXmlNode* child) {
+                CIntRect part;
+                if (!bGetBounds(context, child, full, &part)) return;
+                if (!any) {
+                    unite = part;
+                    any = true;
+                    return;
+                }
+                const int64_t left = std::min<int64_t>(unite.x, part.x);
+                const int64_t top = std::min<int64_t>(unite.y, part.y);
+                const int64_t right =
+                    std::max<int64_t>(int64_t{unite.x} + unite.width, int64_t{part.x} + part.width);
+                const int64_t bottom = std::max<int64_t>(int64_t{unite.y} + unite.height,
+                                                         int64_t{part.y} + part.height);
+                unite = CIntRect(static_cast<int32_t>(left), static_cast<int32_t>(top),
+                                 static_cast<int32_t>(std::min<int64_t>(right - left, INT32_MAX)),
+                                 static_cast<int32_t>(std::min<int64_t>(bottom - top, INT32_MAX)));
+            });
+            if (any) *out = unite;
+            return any;
+        }
+        default: {
+            CDrawPath path;
+            if (!bAppendSvgShapeOutline(handler, node, &path, nullptr)) return false;
+            context->GetPathBounds(out, &path, &full);
+            return true;
+        }
+    }
+}
+
+bool CSvgRenderer::bAddClipOutline(IXmlNode* node, CPathList* list, const CMatrix& matrix) {
+    const CSvgKeywordTables* tables = pGetSVGKeywordTables();
+    const char* name = node != nullptr ? node->pGetName() : nullptr;
+    ESvgElementHandler handler{};
+    if (list == nullptr || tables == nullptr || name == nullptr ||
+        !tables->bFindClipOutlineHandler(name, &handler))
+        return false;
+    if (m_nDepth >= kSvgMaxDepth) return false;
+    const CActiveElement active(&m_measuring, pIdOf(node));
+    if (active.bRefused()) return false;
+    const CDepthStep step(&m_nDepth);
+    CMatrix own, full;
+    if (bReadOwnTransform(node, &own))
+        matrix.Multiply(&full, own);
+    else
+        full.Assign(matrix);
+    switch (handler) {
+        case ESvgElementHandler::kGroup: {
+            bool any = false;
+            ForEachChildElement(
+                node, [&](IXmlNode* child) { any = bAddClipOutline(child, list, full) || any; });
+            return any;
+        }
+        default: {
+            CDrawPath path;
+            if (!bAppendSvgShapeOutline(handler, node, &path, nullptr)) return false;
+            return list->AddItem(&path, &full) != nullptr;
+        }
+    }
 }
 
 void CSvgRenderer::DrawShapePath(IDrawContext* context, const CSvgElementRecord& record,

@@ -15,7 +15,12 @@
 #include "svg/svg_paint_servers.h"
 #include "svg/svg_style.h"
 
+struct CIntRect;
+class CMatrix;
+
 class CDrawPath;
+class CPathList;
+class CSvgPicture;
 class IDrawContext;
 class IXmlDocument;
 class IXmlNode;
@@ -41,6 +46,20 @@ public:
     void SetDocument(IXmlDocument* document, const SvgColourScheme& colours);
     // Empties the per-document maps, the pre-pass flag and the text state.
     void Reset();
+    // The picture being drawn (its loader, document directory, drawing services, view box);
+    // null for a renderer drawing a bare document.
+    void SetPicture(CSvgPicture* picture) { m_pPicture = picture; }
+    CSvgPicture* pGetPicture() const { return m_pPicture; }
+    // Device pixels per user unit of the current rendering, both 1 until RenderAt sets them.
+    void SetDeviceScale(double sx, double sy) {
+        m_adDeviceScale[0] = sx;
+        m_adDeviceScale[1] = sy;
+    }
+    double dDeviceScaleX() const { return m_adDeviceScale[0]; }
+    double dDeviceScaleY() const { return m_adDeviceScale[1]; }
+    // The style state of the element being drawn.
+    CSvgStyle& rStyle() { return m_style; }
+    const SvgColourScheme& rColours() const { return m_colours; }
 
     // Draws the root element and its subtree, running the pre-pass first when needed.
     void Render(IDrawContext* context, IXmlNode* root);
@@ -50,9 +69,17 @@ public:
     // Whether the document holds a "text" element on the pre-pass's chain.
     bool bHasText(IXmlNode* root);
 
+    // The bounds of the element's outline under `matrix` times its own transformation, in
+    // whole units; false when it has none.
+    bool bGetBounds(IDrawContext* context, IXmlNode* node, const CMatrix& matrix, CIntRect* out);
+    // Adds the element's outline under `matrix` times its own transformation to the list.
+    bool bAddClipOutline(IXmlNode* node, CPathList* list, const CMatrix& matrix);
+
     // The element registered under `id` ("#" prefix allowed), without a new reference; null
     // when none.
     IXmlNode* pFindElementById(const char* id) const;
+    // The element a reference ("url(#id)", "#id") names when its tag is `tag` (any case).
+    IXmlNode* pFindElementByIdAndName(const char* reference, const char* tag) const;
     // Elements expanded by the last rendering (passes of one element count once).
     int64_t nExpandedElements() const { return m_nExpanded; }
 
@@ -62,14 +89,22 @@ private:
     void RegisterElementId(IXmlNode* node);
     void ReadStyleSheet(IXmlNode* node);
 
+    // Clip path, mask and filter passes, then the element's own drawing.
+    void RunPasses(IDrawContext* context, IXmlNode* node, const CSvgElementRecord& record,
+                   int32_t passFlags);
     void DrawElement(IDrawContext* context, IXmlNode* node, const CSvgElementRecord& record);
     void RenderChildren(IDrawContext* context, IXmlNode* node);
-    void DrawRect(IDrawContext* context, IXmlNode* node, const CSvgElementRecord& record);
+    void DrawShape(IDrawContext* context, IXmlNode* node, ESvgElementHandler shape,
+                   const CSvgElementRecord& record);
+    // The element's own "transform" into `transform`; false when it gives none.
+    static bool bReadOwnTransform(IXmlNode* node, CMatrix* transform);
     // The fill then the stroke of a shape's outline; `crisp` draws the fill unsmoothed.
     void DrawShapePath(IDrawContext* context, const CSvgElementRecord& record, CDrawPath* path,
                        bool crisp);
 
     IXmlDocument* m_pDocument = nullptr;
+    CSvgPicture* m_pPicture = nullptr;
+    double m_adDeviceScale[2] = {1.0, 1.0};
     SvgColourScheme m_colours;
     CSvgStyle m_style;
     CSvgCssRules m_rules;
@@ -80,6 +115,9 @@ private:
 
     // Guards of one rendering against reference cycles, deep nesting and fan-out.
     std::unordered_set<std::string> m_active;  // ids of the elements being rendered
+    // Ids of the elements being measured or outlined: an element's clip pass measures the
+    // element itself, which is then still being rendered.
+    std::unordered_set<std::string> m_measuring;
     int32_t m_nDepth = 0;
     int64_t m_nExpanded = 0;
 };

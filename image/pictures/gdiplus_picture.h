@@ -4,21 +4,27 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "draw/gdiplus_picture_maker.h"
 #include "draw/picture.h"
 #include "platform/gdiplus/gdiplus_types.h"
 
+class CGdiplusAnimation;
+struct STMultiFrameSave;
+
 class CGdiplusPicture final : public CPicture {
 public:
     explicit CGdiplusPicture(CImageLibrary* owner) : CPicture(owner) {}
     ~CGdiplusPicture() override;
 
-    // Through the encoder of the options' format (found by MIME type); GIF above 8 bits, JPEG
-    // with option 8 and BMP at 1, 4 or 8 bits through the image library's writers.
+    // Through the encoder of the options' format (found by MIME type); GIF above 8 bits
+    // through the image library's writer, the file replaced whole.
     bool bSaveToFile(LPCWSTR name, const CImageDrawParams* options, CXError* error) override;
-    // One page; multi-page saves through a frame list are not offered yet (false).
+    // By the options' format, or one page of a frame list (the first opens the file, the last
+    // closes it). GIF above 8 bits, JPEG with the library flag and BMP at 1, 4 or 8 bits
+    // go through the image library's writers; JPEG with the grey flag is written in grey.
     bool bSaveToStream(CStreamHolder* stream, const CImageDrawParams* options,
                        CXError* error) override;
     // Files and streams GDI+ refuses load through a codec-backed picture (see
@@ -42,8 +48,12 @@ public:
     int32_t nGetPageCount() override;
     int32_t nGetCurrentPage() override { return 0; }
     bool bSelectPage(int32_t page) override;
-    // The frame player waits for the animation support of the codecs: null.
-    CImageAnimation* pGetAnimation() override { return nullptr; }
+    // The frame player of a multi-frame image, made once per loaded image; owned by the
+    // picture (valid until the next load). Null for one frame or fewer.
+    CImageAnimation* pGetAnimation() override;
+    // Null when `options` holds code 2 and the picture has fewer than 24 bits per pixel.
+    CBitmapEffects* pCreateBitmapEffects(const int32_t* options, int32_t count,
+                                         void* reserved) override;
     int32_t nGetSaveKind(int32_t, int32_t) override { return m_pImage != nullptr ? 1 : 2; }
     LPCWSTR pGetFormatName() override;
     bool bGetProperty(int32_t number, CVMValue* out) override;
@@ -61,9 +71,6 @@ public:
     // for a missing or too small stride, sizes that do not fit, or when GDI+ refuses.
     bool bSetPixels(const void* pixels, int32_t pixelType, const SIZE* size, int32_t stride,
                     int32_t reserved, CXError* error) override;
-    // None without an image, or when the codes hold 2 and the picture has fewer than 24 bits.
-    CBitmapEffects* pCreateBitmapEffects(const int32_t* codes, int32_t count,
-                                         void* reserved) override;
     // The whole bitmap locked in its own format, rows in the asked order (1 top row first, 2
     // bottom row first, others as GDI+ keeps them); access bit 0 asks for writing. Null for a
     // metafile, without an image, or when GDI+ refuses.
@@ -93,7 +100,13 @@ public:
     // Error 610006 with the byte size when GDI+ runs out of memory.
     bool bLoadFromImageFacade(IImageFacade* image, CXError* error);
 
-    // Forgets the image and the cached size; every load starts with it.
+    // Every property item of this picture onto `target`: raw when its innermost picture is a
+    // GDI+ picture, else value by value through its bSetProperty.
+    void CopyPropertiesTo(CPicture* target, CXError* error);
+    // Shows the frame of the time dimension (the animation's frames).
+    bool bSelectTimeFrame(uint32_t frame);
+
+    // Forgets the image, the cached size and the animation; every load starts with it.
     void Reset();
     // Holds the image (the picture takes it).
     void SetImage(GpImage* image);
@@ -108,9 +121,13 @@ private:
     // After GDI+ refused: `library` (a loaded codec-backed picture) gives this picture its
     // image, PSD documents as PNG bytes, others as a copy of their bitmap.
     bool bTakeFromLibraryPicture(CPicture* library);
-    // A 32-bit copy, its transparent pixels in the options' transparent colour, written by the
-    // image library's writer for the options.
-    bool bSaveThroughLibrary(CStreamHolder* stream, const CImageDrawParams& options,
+    // One save to the stream; a first page of a multi-page save carries the multi-frame flag.
+    // The save's record (the encoded image and the stream) goes to `record`.
+    bool bSaveOnce(CStreamHolder* stream, const CImageDrawParams* options, bool firstPage,
+                   std::unique_ptr<STMultiFrameSave>* record, CXError* error);
+    bool bSavePage(CStreamHolder* stream, const CImageDrawParams& options, CXError* error);
+    // Through a 32-bit copy, the transparent colour underlaid, and the library's writers.
+    bool bSaveThroughLibrary(CStreamHolder* stream, const CImageDrawParams* options,
                              CXError* error);
 
     GpImage* m_pImage = nullptr;
@@ -119,4 +136,9 @@ private:
     Status m_nLastStatus = Ok;
     int32_t m_nWidth = -1;
     int32_t m_nHeight = -1;
+    struct CAnimationDeleter {
+        void operator()(CGdiplusAnimation* animation) const;
+    };
+    std::unique_ptr<CGdiplusAnimation, CAnimationDeleter> m_pAnimation;
+    bool m_bAnimationTried = false;
 };

@@ -40,6 +40,16 @@ STPixelType PixelTypeOf(int32_t type) {
 
 }  // namespace
 
+CBitmapEffects* CGdiplusPicture::pCreateBitmapEffects(const int32_t* options, int32_t count,
+                                                      void*) {
+    if (m_pImage == nullptr) return nullptr;
+    bool needsColour = false;
+    for (int32_t i = 0; options != nullptr && i < count; ++i)
+        needsColour = needsColour || options[i] == 2;
+    if (needsColour && nGetBitsPerPixel(0) < 24) return nullptr;
+    return pNewBitmapEffects(this);
+}
+
 bool CGdiplusPicture::bSetPixels(const void* pixels, int32_t pixelType, const SIZE* size,
                                  int32_t stride, int32_t, CXError*) {
     Reset();
@@ -140,12 +150,4 @@ bool CGdiplusPicture::bLoadFromAlphaBitmap(HBITMAP source) {
     m_pixelMemory = std::move(pixels);
     m_pImage = bitmap;
     return true;
-}
-
-CBitmapEffects* CGdiplusPicture::pCreateBitmapEffects(const int32_t* codes, int32_t count, void*) {
-    if (m_pImage == nullptr) return nullptr;
-    for (int32_t i = 0; codes != nullptr && i < count; ++i) {
-        if (codes[i] == 2 && nGetBitsPerPixel(0) < 24) return nullptr;
-    }
-    return pNewBitmapEffects(this);
 }

@@ -1,0 +1,8 @@
+#include "svg/svg_element_passes.h"
+#include "svg/svg_renderer.h"
+
+// Filters are not applied yet: the element draws unfiltered.
+void ApplyFilter(CSvgRenderer* renderer, IDrawContext* context, IXmlNode* element, IXmlNode*,
+                 int32_t passFlags) {
+    renderer->RenderElement(context, element, passFlags | CSvgRenderer::kPassFilterDone);
+}
