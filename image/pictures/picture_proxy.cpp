@@ -564,6 +564,8 @@ CPicture* CPictureProxy::pPictureForSurface(IDrawSurface* surface) {
         }
     }
     if (!moved) return nullptr;
+    // A copy draws at the size its source would (a surface snapshot's scale).
+    converted->SetScale(drawable->dGetScale());
     CPicture* drawn = converted->pGetDrawable();
     if (drawn == nullptr) return nullptr;
     if (drawn != converted.get()) {

@@ -213,5 +213,20 @@ TEST_F(GdiplusCodecsTest, GifCarriesDelaysAndLoopCount) {
     GdipDisposeImage(image);
 }
 
+TEST_F(GdiplusCodecsTest, ClearPixelsOfTheFirstGifFrameStayClear) {
+    // 2 x 2, palette blue, green, red, magenta; index 3 transparent; pixels 2, 1, 0, 3.
+    const std::vector<uint8_t> gif = {'G',  'I',  'F',  '8',  '9',  'a',  0x02, 0x00, 0x02, 0x00,
+                                      0x91, 0x00, 0x00, 0x00, 0x00, 0xFF, 0x00, 0xFF, 0x00, 0xFF,
+                                      0x00, 0x00, 0xFF, 0x00, 0xFF, 0x21, 0xF9, 0x04, 0x01, 0x00,
+                                      0x00, 0x03, 0x00, 0x2C, 0x00, 0x00, 0x00, 0x00, 0x02, 0x00,
+                                      0x02, 0x00, 0x00, 0x02, 0x03, 0x54, 0x30, 0x05, 0x00, 0x3B};
+    streams_.push_back(std::make_unique<MemoryStream>(gif));
+    GpImage* image = nullptr;
+    ASSERT_EQ(GdipLoadImageFromStream(streams_.back().get(), &image), Ok);
+    EXPECT_EQ(Rgba(image), (std::vector<uint8_t>{255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255,
+                                                 255, 0, 255, 0}));
+    GdipDisposeImage(image);
+}
+
 }  // namespace
 }  // namespace qx::test
