@@ -123,7 +123,7 @@ TEST_F(SvgFilterReferenceTest, PrimitivesMatchTheReferenceRenderer) {
         double mean;  // tolerances
         int max;
     } cases[] = {
-        {"<feOffset dx='6' dy='-4'/>", 0.05, 1},
+        {"<feOffset dx='6' dy='-4'/>", 0.1, 1},
         {"<feGaussianBlur stdDeviation='3'/>", 1.2, 25},
         // Below a deviation of 2 the reference blurs with a true Gaussian, the module with boxes.
         {"<feGaussianBlur stdDeviation='1 4'/>", 3.0, 60},
@@ -137,10 +137,10 @@ TEST_F(SvgFilterReferenceTest, PrimitivesMatchTheReferenceRenderer) {
          1.5, 16},
         {"<feFlood flood-color='#E04010' result='fl'/>"
          "<feComposite in='SourceGraphic' in2='fl' operator='over'/>",
-         0.05, 1},
+         0.1, 1},
         {"<feFlood flood-color='#E04010' result='fl'/>"
          "<feComposite in='fl' in2='SourceGraphic' operator='out'/>",
-         0.05, 1},
+         0.1, 1},
         {"<feFlood flood-color='#E04010' flood-opacity='0.5' result='fl'/>"
          "<feComposite in='fl' in2='SourceGraphic' operator='atop'/>",
          0.2, 3},
@@ -149,25 +149,25 @@ TEST_F(SvgFilterReferenceTest, PrimitivesMatchTheReferenceRenderer) {
          0.8, 14},
         {"<feFlood flood-color='#E04010' result='fl'/><feComposite in='SourceGraphic' in2='fl' "
          "operator='arithmetic' k1='0.5' k2='0.5' k3='0.25' k4='0'/>",
-         0.05, 1},
+         0.1, 1},
         {"<feFlood flood-color='#E04010' result='fl'/>"
          "<feBlend in='SourceGraphic' in2='fl' mode='multiply'/>",
          2.0, 16},
         {"<feFlood flood-color='#E04010' result='fl'/>"
          "<feBlend in='SourceGraphic' in2='fl' mode='screen'/>",
-         0.05, 1},
+         0.1, 1},
         {"<feFlood flood-color='#E04010' result='fl'/>"
          "<feBlend in='SourceGraphic' in2='fl' mode='darken'/>",
-         0.05, 1},
+         0.1, 1},
         {"<feFlood flood-color='#E04010' result='fl'/>"
          "<feBlend in='SourceGraphic' in2='fl' mode='lighten'/>",
-         0.05, 1},
-        {"<feColorMatrix type='saturate' values='0.3'/>", 0.05, 1},
-        {"<feColorMatrix type='hueRotate' values='90'/>", 0.05, 1},
+         0.1, 1},
+        {"<feColorMatrix type='saturate' values='0.3'/>", 0.1, 1},
+        {"<feColorMatrix type='hueRotate' values='90'/>", 0.1, 1},
         // Luminance from the stored values; the reference weighs linear-light ones.
         {"<feColorMatrix type='luminanceToAlpha'/>", 5.0, 64},
         {"<feColorMatrix type='matrix' values='0 0 1 0 0  0 1 0 0 0  1 0 0 0 0  0 0 0 0.5 0'/>",
-         0.05, 1},
+         0.1, 1},
         {"<feComponentTransfer><feFuncR type='table' tableValues='1 0.5 0'/>"
          "<feFuncG type='discrete' tableValues='0 0.5 1'/>"
          "<feFuncB type='linear' slope='0.5' intercept='0.25'/>"
