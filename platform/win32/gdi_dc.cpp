@@ -118,11 +118,16 @@ raster::Region VisibleRegion(const DcObject& dc) {
     return visible;
 }
 
+void IntersectVisible(const DcObject& dc, raster::Region* area) {
+    if (dc.state.clip) area->Intersect(*dc.state.clip);
+    area->Intersect(dc.DeviceBox());
+}
+
 void PaintArea(DcObject& dc, const raster::Region& area, const raster::Paint& paint, int rop2) {
     const raster::PixelSurface surface = dc.Surface();
     if (!surface.Valid()) return;
     raster::Region clipped(area);
-    clipped.Intersect(VisibleRegion(dc));
+    IntersectVisible(dc, &clipped);
     clipped.Offset(dc.origin.x, dc.origin.y);
     clipped.Intersect(surface.Bounds());
     raster::FillRegion(surface, clipped, paint, rop2);
