@@ -297,10 +297,18 @@ bool FillRuns(const std::vector<Figure>& figures, FillRule rule, const Box& limi
 Region RasterizeFill(const std::vector<Figure>& figures, FillRule rule, const Box& limit) {
     Region rectangles;
     if (bRectanglesRegion(figures, limit, &rectangles)) return rectangles;
+    // The runs of one shape after another go through one vector per thread: growing a new one
+    // for each small shape cost more than its rasterizing.
+    thread_local std::vector<Box> kept;
     std::vector<Box> runs;
-    if (!FillRuns(figures, rule, limit, [&runs](const Box& run) { runs.push_back(run); }))
-        return Region();
-    return Region(runs);
+    runs.swap(kept);
+    runs.clear();
+    const bool filled =
+        FillRuns(figures, rule, limit, [&runs](const Box& run) { runs.push_back(run); });
+    Region region = filled ? Region(runs) : Region();
+    constexpr size_t kMostKept = size_t{1} << 16;
+    if (runs.capacity() <= kMostKept) kept.swap(runs);
+    return region;
 }
 
 bool RasterizeFillRuns(const std::vector<Figure>& figures, FillRule rule, const Box& limit,
