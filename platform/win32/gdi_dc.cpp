@@ -486,7 +486,9 @@ QX_PLATFORM_API BOOL WINAPI RestoreDC(HDC handle, int which) {
     // A positive number names a saved state; a negative one counts back from the latest.
     const int target = which < 0 ? depth + which + 1 : which;
     if (target < 1 || target > depth) return FALSE;
-    DcState restored = dc->saved[static_cast<size_t>(target - 1)];
+    // Moved out, not copied: the saved state is dropped below. The moved-from state keeps its
+    // object pointers, so the retain here and its release there still balance.
+    DcState restored = std::move(dc->saved[static_cast<size_t>(target - 1)]);
     RetainState(restored);
     for (int i = depth - 1; i >= target - 1; --i)
         ReleaseState(dc->saved[static_cast<size_t>(i)]);
