@@ -2,7 +2,9 @@
 // every drawing call ends in.
 #include "platform/win32/gdi_dc.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "platform/win32/kernel.h"
 
@@ -261,6 +263,20 @@ raster::PointD ToDevice(const DcObject& dc, double x, double y) {
 }
 
 POINT ToDevicePoint(const DcObject& dc, int x, int y) {
+    const DcState& s = dc.state;
+    const XFORM& w = s.world;
+    // Unscaled and unturned, the mapping only moves whole pixels: the same numbers as the
+    // matrix gives, with no matrix made for every point.
+    if (s.mapMode == MM_TEXT && (s.layout & LAYOUT_RTL) == 0 &&
+        (s.graphicsMode != GM_ADVANCED ||
+         (w.eM11 == 1 && w.eM12 == 0 && w.eM21 == 0 && w.eM22 == 1 && w.eDx == 0 && w.eDy == 0))) {
+        const auto move = [](int v, LONG to, LONG from) {
+            return static_cast<LONG>(
+                std::clamp<int64_t>(int64_t{v} + to - from, INT32_MIN, INT32_MAX));
+        };
+        return POINT{move(x, s.viewportOrigin.x, s.windowOrigin.x),
+                     move(y, s.viewportOrigin.y, s.windowOrigin.y)};
+    }
     const raster::PointD p = ToDevice(dc, x, y);
     auto round = [](double v) {
         const double r = std::floor(v + 0.5);
