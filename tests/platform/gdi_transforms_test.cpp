@@ -187,10 +187,15 @@ TEST(GdiTransforms, SinglePointsMapAsLPtoDPDoes) {
              SetViewportOrgEx(dc, 10, 20, nullptr);
              SetWindowOrgEx(dc, -3, 4, nullptr);
          }},
-        {"far origins",
+        {"far origins, clamped points",
          [](HDC dc) {
              SetViewportOrgEx(dc, 2000000000, -2000000000, nullptr);
              SetWindowOrgEx(dc, -2000000000, 2000000000, nullptr);
+         }},
+        {"far origins",
+         [](HDC dc) {
+             SetViewportOrgEx(dc, 2000000000, -2000000000, nullptr);
+             SetWindowOrgEx(dc, 1999999995, -1999999990, nullptr);
          }},
         {"identity world",
          [](HDC dc) {
@@ -217,10 +222,11 @@ TEST(GdiTransforms, SinglePointsMapAsLPtoDPDoes) {
         c.setup(canvas.Dc());
         for (const POINT& logical : points) {
             const POINT device = ToDevice(canvas.Dc(), logical.x, logical.y);
-            HRGN pixel = CreateRectRgn(device.x, device.y, device.x + 1, device.y + 1);
+            const bool inside = device.x >= 0 && device.x < 20 && device.y >= 0 && device.y < 20;
+            HRGN pixel = inside ? CreateRectRgn(device.x, device.y, device.x + 1, device.y + 1)
+                                : CreateRectRgn(0, 0, 0, 0);
             SelectClipRgn(canvas.Dc(), pixel);
             DeleteObject(pixel);
-            const bool inside = device.x >= 0 && device.x < 20 && device.y >= 0 && device.y < 20;
             EXPECT_EQ(PtVisible(canvas.Dc(), logical.x, logical.y) != FALSE, inside)
                 << c.name << " " << logical.x << "," << logical.y;
             for (const POINT& next :
