@@ -150,6 +150,7 @@ TEST_F(SvgGeometryTest, ShapeBoundsWithUnitsAndPercentages) {
         {"<ellipse cx='20' cy='10' rx='10%' ry='10%'/>", "0 0 40 20"},
         {"<ellipse rx='5' ry='-1'/>", nullptr},
         {"<polyline points='10,10 20,30 40 15'/>", "10 10 30 20"},
+        {"<polyline points='-.5,+.5 9.5-2'/>", "0 -2 10 3"},
         {"<polygon points='0 0 10 0 10 10 x 99 99'/>", "0 0 10 10"},
         {"<polygon points='10 10 20 20 30'/>", nullptr},
         {"<polyline points=''/>", nullptr},
