@@ -151,6 +151,14 @@ IXmlNode* CSvgRenderer::pFindElementByIdAndName(const char* reference, const cha
     return name != nullptr && strcasecmp(name, tag) == 0 ? node : nullptr;
 }
 
+bool CSvgRenderer::bEnterActive(const char* id) {
+    return id != nullptr && *id != '\0' && m_active.emplace(id).second;
+}
+
+void CSvgRenderer::LeaveActive(const char* id) {
+    if (id != nullptr) m_active.erase(id);
+}
+
 void CSvgRenderer::PrePassElement(IXmlNode* node, int32_t depth) {
     const CSvgKeywordTables* tables = pGetSVGKeywordTables();
     const char* name = node->pGetName();

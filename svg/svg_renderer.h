@@ -82,6 +82,11 @@ public:
     IXmlNode* pFindElementById(const char* id) const;
     // The element a reference ("url(#id)", "#id") names when its tag is `tag` (any case).
     IXmlNode* pFindElementByIdAndName(const char* reference, const char* tag) const;
+    // Holds `id` in the active-element set while a pass renders what an element refers to (a
+    // mask's content): false, and nothing held, when it is already there (a cycle). Every true
+    // answer is paired with LeaveActive.
+    bool bEnterActive(const char* id);
+    void LeaveActive(const char* id);
     // Elements expanded by the last rendering (passes of one element count once).
     int64_t nExpandedElements() const { return m_nExpanded; }
     // Parsed "d" texts; kept across documents.
