@@ -3,7 +3,6 @@
 #include <strings.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -13,7 +12,6 @@
 #include "draw/draw_services_impl.h"
 #include "draw/draw_surface.h"
 #include "draw/model/draw_params.h"
-#include "draw/model/matrix.h"
 #include "foundation/base64.h"
 #include "foundation/data_container.h"
 #include "foundation/held_reference.h"
@@ -219,28 +217,6 @@ int32_t CSvgPicture::nGetHeight() {
     return nSvgDoubleToInt(dGetSide(1));
 }
 
-namespace {
-
-// The GDI+ context's pixel i covers [i - 0.5, i + 0.5]; SVG's covers [i, i + 1]. Moving the
-// drawing half a device pixel up and left keeps edges on whole units sharp, as SVG expects.
-// Saves the context's state when it shifts.
-bool bShiftToPixelAreas(IDrawContext* context) {
-    CMatrix current;
-    if (context->bIsDirect2D() || !context->bGetTransform(&current)) return false;
-    const double a = current.At(0, 0), c = current.At(0, 1);
-    const double b = current.At(1, 0), d = current.At(1, 1);
-    const double determinant = a * d - b * c;
-    if (!std::isfinite(determinant) || determinant == 0.0) return false;
-    CMatrix shift;
-    shift.SetTranslation((-0.5 * d + 0.5 * c) / determinant, (0.5 * b - 0.5 * a) / determinant);
-    if (!shift.bIsInvertibleAffine()) return false;
-    context->SaveState();
-    context->ConcatTransform(&shift);
-    return true;
-}
-
-}  // namespace
-
 int32_t CSvgPicture::RenderAt(IDrawContext* context, double scaleX, double scaleY,
                               const CDblRect*) {
     if (context == nullptr) return 0;
@@ -249,9 +225,7 @@ int32_t CSvgPicture::RenderAt(IDrawContext* context, double scaleX, double scale
     m_renderer.SetDocument(m_pDocument, SvgColourScheme{m_bUseGlobalColours, &m_colours});
     m_renderer.SetPicture(this);
     m_renderer.SetDeviceScale(scaleX, scaleY);
-    const bool shifted = bShiftToPixelAreas(context);
     m_renderer.Render(context, root.get());
-    if (shifted) context->RestoreState();
     return 1;
 }
 

@@ -159,8 +159,7 @@ TEST_F(SvgRendererTest, GroupOpacityMultipliesIntoTheFill) {
         "<svg xmlns='http://www.w3.org/2000/svg'><g opacity='0.5'>"
         "<rect width='4' height='4' fill='red' opacity='0.5'/></g></svg>",
         context.get());
-    // The picture shifts the drawing onto SVG's pixel areas first.
-    EXPECT_EQ(calls, (std::vector<std::string>{"save", "concat", "fill", "restore"}));
+    EXPECT_EQ(calls, std::vector<std::string>{"fill"});
     ASSERT_EQ(context->fills.size(), 1u);
     EXPECT_EQ(context->fills[0].colour, 0x000000FFu);
     EXPECT_EQ(context->fills[0].alpha, 63);
@@ -221,8 +220,8 @@ TEST_F(SvgRendererTest, TransformsAreBracketedAndFillRulesReachThePath) {
         "fill-rule='evenodd' stroke='red'/></g>"
         "<rect x='1' y='2' width='3' height='4' rx='9' ry='1'/></svg>",
         context.get());
-    EXPECT_EQ(calls, (std::vector<std::string>{"save", "concat", "save", "concat", "fill", "stroke",
-                                               "restore", "fill", "restore"}));
+    EXPECT_EQ(calls,
+              (std::vector<std::string>{"save", "concat", "fill", "stroke", "restore", "fill"}));
     ASSERT_EQ(context->fills.size(), 2u);
     EXPECT_EQ(context->fills[0].fillMode, kFillAlternate);
     EXPECT_EQ(context->fills[0].coordinates,
