@@ -8,8 +8,6 @@
 
 namespace {
 
-// Pixels the primitives of one pass may produce: a hundred full-size (1000 x 1000) bitmaps.
-constexpr int64_t kFilterPixelBudget = 100'000'000;
 // Filter passes inside filter passes: each level holds its offscreen bitmaps while the next
 // renders, so deep nesting of filtered groups is refused before memory runs out.
 constexpr int32_t kMaxNestedFilters = 8;
@@ -44,7 +42,7 @@ void ApplyFilter(CSvgRenderer* renderer, IDrawContext* context, IXmlNode* elemen
     state.pixelSize = GetRegionPixelSize(state.region);
     if (state.pixelSize.cx <= 0 || state.pixelSize.cy <= 0) return;
     state.regionMatrix = GetRegionMatrix(state.region);
-    state.nPixelBudget = kFilterPixelBudget;
+    state.nPixelBudget = kSvgFilterPixelBudget;
     RunFilterGraph(&state, filter);
     if (!state.lastResult) return;
     const double opacity = style.Values().dOpacity;

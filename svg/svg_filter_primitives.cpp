@@ -344,7 +344,8 @@ bool bRunFilterPrimitive(CSvgFilterState* state, IXmlNode* node, ESvgFilterPrimi
 void RunFilterGraph(CSvgFilterState* state, IXmlNode* filter) {
     const CSvgKeywordTables* tables = pGetSVGKeywordTables();
     if (tables == nullptr || filter == nullptr) return;
-    const int64_t pixels = int64_t{state->pixelSize.cx} * state->pixelSize.cy;
+    const int64_t pixels =
+        std::max(int64_t{state->pixelSize.cx} * state->pixelSize.cy, kSvgFilterMinimumCharge);
     ForEachChildElement(filter, [&](IXmlNode* child) {
         ESvgFilterPrimitive primitive{};
         const char* name = child->pGetName();

@@ -28,9 +28,15 @@ struct CSvgFilterState {
     bool bSourceRendered = false;  // tried once, even when it gave nothing
     bool bSourceAlphaMade = false;
     // Pixels still to be produced by this pass's primitives: a hostile graph of thousands of
-    // full-size primitives stops here.
+    // primitives stops here.
     int64_t nPixelBudget = 0;
 };
+
+// Pixels the primitives of one pass may produce: a hundred full-size (1000 x 1000) bitmaps.
+inline constexpr int64_t kSvgFilterPixelBudget = 100'000'000;
+// A primitive costs a bitmap and its set-up even on a tiny region: smaller regions are charged
+// as a 512 x 512 one, so that a long chain of them ends as soon as a large one would.
+inline constexpr int64_t kSvgFilterMinimumCharge = 512 * 512;
 
 // The picture an "in" or "in2" text names, without a new reference; null when it names
 // nothing (BackgroundImage, BackgroundAlpha, an unknown result).

@@ -290,15 +290,19 @@ TEST_F(SvgFilterTest, HostileNumbersAndGraphsEndQuickly) {
             EXPECT_LT(got >> 24, 0x10u) << c.primitive << std::hex << " got 0x" << got;
     }
 
-    // 10,000 primitives, each taking the one before.
+    // 10,000 primitives, each taking the one before: the pass's budget stops the chain long
+    // before the last one, and what was made so far is the result.
     std::string many = "<filter id='f'>";
     for (int i = 0; i < 10000; ++i)
         many += "<feOffset dx='0'/>";
     many += "<feOffset dx='1'/></filter>";
     CSvgFilterState state = Prepare(many);
+    state.nPixelBudget = kSvgFilterPixelBudget;
     CPicture* result = Run(&state);
     ASSERT_NE(result, nullptr);
-    EXPECT_EQ(qxtest::nPictureArgb(result, 15, 8), 0xFFFF0000u);
+    EXPECT_EQ(qxtest::nPictureArgb(result, 14, 8), 0xFFFF0000u);
+    EXPECT_EQ(qxtest::nPictureArgb(result, 15, 8), 0u);
+    EXPECT_LT(state.nPixelBudget, kSvgFilterMinimumCharge);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
 }
 
@@ -308,7 +312,7 @@ TEST_F(SvgFilterTest, PrimitivesStopWhenThePixelBudgetIsSpent) {
         text += "<feOffset dx='1'/>";
     text += "</filter>";
     CSvgFilterState state = Prepare(text);
-    state.nPixelBudget = 5 * 20 * 20;  // five primitives' worth
+    state.nPixelBudget = 5 * kSvgFilterMinimumCharge;  // five small primitives' worth
     CPicture* result = Run(&state);
     ASSERT_NE(result, nullptr);
     EXPECT_EQ(qxtest::nPictureArgb(result, 5 + 5, 8), 0xFFFF0000u);
