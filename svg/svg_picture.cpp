@@ -28,6 +28,7 @@
 #include "svg/svg_document_size.h"
 #include "svg/svg_document_walk.h"
 #include "svg/svg_int_conversion.h"
+#include "svg/svg_wide_text.h"
 #include "vm/protocol/vm_services.h"
 #include "vm/protocol/xml_components.h"
 #include "vm/vm_value.h"
@@ -45,16 +46,6 @@ void ReportNotLoaded(CXError* error) {
 
 bool bStartsWithIgnoringCase(const char* text, const char* prefix) {
     return strncasecmp(text, prefix, std::strlen(prefix)) == 0;
-}
-
-std::u16string Utf8ToWide(const char* text) {
-    const int bytes = static_cast<int>(std::strlen(text));
-    if (bytes == 0) return {};
-    const int units = MultiByteToWideChar(CP_UTF8, 0, text, bytes, nullptr, 0);
-    if (units <= 0) return {};
-    std::u16string wide(static_cast<size_t>(units), u'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text, bytes, wide.data(), units);
-    return wide;
 }
 
 }  // namespace
@@ -272,7 +263,7 @@ bool CSvgPicture::bResolveReference(const char* reference, std::u16string* path)
     if (bStartsWithIgnoringCase(reference, "http://")) return false;
     if (bStartsWithIgnoringCase(reference, "file://")) reference += 7;
     // "/" stays the separator on this system; ".\" and "..\" steps resolve on it too.
-    const std::u16string wide = Utf8ToWide(reference);
+    const std::u16string wide = SvgUtf8ToWide(reference);
     WCHAR resolved[kPathBufferUnits] = {};
     if (!bResolveRelativePath(resolved, wide.c_str(), m_directory.pGetText())) return false;
     std::u16string result(resolved);
