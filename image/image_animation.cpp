@@ -428,15 +428,21 @@ bool CImageAnimation::OnTimer(HWND window, IImageFacade* target) {
     return true;
 }
 
+void CImageAnimation::KillRunningTimer() {
+    if (m_nTimer == 0) return;
+    KillTimer(m_hWindow, m_nTimer);
+    m_nTimer = 0;
+}
+
+void CImageAnimation::SetTimerAgain(uint32_t timerId, uint32_t interval) {
+    m_nTimerId = timerId;
+    m_nTimer = SetTimer(m_hWindow, timerId, interval != 0 ? interval : nGetInterval(), nullptr);
+}
+
 int32_t CImageAnimation::Rearm(uint32_t timerId, IImageFacade* target, uint32_t interval) {
-    if (m_nTimer != 0) {
-        KillTimer(m_hWindow, m_nTimer);
-        m_nTimer = 0;
-    }
-    if (target != nullptr && OnTimer(m_hWindow, target) && m_hWindow != nullptr) {
-        m_nTimerId = timerId;
-        m_nTimer = SetTimer(m_hWindow, timerId, interval != 0 ? interval : nGetInterval(), nullptr);
-    }
+    KillRunningTimer();
+    if (target != nullptr && OnTimer(m_hWindow, target) && m_hWindow != nullptr)
+        SetTimerAgain(timerId, interval);
     return 1;
 }
 

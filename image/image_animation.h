@@ -25,7 +25,7 @@ public:
     CImageAnimation() = default;
     CImageAnimation(const CImageAnimation&) = delete;
     CImageAnimation& operator=(const CImageAnimation&) = delete;
-    ~CImageAnimation();
+    virtual ~CImageAnimation();
 
     bool bIsAnimated() const { return m_nFrameCount > 1; }
     int32_t nGetFrameCount() const { return m_nFrameCount; }
@@ -107,11 +107,11 @@ public:
     // Driving another owner's image: advances and shows the next frame on the target (its
     // draw parameters' grid and current frame), invalidating its display rectangle on the
     // window when visible. True without a target; false at the end or without parameters.
-    bool OnTimer(HWND window, IImageFacade* target);
+    virtual bool OnTimer(HWND window, IImageFacade* target);
     // Kills the running timer (the window is kept); with a target, OnTimer and, when a frame
     // was shown and the animation has a window, the timer set again with the interval given
     // (nGetInterval when 0). Answers 1.
-    int32_t Rearm(uint32_t timerId, IImageFacade* target, uint32_t interval);
+    virtual int32_t Rearm(uint32_t timerId, IImageFacade* target, uint32_t interval);
 
     // The 40-byte little-endian parameter block.
     std::vector<uint8_t> WriteParameters() const;
@@ -120,6 +120,13 @@ public:
     bool bReadParameters(const uint8_t* data, size_t size);
 
     void CopyFrom(const CImageAnimation& other);
+
+protected:
+    HWND hGetWindow() const { return m_hWindow; }
+    // Kills the running timer; the window is kept.
+    void KillRunningTimer();
+    // The timer set again on the window with `interval` (nGetInterval when 0).
+    void SetTimerAgain(uint32_t timerId, uint32_t interval);
 
 private:
     bool bAdvanceOnce();

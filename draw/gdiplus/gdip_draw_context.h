@@ -26,6 +26,9 @@ public:
     bool bIsGdiplusStarted() const { return m_bGdiplusStarted; }
     void SetFallbackSwitch(bool on) { m_bFallbackSwitch = on; }
     bool bGetFallbackSwitch() const { return m_bFallbackSwitch; }
+    // Whether GDI+ pictures drawn here take the one-pixel placement corrections.
+    void SetPlacementCorrections(bool on) { m_bPlacementCorrections = on; }
+    bool bGetPlacementCorrections() const { return m_bPlacementCorrections; }
 
     // The graphics of the attached surface, or null.
     CGraphicsHolder* pGetGraphics();
@@ -217,6 +220,7 @@ private:
     int32_t m_nVersionOk = -1;  // -1 not known yet
     CXStack m_savedStates{sizeof(GraphicsState)};
     bool m_bFallbackSwitch = false;
+    bool m_bPlacementCorrections = false;
     uint8_t m_nGdiTextRuns = 0;
     // The fall-back's device-context mapping.
     POINT m_viewportOrigin{};

@@ -1,6 +1,7 @@
 // CDrawContextGdiPlus: single pixels.
 #include "draw/draw_surface.h"
 #include "draw/gdi/gdi_draw_context.h"
+#include "draw/gdiplus/gdip_alpha_at_pixel.h"
 #include "draw/gdiplus/gdip_colour.h"
 #include "draw/gdiplus/gdip_draw_context.h"
 #include "draw/gdiplus/gdip_draw_scope.h"
@@ -76,17 +77,9 @@ int32_t CDrawContextGdiPlus::nGetPixelAlpha(const POINT* point) {
     }
     ISurfaceDc* dcSide = m_pSurface != nullptr ? m_pSurface->pGetDcSide() : nullptr;
     if (dcSide == nullptr) return 255;
-    // The alpha byte of the 32-bit bitmap under the device context.
-    int32_t alpha = 255;
-    if (const auto* bits = static_cast<const uint8_t*>(dcSide->pGetBits())) {
-        SIZE size{};
-        m_pSurface->GetPixelSize(&size);
-        if (point->x >= 0 && point->y >= 0 && point->x < size.cx && point->y < size.cy &&
-            m_pSurface->nGetBitsPerPixel() == 32) {
-            // Bottom-up rows.
-            const int64_t row = static_cast<int64_t>(size.cy - 1 - point->y);
-            alpha = bits[(row * size.cx + point->x) * 4 + 3];
-        }
-    }
+    HDC dc = dcSide->hGetDC();
+    if (dc == nullptr) return 255;
+    const int32_t alpha = nGetAlphaAtPixel(dc, point->x, point->y);
+    dcSide->ReleaseDC(dc);
     return alpha;
 }

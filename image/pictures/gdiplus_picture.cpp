@@ -46,6 +46,8 @@ void CGdiplusPicture::Reset() {
     m_bHoldsSourceBytes = false;
     m_nWidth = -1;
     m_nHeight = -1;
+    m_pAnimation.reset();
+    m_bAnimationTried = false;
 }
 
 void CGdiplusPicture::SetImage(GpImage* image) {

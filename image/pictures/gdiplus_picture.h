@@ -4,20 +4,26 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "draw/picture.h"
 #include "platform/gdiplus/gdiplus_types.h"
+
+class CGdiplusAnimation;
+struct STMultiFrameSave;
 
 class CGdiplusPicture final : public CPicture {
 public:
     explicit CGdiplusPicture(CImageLibrary* owner) : CPicture(owner) {}
     ~CGdiplusPicture() override;
 
-    // Through the encoder of the options' format (found by MIME type). GIF above 8 bits and
-    // JPEG through the image library wait for the library's writers: false.
+    // Through the encoder of the options' format (found by MIME type); GIF above 8 bits
+    // through the image library's writer, the file replaced whole.
     bool bSaveToFile(LPCWSTR name, const CImageDrawParams* options, CXError* error) override;
-    // One page; multi-page saves through a frame list are not offered yet (false).
+    // By the options' format, or one page of a frame list (the first opens the file, the last
+    // closes it). GIF above 8 bits and JPEG with the library flag go through the image
+    // library's writers; JPEG with the grey flag is written in grey.
     bool bSaveToStream(CStreamHolder* stream, const CImageDrawParams* options,
                        CXError* error) override;
     bool bLoadFromFile(LPCWSTR name, int32_t mode, CXError* error) override;
@@ -32,8 +38,12 @@ public:
     int32_t nGetPageCount() override;
     int32_t nGetCurrentPage() override { return 0; }
     bool bSelectPage(int32_t page) override;
-    // The frame player waits for the animation support of the codecs: null.
-    CImageAnimation* pGetAnimation() override { return nullptr; }
+    // The frame player of a multi-frame image, made once per loaded image; owned by the
+    // picture (valid until the next load). Null for one frame or fewer.
+    CImageAnimation* pGetAnimation() override;
+    // Null when `options` holds code 2 and the picture has fewer than 24 bits per pixel.
+    CBitmapEffects* pCreateBitmapEffects(const int32_t* options, int32_t count,
+                                         void* reserved) override;
     int32_t nGetSaveKind(int32_t, int32_t) override { return m_pImage != nullptr ? 1 : 2; }
     LPCWSTR pGetFormatName() override;
     bool bGetProperty(int32_t number, CVMValue* out) override;
@@ -73,7 +83,13 @@ public:
     // when any file does not load or GDI+ refuses a page.
     bool bSaveFilesAsPages(LPCWSTR names, LPCWSTR output, int32_t format, CXError* error);
 
-    // Forgets the image and the cached size; every load starts with it.
+    // Every property item of this picture onto `target`: raw when its innermost picture is a
+    // GDI+ picture, else value by value through its bSetProperty.
+    void CopyPropertiesTo(CPicture* target, CXError* error);
+    // Shows the frame of the time dimension (the animation's frames).
+    bool bSelectTimeFrame(uint32_t frame);
+
+    // Forgets the image, the cached size and the animation; every load starts with it.
     void Reset();
     // Holds the image (the picture takes it).
     void SetImage(GpImage* image);
@@ -85,6 +101,14 @@ private:
         return status;
     }
     void ComputeSize();
+    // One save to the stream; a first page of a multi-page save carries the multi-frame flag.
+    // The save's record (the encoded image and the stream) goes to `record`.
+    bool bSaveOnce(CStreamHolder* stream, const CImageDrawParams* options, bool firstPage,
+                   std::unique_ptr<STMultiFrameSave>* record, CXError* error);
+    bool bSavePage(CStreamHolder* stream, const CImageDrawParams& options, CXError* error);
+    // Through a 32-bit copy, the transparent colour underlaid, and the library's writers.
+    bool bSaveThroughLibrary(CStreamHolder* stream, const CImageDrawParams* options,
+                             CXError* error);
 
     GpImage* m_pImage = nullptr;
     bool m_bHoldsSourceBytes = false;    // loaded from bytes kept in memory
@@ -92,4 +116,9 @@ private:
     Status m_nLastStatus = Ok;
     int32_t m_nWidth = -1;
     int32_t m_nHeight = -1;
+    struct CAnimationDeleter {
+        void operator()(CGdiplusAnimation* animation) const;
+    };
+    std::unique_ptr<CGdiplusAnimation, CAnimationDeleter> m_pAnimation;
+    bool m_bAnimationTried = false;
 };

@@ -7,9 +7,11 @@
 #include "draw/draw_context.h"
 #include "draw/draw_services_impl.h"
 #include "draw/draw_surface.h"
+#include "foundation/grow_array.h"
 #include "image/pictures/gdiplus_picture.h"
 #include "image/pictures/picture_proxy.h"
 #include "platform/gdiplus/gdiplus_flat.h"
+#include "vm/vm_value.h"
 
 namespace {
 
@@ -38,6 +40,23 @@ PixelFormat WantedFormat(int32_t mode, PixelFormat own) {
 }
 
 }  // namespace
+
+void CGdiplusPicture::CopyPropertiesTo(CPicture* target, CXError* error) {
+    if (target == nullptr || m_pImage == nullptr) return;
+    CPicture* innermost = target->pGetInnermost();
+    if (auto* gdiplus = dynamic_cast<CGdiplusPicture*>(innermost)) {
+        if (gdiplus->m_pImage != nullptr && gdiplus != this)
+            CopyPropertyItems(m_pImage, gdiplus->m_pImage);
+        return;
+    }
+    CXGrowArray ids(sizeof(int32_t), 16);
+    pGetPropertyList(&ids);
+    for (int32_t i = 0; i < ids.nGetCount(); ++i) {
+        const int32_t id = *static_cast<const int32_t*>(ids.pGetAt(i));
+        CVMValue value;
+        if (bGetProperty(id, &value)) target->bSetProperty(id, &value, error);
+    }
+}
 
 CPicture* CGdiplusPicture::pToBitmapPicture(IDrawContext* context, const SIZE* size, int32_t mode,
                                             int32_t) {
@@ -105,5 +124,7 @@ CPicture* CGdiplusPicture::pToBitmapPicture(IDrawContext* context, const SIZE* s
     const CDblRect whole{0, 0, double(size->cx), double(size->cy)};
     DrawInRect(target.get(), stretched ? &whole : nullptr, stretched ? 1 : 0);
     std::unique_ptr<IDrawSurface, ReleaseCounted> surface(target->pGetSurface());
-    return surface ? surface->pSnapshotImage() : nullptr;
+    CPicture* snapshot = surface ? surface->pSnapshotImage() : nullptr;
+    if (snapshot != nullptr) CopyPropertiesTo(snapshot, nullptr);
+    return snapshot;
 }

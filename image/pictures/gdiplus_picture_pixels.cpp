@@ -3,6 +3,7 @@
 #include <new>
 #include <utility>
 
+#include "draw/bitmap_effects.h"
 #include "image/pictures/gdiplus_picture.h"
 #include "image/pictures/gdiplus_pixel_lock.h"
 #include "platform/gdiplus/gdiplus_flat.h"
@@ -38,6 +39,16 @@ STPixelType PixelTypeOf(int32_t type) {
 }
 
 }  // namespace
+
+CBitmapEffects* CGdiplusPicture::pCreateBitmapEffects(const int32_t* options, int32_t count,
+                                                      void*) {
+    if (m_pImage == nullptr) return nullptr;
+    bool needsColour = false;
+    for (int32_t i = 0; options != nullptr && i < count; ++i)
+        needsColour = needsColour || options[i] == 2;
+    if (needsColour && nGetBitsPerPixel(0) < 24) return nullptr;
+    return pNewBitmapEffects(this);
+}
 
 bool CGdiplusPicture::bSetPixels(const void* pixels, int32_t pixelType, const SIZE* size,
                                  int32_t stride, int32_t, CXError*) {

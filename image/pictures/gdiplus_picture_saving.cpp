@@ -1,15 +1,29 @@
-// Saving GDI+ pictures through GDI+'s encoders.
+// Saving GDI+ pictures: through GDI+'s encoders, page by page for frame lists, and through the
+// image library's writers for GIF above 8 bits and JPEG when the options ask for it.
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
+#include "draw/bitmap_effects.h"
+#include "draw/draw_context.h"
+#include "draw/draw_services_impl.h"
+#include "draw/frame_list.h"
+#include "draw/model/draw_params.h"
 #include "foundation/com_stream.h"
+#include "foundation/replacing_file.h"
 #include "foundation/stream_holder.h"
+#include "image/image_facade.h"
+#include "image/library/image_library.h"
+#include "image/library/image_saving.h"
+#include "image/pictures/codec_save_params.h"
+#include "image/pictures/frame_pages.h"
 #include "image/pictures/gdiplus_picture.h"
 #include "image/pictures/save_options.h"
 #include "platform/gdiplus/gdiplus_codec_types.h"
 #include "platform/gdiplus/gdiplus_flat.h"
 #include "platform/win32/files.h"
+#include "platform/win32/gdi.h"
 
 namespace {
 
@@ -73,38 +87,113 @@ struct CImageDisposer {
 };
 using ImageHandle = std::unique_ptr<GpImage, CImageDisposer>;
 
+struct CCountedRelease {
+    template <typename T>
+    void operator()(T* object) const {
+        if (object != nullptr) object->Release();
+    }
+};
+
 int32_t nFormatOf(const CImageDrawParams* options) {
     const int32_t format = options != nullptr ? nGetSaveFormat(*options) : kSaveFormatPng;
     return format == kSaveFormatNone ? kSaveFormatPng : format;
 }
 
+bool bIsMetafile(GpImage* image) {
+    ImageType type = ImageTypeUnknown;
+    GdipGetImageType(image, &type);
+    return type == ImageTypeMetafile;
+}
+
+// The image drawn at its own size, in pixels, into a new 32-bit ARGB bitmap with every colour
+// made grey (0.3 R + 0.59 G + 0.11 B); null when GDI+ refuses.
+GpImage* pGreyCopy(GpImage* image, INT width, INT height) {
+    GpBitmap* grey = nullptr;
+    if (width <= 0 || height <= 0 ||
+        GdipCreateBitmapFromScan0(width, height, 0, PixelFormat32bppARGB, nullptr, &grey) != Ok)
+        return nullptr;
+    ImageHandle owned(grey);
+    GpImageAttributes* attributes = nullptr;
+    if (GdipCreateImageAttributes(&attributes) != Ok) return nullptr;
+    ColorMatrix matrix{};
+    for (int column = 0; column < 3; ++column) {
+        matrix.m[0][column] = 0.3f;
+        matrix.m[1][column] = 0.59f;
+        matrix.m[2][column] = 0.11f;
+    }
+    matrix.m[3][3] = 1;
+    matrix.m[4][4] = 1;
+    GpGraphics* graphics = nullptr;
+    const bool drawn =
+        GdipSetImageAttributesColorMatrix(attributes, ColorAdjustTypeDefault, TRUE, &matrix,
+                                          nullptr, ColorMatrixFlagsDefault) == Ok &&
+        GdipGetImageGraphicsContext(grey, &graphics) == Ok &&
+        GdipDrawImageRectRectI(graphics, image, 0, 0, width, height, 0, 0, width, height, UnitPixel,
+                               attributes, nullptr, nullptr) == Ok;
+    if (graphics != nullptr) GdipDeleteGraphics(graphics);
+    GdipDisposeImageAttributes(attributes);
+    return drawn ? owned.release() : nullptr;
+}
+
 }  // namespace
 
-bool CGdiplusPicture::bSaveToFile(LPCWSTR name, const CImageDrawParams* options, CXError*) {
+// A multi-page save between its pages: the image that took the first page and the stream
+// the pages go to. A converted copy encoded in place of the picture's image is owned here, so
+// that the later pages never add to a disposed image.
+struct STMultiFrameSave {
+    GpImage* pImage = nullptr;
+    ImageHandle ownedImage;
+    CXComStream* pStream = nullptr;
+
+    STMultiFrameSave() = default;
+    STMultiFrameSave(const STMultiFrameSave&) = delete;
+    STMultiFrameSave& operator=(const STMultiFrameSave&) = delete;
+    ~STMultiFrameSave() {
+        if (pStream != nullptr) pStream->Release();
+    }
+};
+
+bool CGdiplusPicture::bSaveToFile(LPCWSTR name, const CImageDrawParams* options, CXError* error) {
     if (m_pImage == nullptr || name == nullptr) return false;
     const int32_t format = nFormatOf(options);
-    if (format == kSaveFormatGif && nGetBitsPerPixel(0) > 8) return false;
+    if (format == kSaveFormatGif && nGetBitsPerPixel(0) > 8) {
+        // Written whole under a temporary name, so that an older longer file keeps no tail and
+        // a failed save leaves no half-made file.
+        CReplacingFile file;
+        if (!file.bOpen(name, error)) return false;
+        CImageDrawParams gif;
+        SetSaveFormat(gif, kSaveFormatGif);
+        gif.nTransparentColourSet = 1;
+        return bSaveToStream(file.pGetStream(), &gif, error) && file.bCommit(error);
+    }
     CLSID clsid{};
     if (nKeep(nFindEncoder(format, &clsid)) != Ok) return false;
     return nKeep(GdipSaveImageToFile(m_pImage, name, &clsid, nullptr)) == Ok;
 }
 
 bool CGdiplusPicture::bSaveToStream(CStreamHolder* stream, const CImageDrawParams* options,
-                                    CXError*) {
+                                    CXError* error) {
+    if (options != nullptr && options->pFrameList != nullptr)
+        return bSavePage(stream, *options, error);
+    std::unique_ptr<STMultiFrameSave> record;
+    return bSaveOnce(stream, options, false, &record, error);
+}
+
+bool CGdiplusPicture::bSaveOnce(CStreamHolder* stream, const CImageDrawParams* options,
+                                bool firstPage, std::unique_ptr<STMultiFrameSave>* record,
+                                CXError* error) {
     if (m_pImage == nullptr || stream == nullptr || stream->pGetStream() == nullptr) return false;
-    if (options != nullptr && options->pFrameList != nullptr) return false;
     const int32_t format = nFormatOf(options);
     const int32_t value = options != nullptr ? nGetSaveValue(*options) : -1;
+    const uint32_t flags = options != nullptr ? nGetSaveJpegFlags(*options) : 0;
     if ((format == kSaveFormatGif && nGetBitsPerPixel(0) > 8) ||
-        (format == kSaveFormatJpeg && options != nullptr && (nGetSaveJpegFlags(*options) & 8)))
-        return false;
+        (format == kSaveFormatJpeg && (flags & kSaveJpegThroughLibrary) != 0))
+        return bSaveThroughLibrary(stream, options, error);
     GpImage* source = m_pImage;
     ImageHandle converted;
     if (format == kSaveFormatBmp && value != -1 && value != nGetBitsPerPixel(0)) {
-        ImageType type = ImageTypeUnknown;
-        GdipGetImageType(m_pImage, &type);
         GpImage* copy = nullptr;
-        if (type == ImageTypeMetafile) {
+        if (bIsMetafile(m_pImage)) {
             nKeep(GdipCloneImage(m_pImage, &copy));
         } else {
             const PixelFormat target =
@@ -117,17 +206,100 @@ bool CGdiplusPicture::bSaveToStream(CStreamHolder* stream, const CImageDrawParam
         if (copy == nullptr) return false;
         converted.reset(copy);
         source = copy;
+    } else if (format == kSaveFormatJpeg && (flags & kSaveJpegGrey) != 0 &&
+               !bIsMetafile(m_pImage)) {
+        converted.reset(pGreyCopy(m_pImage, nGetWidth(), nGetHeight()));
+        if (!converted) return false;
+        source = converted.get();
     }
     CLSID clsid{};
     if (nKeep(nFindEncoder(format, &clsid)) != Ok) return false;
-    const STOneParameter quality(EncoderQuality, static_cast<ULONG>(value < 0 ? 80 : value));
-    const EncoderParameters* parameters =
-        format == kSaveFormatJpeg && value >= 0 ? &quality.parameters : nullptr;
+    const STOneParameter multiFrame(EncoderSaveFlag, EncoderValueMultiFrame);
+    const STOneParameter quality(EncoderQuality, static_cast<ULONG>(value < 0 ? 0 : value));
+    const EncoderParameters* parameters = nullptr;
+    if (firstPage)
+        parameters = &multiFrame.parameters;
+    else if (format == kSaveFormatJpeg && value >= 0)
+        parameters = &quality.parameters;
     CXComStream* wrapper = CXComStream::pCreate(stream->pGetStream());
     if (wrapper == nullptr) return false;
     const Status status = nKeep(GdipSaveImageToStream(source, wrapper, &clsid, parameters));
-    wrapper->Release();
+    auto* made = new (std::nothrow) STMultiFrameSave();
+    if (made == nullptr) {
+        wrapper->Release();
+        return false;
+    }
+    made->pImage = source;
+    made->ownedImage = std::move(converted);
+    made->pStream = wrapper;
+    record->reset(made);
     return status == Ok;
+}
+
+bool CGdiplusPicture::bSavePage(CStreamHolder* stream, const CImageDrawParams& options,
+                                CXError* error) {
+    CFrameList& list = *options.pFrameList;
+    bool saved = false;
+    if (bIsFirstSavedPage(list)) {
+        std::unique_ptr<STMultiFrameSave> record;
+        saved = bSaveOnce(stream, &options, true, &record, error);
+        // Kept even when GDI+ refused the page: the later pages then fail in GDI+.
+        if (record) list.SetValue(reinterpret_cast<intptr_t>(record.release()));
+    } else if (auto* record = reinterpret_cast<STMultiFrameSave*>(list.nGetValue())) {
+        const STOneParameter page(EncoderSaveFlag, EncoderValueFrameDimensionPage);
+        saved = m_pImage != nullptr
+                    ? nKeep(GdipSaveAddImage(record->pImage, m_pImage, &page.parameters)) == Ok
+                    : (nKeep(InvalidParameter), false);
+    }
+    if (!bIsLastSavedPage(list)) return saved;
+    // The last page closes the file, whatever happened to the pages before it.
+    std::unique_ptr<STMultiFrameSave> record(reinterpret_cast<STMultiFrameSave*>(list.nGetValue()));
+    list.SetValue(0);
+    if (!record) return false;
+    const STOneParameter flush(EncoderSaveFlag, EncoderValueFlush);
+    const bool closed = nKeep(GdipSaveAdd(record->pImage, &flush.parameters)) == Ok;
+    return saved && closed;
+}
+
+bool CGdiplusPicture::bSaveThroughLibrary(CStreamHolder* stream, const CImageDrawParams* options,
+                                          CXError* error) {
+    CImageLibrary* library = pGetOwner();
+    if (library == nullptr) return false;
+    const SIZE size{nGetWidth(), nGetHeight()};
+    CDrawServices services(library);
+    std::unique_ptr<IDrawContext, CCountedRelease> context(
+        services.pCreateBitmapContext(&size, 4, 2));
+    std::unique_ptr<CPicture, CCountedRelease> bitmap(pToBitmapPicture(context.get(), &size, 2, 0));
+    GpImage* image = bitmap ? bitmap->pGetGdiplusImage() : nullptr;
+    if (image == nullptr) return false;
+    CImageDrawParams chosen;
+    if (options != nullptr) chosen.Assign(*options);
+    // The transparent colour goes under the pixels: alpha up to the second byte of the alpha
+    // word clear, the rest opaque over the colour, whose alpha is the word's low byte.
+    const uint32_t key = chosen.transparentColour.nValue;
+    const uint32_t under = (uint32_t{chosen.nOpacity} << 24) | ((key & 0xFF) << 16) |
+                           (key & 0xFF00) | ((key >> 16) & 0xFF);
+    const int32_t underlay[] = {10};
+    if (std::unique_ptr<CBitmapEffects, CCountedRelease> effects(
+            bitmap->pCreateBitmapEffects(underlay, 1, nullptr));
+        effects)
+        effects->bUnderlayColor(under, 1, chosen.nFlag);
+    HBITMAP handle = nullptr;
+    if (nKeep(GdipCreateHBITMAPFromBitmap(static_cast<GpBitmap*>(image), &handle, 0xFFFF00FF)) !=
+            Ok ||
+        handle == nullptr)
+        return false;
+    std::unique_ptr<CDrawParamsRef, CCountedRelease> defaults(library->pNewDrawParameters());
+    IImageFacade* made = library->pImageFromBitmapAsBmp(handle, defaults.get());
+    DeleteObject(handle);
+    if (made == nullptr) return false;
+    std::unique_ptr<IImageFacade, CCountedRelease> facade(made);
+    const RECT whole{0, 0, size.cx, size.cy};
+    facade->bSetDisplayRect(&whole);
+    int32_t codec = kSaveCodecGif;
+    STCodecParams storage;
+    const intptr_t parameters = pCodecParamsFromSaveOptions(&chosen, &codec, &storage);
+    return bSaveDrawableToStreamDefault(library, facade.get(), stream, codec, parameters, error);
 }
 
 bool CGdiplusPicture::bSaveFilesAsPages(LPCWSTR names, LPCWSTR output, int32_t format,
@@ -155,7 +327,7 @@ bool CGdiplusPicture::bSaveFilesAsPages(LPCWSTR names, LPCWSTR output, int32_t f
     bool pagesAdded = true;
     const STOneParameter page(EncoderSaveFlag, EncoderValueFrameDimensionPage);
     for (size_t i = 1; i < files.size() && pagesAdded; ++i) {
-        CGdiplusPicture next(nullptr);
+        CGdiplusPicture next(pGetOwner());
         pagesAdded = next.bLoadFromFile(files[i].c_str(), 0, error) &&
                      nKeep(GdipSaveAddImage(m_pImage, next.m_pImage, &page.parameters)) == Ok;
     }

@@ -5,8 +5,10 @@
 
 #include "draw/draw_context.h"
 #include "draw/draw_surface.h"
+#include "draw/gdiplus/gdip_draw_context.h"
 #include "draw/gdiplus/gdip_graphics.h"
 #include "draw/model/draw_params.h"
+#include "platform/gdiplus/gdiplus_codec_types.h"
 #include "platform/gdiplus/gdiplus_flat.h"
 
 namespace {
@@ -36,6 +38,40 @@ GpGraphics* pGraphicsOfContext(IDrawContext* context) {
     CGraphicsHolder* holder = side != nullptr ? side->pGetGraphics() : nullptr;
     surface->Release();
     return holder != nullptr ? pGraphicsOf(*holder) : nullptr;
+}
+
+struct RectF {
+    REAL X, Y, Width, Height;
+};
+
+// Whether the context asks for the placement corrections.
+bool bCorrectsPlacement(IDrawContext* context) {
+    const auto* gdiplus = dynamic_cast<const CDrawContextGdiPlus*>(context);
+    return gdiplus != nullptr && gdiplus->bGetPlacementCorrections();
+}
+
+// Sizes whose one-pixel shift the corrections leave out.
+bool bKeepsPlace(double size) {
+    const auto whole = static_cast<int64_t>(size);
+    return whole == 9 || whole == 13 || whole == 15 || whole == 18;
+}
+
+// The one-pixel corrections of a destination and source of the same or different sizes.
+void CorrectPlacement(GpImage* image, RectF& destination, RectF& source) {
+    const bool sameWidth = destination.Width == source.Width;
+    const bool sameHeight = destination.Height == source.Height;
+    if (sameWidth && sameHeight) {
+        if (!bKeepsPlace(destination.Width)) destination.X -= 1;
+        UINT flags = 0;
+        GdipGetImageFlags(image, &flags);
+        const UINT realSize = ImageFlagsHasRealDPI | ImageFlagsHasRealPixelSize;
+        if (static_cast<int64_t>(destination.Width) % 2 != 0 && (flags & realSize) != realSize)
+            source.X -= 1;
+    } else if (sameWidth) {
+        source.X -= 1;
+    } else if (sameHeight && bKeepsPlace(destination.Height)) {
+        destination.X += 1;
+    }
 }
 
 // Disposes image attributes at the end of a draw.
@@ -135,11 +171,11 @@ void CGdiplusPreparedBitmap::Draw(IDrawContext* context, const CDblRect* destina
                        m_source.height == natural.cy;
     // A part drawn at another size is cropped first, so no neighbouring pixels bleed into it.
     if (!sameSize && !whole && m_nOwnership == 0 && !bCropToOwnCopy()) return;
-    DrawOn(graphics, *destination, *options);
+    DrawOn(graphics, *destination, *options, bCorrectsPlacement(context));
 }
 
 void CGdiplusPreparedBitmap::DrawOn(GpGraphics* graphics, const CDblRect& destination,
-                                    const STPreparedDrawOptions& options) {
+                                    const STPreparedDrawOptions& options, bool corrected) {
     CAttributesRef attributes;
     if (GdipCreateImageAttributes(&attributes.pAttributes) != Ok) return;
     if (options.nTransparencyMode == 2) {
@@ -201,14 +237,16 @@ void CGdiplusPreparedBitmap::DrawOn(GpGraphics* graphics, const CDblRect& destin
         GdipSetInterpolationMode(graphics, InterpolationModeBicubic);
     }
 
-    if (bIsMetafile(m_pImage)) {
-        GdipDrawImageRect(graphics, m_pImage, REAL(destination.x), REAL(destination.y),
-                          REAL(destination.width), REAL(destination.height));
+    RectF to{REAL(destination.x), REAL(destination.y), REAL(destination.width),
+             REAL(destination.height)};
+    RectF from{REAL(m_source.x), REAL(m_source.y), REAL(m_source.width), REAL(m_source.height)};
+    if (!corrected && bIsMetafile(m_pImage)) {
+        GdipDrawImageRect(graphics, m_pImage, to.X, to.Y, to.Width, to.Height);
     } else {
-        GdipDrawImageRectRect(graphics, m_pImage, REAL(destination.x), REAL(destination.y),
-                              REAL(destination.width), REAL(destination.height), REAL(m_source.x),
-                              REAL(m_source.y), REAL(m_source.width), REAL(m_source.height),
-                              UnitPixel, attributes.pAttributes, nullptr, nullptr);
+        if (corrected) CorrectPlacement(m_pImage, to, from);
+        GdipDrawImageRectRect(graphics, m_pImage, to.X, to.Y, to.Width, to.Height, from.X, from.Y,
+                              from.Width, from.Height, UnitPixel, attributes.pAttributes, nullptr,
+                              nullptr);
     }
 
     GdipSetInterpolationMode(graphics, interpolation);
@@ -236,7 +274,7 @@ IPreparedBitmap* CGdiplusPreparedBitmap::pCreateScaled(void*, const double* size
         GdipDisposeImage(bitmap);
         return nullptr;
     }
-    DrawOn(graphics, CDblRect{0, 0, double(width), double(height)}, *options);
+    DrawOn(graphics, CDblRect{0, 0, double(width), double(height)}, *options, false);
     GdipDeleteGraphics(graphics);
     auto* scaled = new (std::nothrow)
         CGdiplusPreparedBitmap(bitmap, CDblRect{0, 0, double(width), double(height)}, true);

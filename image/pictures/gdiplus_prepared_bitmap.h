@@ -34,8 +34,10 @@ private:
 
     // Replaces a borrowed image by an owned copy of the source part; false when GDI+ refuses.
     bool bCropToOwnCopy();
+    // With `corrected`, the one-pixel placement corrections apply (metafiles are then drawn
+    // like bitmaps).
     void DrawOn(GpGraphics* graphics, const CDblRect& destination,
-                const STPreparedDrawOptions& options);
+                const STPreparedDrawOptions& options, bool corrected);
 
     std::atomic<int32_t> m_nReferences{1};
     GpImage* m_pImage;

@@ -12,6 +12,7 @@
 #include "image/library/image_packed_dib.h"
 #include "image/library/image_saving.h"
 #include "image/pictures/codec_save_params.h"
+#include "image/pictures/frame_pages.h"
 #include "image/pictures/library_picture.h"
 #include "image/pictures/save_options.h"
 
@@ -29,16 +30,6 @@ bool bHasAlphaPixels(IImageFacade* image) {
 }
 // Options records this long carry a colour table.
 constexpr int32_t kColourTableRecordBytes = 45;
-
-// Whether a frame between `from` and `to` (both included) has a picture: the frame pictures
-// save only those, so the first and last pages are the first and last of them.
-bool bAnyFramePictureIn(CFrameList& list, int32_t from, int32_t to) {
-    for (int32_t index = from; index <= to; ++index) {
-        CPictureFrame* frame = list.pGetFrame(index);
-        if (frame != nullptr && frame->pGetPicture() != nullptr) return true;
-    }
-    return false;
-}
 
 // The icon records of a frame list being saved, one per frame, zeroed so that a frame left
 // unfilled is left out of the icon. Kept in the frame list's value word between pages.
@@ -83,8 +74,8 @@ bool CLibraryPicture::bSaveFramePage(CStreamHolder* stream, const CImageDrawPara
     CFrameList& list = *options.pFrameList;
     const int32_t count = list.nGetCount();
     const int32_t index = list.nGetCurrentIndex();
-    const bool first = !bAnyFramePictureIn(list, 0, index - 1);
-    const bool last = !bAnyFramePictureIn(list, index + 1, count - 1);
+    const bool first = bIsFirstSavedPage(list);
+    const bool last = bIsLastSavedPage(list);
     if (nGetSaveFormat(options) != kSaveFormatIco) {
         // Other formats keep the first frame only.
         if (!first) return true;

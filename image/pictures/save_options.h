@@ -40,6 +40,10 @@ inline bool bGetSaveAlpha(const CImageDrawParams& options) {
 inline void SetSaveAlpha(CImageDrawParams& options, bool alpha) {
     options.nReserved[0] = alpha ? 1 : 0;
 }
+// JPEG flags of the save options: written by the image library's writer, and in grey.
+inline constexpr uint32_t kSaveJpegThroughLibrary = 0x8;
+inline constexpr uint32_t kSaveJpegGrey = 0x10;
+
 inline uint32_t nGetSaveJpegFlags(const CImageDrawParams& options) {
     return static_cast<uint32_t>(options.nReserved[1]);
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "draw/gdiplus/gdip_draw_context.h"
 #include "draw/gdiplus_runtime.h"
 #include "draw/model/draw_params.h"
 #include "draw/prepared_bitmap.h"
@@ -282,4 +283,40 @@ TEST(GdiplusPictureBitmaps, RenderedSizesAreCheckedWithoutWrapping) {
             ASSERT_EQ(pixel.size(), 4u);
             EXPECT_EQ(pixel[3], 255) << x << "," << y;
         }
+}
+
+TEST(GdiplusPictureDrawing, PlacementCorrectionsShiftByOnePixel) {
+    ASSERT_TRUE(bStartGdiplusOnce());
+    // Column k has red 10 x (k + 1); drawn 1:1 at x = 2 with the context's corrections on.
+    struct Case {
+        int32_t size;
+        bool corrected;
+        int32_t firstColumnAt;  // where column 0 lands
+        int32_t columnAtTwo;    // the source column drawn at x = 2 + 1
+    };
+    for (const Case& c : {Case{16, true, 1, 2}, Case{18, true, 2, 1}, Case{15, true, 2, 0},
+                          Case{16, false, 2, 1}, Case{15, false, 2, 1}}) {
+        SCOPED_TRACE(std::to_string(c.size) + (c.corrected ? " corrected" : ""));
+        std::vector<ARGB> pixels;
+        for (int32_t y = 0; y < c.size; ++y)
+            for (int32_t x = 0; x < c.size; ++x)
+                pixels.push_back(0xFF000000u | ARGB(10 * (x + 1)) << 16);
+        GdiplusPicturePtr picture = Picture(c.size, c.size, PixelFormat24bppRGB, pixels);
+        ContextPtr context = Transparent(c.size + 4, c.size);
+        auto* gdiplus = dynamic_cast<CDrawContextGdiPlus*>(context.get());
+        ASSERT_NE(gdiplus, nullptr);
+        gdiplus->SetPlacementCorrections(c.corrected);
+        IPreparedBitmap* prepared = picture->pCreatePreparedBitmap(context.get(), nullptr);
+        ASSERT_NE(prepared, nullptr);
+        STPreparedDrawOptions options;
+        options.nInterpolation = 0;
+        const CDblRect destination{2, 0, double(c.size), double(c.size)};
+        prepared->Draw(context.get(), &destination, &options);
+        prepared->Release();
+        int32_t first = -1;
+        for (int32_t x = 0; x < c.size + 4 && first < 0; ++x)
+            if (At(context.get(), x, 5).nAlpha != 0) first = x;
+        EXPECT_EQ(first, c.firstColumnAt);
+        EXPECT_EQ(At(context.get(), 3, 5).nRed, 10 * (c.columnAtTwo + 1));
+    }
 }

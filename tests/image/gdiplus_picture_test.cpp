@@ -92,7 +92,6 @@ TEST_F(GdiplusPictures, LoadsFromMemoryWithItsFormatAndSize) {
     EXPECT_TRUE(gif.bLoadFromFile(u"" QX_FIXTURES_DIR "/gif/pillow_anim.gif", 0, nullptr));
     EXPECT_EQ(std::u16string(gif.pGetFormatName()), u"GIF");
     EXPECT_GT(gif.nGetPageCount(), 1);
-    EXPECT_EQ(gif.pGetAnimation(), nullptr);
 
     CGdiplusPicture empty(nullptr);
     EXPECT_FALSE(empty.bLoadFromFile(u"/no/such/file.png", 0, nullptr));
@@ -343,6 +342,27 @@ TEST(GdiplusPropertyValues, ItemsShorterThanTheirTypeAreRefused) {
         CVMValue value;
         EXPECT_EQ(bPropertyToValue(item, &value), c.read) << c.type << " " << c.length;
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GdiplusPictures, PropertiesCopyRawOntoGdiplusPictures) {
+    SetItem(271, PropertyTagTypeASCII, {'Q', 'X', 0});
+    SetItem(2, PropertyTagTypeRational, Rationals({48, 1, 51, 1, 295, 10}));
+    CGdiplusPicture target(nullptr);
+    GpBitmap* bitmap = pBitmap(1, 1, PixelFormat24bppRGB, {~0u});
+    target.SetImage(bitmap);
+    m_picture.CopyPropertiesTo(&target, nullptr);
+    for (PROPID id : {PROPID{271}, PROPID{2}}) {
+        UINT from = 0, to = 0;
+        EXPECT_EQ(GdipGetPropertyItemSize(m_picture.pGetGdiplusImage(), id, &from), Ok);
+        EXPECT_EQ(GdipGetPropertyItemSize(bitmap, id, &to), Ok) << id;
+        EXPECT_EQ(from, to) << id;
+    }
+    CVMValue text;
+    ASSERT_TRUE(target.bGetProperty(271, &text));
 }
 
 }  // namespace
