@@ -68,6 +68,7 @@ void CSvgPicture::Reset() {
     if (m_pDocument != nullptr) m_pDocument->Release();
     m_pDocument = nullptr;
     m_nHasText = -1;
+    m_downloads.Clear();
 }
 
 void CSvgPicture::SetDirectoryFrom(LPCWSTR name) {
@@ -259,13 +260,18 @@ void CSvgPicture::SetColorSubstitution(uint32_t colour, const uint32_t* replacem
 
 bool CSvgPicture::bResolveReference(const char* reference, std::u16string* path) {
     if (reference == nullptr || path == nullptr) return false;
-    // Downloads come with the HTTP component.
-    if (bStartsWithIgnoringCase(reference, "http://")) return false;
+    if (bStartsWithIgnoringCase(reference, "http://")) return m_downloads.bResolve(reference, path);
     if (bStartsWithIgnoringCase(reference, "file://")) reference += 7;
     // "/" stays the separator on this system; ".\" and "..\" steps resolve on it too.
-    const std::u16string wide = SvgUtf8ToWide(reference);
+    std::u16string wide = SvgUtf8ToWide(reference);
+    // A bare relative name ("img/a.png") belongs to the document's folder too, not to the
+    // process's current one.
+    const LPCWSTR directory = m_directory.pGetText();
+    const bool bare = !wide.empty() && wide[0] != u'.' && wide[0] != u'/' && wide[0] != u'\\' &&
+                      !(wide.size() >= 2 && wide[1] == u':');
+    if (bare && directory != nullptr && directory[0] != 0) wide.insert(0, u"./");
     WCHAR resolved[kPathBufferUnits] = {};
-    if (!bResolveRelativePath(resolved, wide.c_str(), m_directory.pGetText())) return false;
+    if (!bResolveRelativePath(resolved, wide.c_str(), directory)) return false;
     std::u16string result(resolved);
     for (char16_t& unit : result)
         if (unit == u'\\') unit = u'/';

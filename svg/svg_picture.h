@@ -10,6 +10,7 @@
 #include "image/pictures/vector_picture.h"
 #include "svg/svg_colour_substitution.h"
 #include "svg/svg_renderer.h"
+#include "svg/svg_url_cache.h"
 
 class IXmlDocument;
 class IXmlManagerProxy;
@@ -60,9 +61,10 @@ public:
     // The root "svg" element with a reference for the caller, or null.
     IXmlNode* pFindRoot();
 
-    // A local file name for an "href" that is not a data URL: "file://" dropped,
-    // "." and ".." steps resolved against the document's directory. False for "http://"
-    // references (not downloaded here) and names longer than 260 characters.
+    // A local file name for an "href" that is not a data URL: "http://" references are
+    // downloaded once per document into temporary files (deleted at the next load); otherwise
+    // "file://" is dropped and "." and ".." steps resolve against the document's directory.
+    // False for a failed download and names longer than 260 characters.
     bool bResolveReference(const char* reference, std::u16string* path);
 
 private:
@@ -83,6 +85,7 @@ private:
     int32_t m_nHasText = -1;  // unknown until first asked
     CColorSubstitution m_colours;
     CSvgRenderer m_renderer;
+    CSvgUrlCache m_downloads;
 };
 
 // "data:" URLs (any case): the bytes after the first comma, Base64 when ";base64" (any case)

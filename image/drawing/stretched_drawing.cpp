@@ -1,4 +1,3 @@
-#include <cstdio>
 // Stretched to the display rectangle: once per key through an intermediate bitmap that the
 // image's rendered-bitmap cache keeps, so that later draws are plain blits.
 #include "draw/remote_session.h"
@@ -35,12 +34,10 @@ void CDisplayModeDrawer::DrawStretched(bool masked) {
     HDC dc = m_request.hDc;
     if (!m_request.bNoIntermediate && bUsesCache()) {
         COffscreenBitmap rendering(dc, width, height, bIsRemoteSession() ? 24 : 0);
-        fprintf(stderr,"DBG valid=%d cache=%d\n",(int)rendering.bIsValid(),(int)cache.nGetCount());
         if (rendering.bIsValid()) {
             SetStretchBltMode(rendering.hGetDc(), m_nStretchMode);
             StretchBlt(rendering.hGetDc(), 0, 0, width, height, m_hBitmapDc, m_frame.left,
                        m_frame.top, nFrameWidth(), nFrameHeight(), SRCCOPY);
-            fprintf(stderr,"DBG px=%x srcpx=%x\n",(unsigned)GetPixel(rendering.hGetDc(),5,5),(unsigned)GetPixel(m_hBitmapDc,20,20));
             BitBlt(dc, m_display.left, m_display.top, width, height, rendering.hGetDc(), 0, 0,
                    SRCCOPY);
             HBITMAP bitmap = rendering.hDetach();

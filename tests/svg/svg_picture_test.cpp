@@ -158,7 +158,8 @@ TEST_F(SvgPictureTest, FilesSetTheDirectoryThatReferencesResolveAgainst) {
         {"../b.png", parent + u"/b.png"},
         {"file:///abs/c.png", u"/abs/c.png"},
         {"/abs/d.png", u"/abs/d.png"},
-        {"plain.png", u"plain.png"},
+        {"plain.png", folder.u16string() + u"/plain.png"},
+        {"img/e.png", folder.u16string() + u"/img/e.png"},
     };
     for (const auto& c : cases) {
         std::u16string path;
@@ -166,6 +167,7 @@ TEST_F(SvgPictureTest, FilesSetTheDirectoryThatReferencesResolveAgainst) {
         EXPECT_EQ(path, c.path) << c.reference;
     }
     std::u16string path;
+    // No HTTP component here: the download cannot start.
     EXPECT_FALSE(picture->bResolveReference("HTTP://example.com/x.png", &path));
     EXPECT_FALSE(picture->bResolveReference(("./" + std::string(300, 'a')).c_str(), &path));
 
