@@ -33,3 +33,8 @@ CMatrix GetRegionMatrix(const CSvgEffectRegion& region);
 // reference, or null.
 CPicture* RenderOffscreen(const CSvgEffectRegion& region, IXmlNode* element, const CMatrix& matrix,
                           int32_t passFlags);
+// A new bitmap context of the region's pixel size with `matrix` on its transformation (one
+// reference), or null without a picture, its drawing services or a pixel size.
+IDrawContext* pNewRegionContext(const CSvgEffectRegion& region, const CMatrix& matrix);
+// The snapshot picture of the context's surface (a new reference), or null.
+CPicture* pSnapshotRegionContext(IDrawContext* context);

@@ -11,6 +11,7 @@
 #include "draw/model/path_list.h"
 #include "draw/model/path_paint.h"
 #include "draw/model/rects.h"
+#include "svg/svg_document_size.h"
 #include "svg/svg_document_walk.h"
 #include "svg/svg_element_passes.h"
 #include "svg/svg_gradients.h"
@@ -19,6 +20,7 @@
 #include "svg/svg_text_element.h"
 #include "svg/svg_transform_list.h"
 #include "svg/svg_value_parsers.h"
+#include "svg/svg_viewport.h"
 #include "svg/svg_xml_node.h"
 #include "vm/protocol/xml_components.h"
 
@@ -99,6 +101,12 @@ void CSvgRenderer::Render(IDrawContext* context, IXmlNode* root) {
     m_measuring.clear();
     m_nDepth = 0;
     m_nExpanded = 0;
+    // Percentages of the root refer to its view box (the picture maps that onto the target);
+    // without a size the picture's default side stands in.
+    const STSvgDocumentSize size = ReadSvgDocumentSize(root);
+    m_adViewport[0] = size.adViewBox[2] > 0 ? size.adViewBox[2] : 100.0;
+    m_adViewport[1] = size.adViewBox[3] > 0 ? size.adViewBox[3] : 100.0;
+    m_bInRoot = false;
     RenderElement(context, root, 0);
 }
 
@@ -130,6 +138,14 @@ IXmlNode* CSvgRenderer::pFindElementByIdAndName(const char* reference, const cha
     if (node == nullptr || tag == nullptr) return nullptr;
     const char* name = node->pGetName();
     return name != nullptr && strcasecmp(name, tag) == 0 ? node : nullptr;
+}
+
+bool CSvgRenderer::bEnterActive(const char* id) {
+    return id != nullptr && *id != '\0' && m_active.emplace(id).second;
+}
+
+void CSvgRenderer::LeaveActive(const char* id) {
+    if (id != nullptr) m_active.erase(id);
 }
 
 void CSvgRenderer::PrePassElement(IXmlNode* node, int32_t depth) {
@@ -205,6 +221,9 @@ void CSvgRenderer::RenderElement(IDrawContext* context, IXmlNode* node, int32_t 
     }
     const CActiveElement active(&m_active, firstPass ? pIdOf(node) : nullptr);
     if (active.bRefused()) return;
+    // The root's own passes keep the flag; every other element clears it for its subtree.
+    const bool wasInRoot = m_bInRoot;
+    if (firstPass) m_bInRoot = m_nDepth == 0;
     const CDepthStep step(&m_nDepth);
 
     const SvgStyleValues saved = m_style.Save();
@@ -219,6 +238,7 @@ void CSvgRenderer::RenderElement(IDrawContext* context, IXmlNode* node, int32_t 
     }
     if (!m_style.Values().bHiddenByDisplay) RunPasses(context, node, record, passFlags);
     m_style.Restore(saved);
+    m_bInRoot = wasInRoot;
 }
 
 void CSvgRenderer::RunPasses(IDrawContext* context, IXmlNode* node, const CSvgElementRecord& record,
@@ -260,10 +280,27 @@ void CSvgRenderer::DrawElement(IDrawContext* context, IXmlNode* node,
     }
     switch (handler) {
         case ESvgElementHandler::kSvg:
+            if (m_bInRoot)
+                RenderChildren(context, node);
+            else
+                DrawNestedSvg(context, node);
+            break;
         case ESvgElementHandler::kGroup:
             RenderChildren(context, node);
             break;
+        case ESvgElementHandler::kSwitch:
+            DrawSwitch(context, node);
+            break;
+        case ESvgElementHandler::kUse:
+            DrawUse(context, node);
+            break;
         case ESvgElementHandler::kRect:
+        case ESvgElementHandler::kLine:
+        case ESvgElementHandler::kCircle:
+        case ESvgElementHandler::kEllipse:
+        case ESvgElementHandler::kPolyline:
+        case ESvgElementHandler::kPolygon:
+        case ESvgElementHandler::kPath:
             DrawShape(context, node, handler, record);
             break;
         case ESvgElementHandler::kImage:
@@ -291,7 +328,7 @@ void CSvgRenderer::DrawShape(IDrawContext* context, IXmlNode* node, ESvgElementH
                              const CSvgElementRecord& record) {
     CDrawPath path;
     STSvgShapeOutline info;
-    if (!bAppendSvgShapeOutline(shape, node, &path, &info)) return;
+    if (!bAppendOutline(shape, node, &path, &info)) return;
     // Square rectangles on pixel-aligned, unshrunk transformations keep hard edges.
     bool crisp = false;
     if (shape == ESvgElementHandler::kRect && !info.bRounded) {
@@ -300,7 +337,106 @@ void CSvgRenderer::DrawShape(IDrawContext* context, IXmlNode* node, ESvgElementH
         crisp = context->bGetTransform(&current) && current.bGetScaleFactors(&sx, &sy) && sx >= 1 &&
                 sy >= 1;
     }
-    DrawShapePath(context, record, &path, crisp);
+    DrawShapePath(context, record, &path, crisp,
+                  shape == ESvgElementHandler::kLine || !bSvgOutlineHasArea(path));
+}
+
+STSvgLengthBasis CSvgRenderer::LengthBasis() const {
+    return STSvgLengthBasis{m_adViewport[0], m_adViewport[1], m_style.Values().dFontSize};
+}
+
+bool CSvgRenderer::bAppendOutline(ESvgElementHandler shape, IXmlNode* node, CDrawPath* path,
+                                  STSvgShapeOutline* info) {
+    return bAppendSvgShapeOutline(shape, node, STSvgOutlineContext{LengthBasis(), &m_pathCache},
+                                  path, info);
+}
+
+void CSvgRenderer::DrawSwitch(IDrawContext* context, IXmlNode* node) {
+    // No feature or extension is evaluated: the first child that asks for none is drawn.
+    auto asks = [](IXmlNode* child, const char* name) {
+        const char* value = child->pGetAttribute(name);
+        return value != nullptr && *value != '\0';
+    };
+    bool drawn = false;
+    ForEachChildElement(node, [&](IXmlNode* child) {
+        if (drawn || asks(child, "requiredFeatures") || asks(child, "requiredExtensions")) return;
+        drawn = true;
+        RenderElement(context, child, 0);
+    });
+}
+
+IXmlNode* CSvgRenderer::pUseTarget(IXmlNode* node, double* x, double* y) const {
+    IXmlNode* target = pFindElementById(node->pGetAttribute("href"));
+    if (target == nullptr) return nullptr;
+    const STSvgLengthBasis basis = LengthBasis();
+    *x = dReadSvgGeometryLength(node->pGetAttribute("x"), ESvgLengthAxis::kHorizontal, basis);
+    *y = dReadSvgGeometryLength(node->pGetAttribute("y"), ESvgLengthAxis::kVertical, basis);
+    return target;
+}
+
+IXmlNode* CSvgRenderer::pUseTargetUnder(IXmlNode* node, const CMatrix& matrix,
+                                        CMatrix* moved) const {
+    double x = 0, y = 0;
+    IXmlNode* target = pUseTarget(node, &x, &y);
+    if (target == nullptr) return nullptr;
+    CMatrix translation;
+    translation.SetTranslation(x, y);
+    matrix.Multiply(moved, translation);
+    return target;
+}
+
+void CSvgRenderer::DrawUse(IDrawContext* context, IXmlNode* node) {
+    double x = 0, y = 0;
+    IXmlNode* target = pUseTarget(node, &x, &y);
+    if (target == nullptr) return;
+    const bool translated = x != 0 || y != 0;
+    if (translated) {
+        CMatrix translation;
+        translation.SetTranslation(x, y);
+        context->SaveState();
+        context->ConcatTransform(&translation);
+    }
+    RenderElement(context, target, 0);
+    if (translated) context->RestoreState();
+}
+
+void CSvgRenderer::DrawNestedSvg(IDrawContext* context, IXmlNode* node) {
+    const STSvgLengthBasis basis = LengthBasis();
+    auto read = [&](const char* name, ESvgLengthAxis axis, double fallback) {
+        return dReadSvgGeometryLength(node->pGetAttribute(name), axis, basis, fallback);
+    };
+    const CDblRect viewport{read("x", ESvgLengthAxis::kHorizontal, 0.0),
+                            read("y", ESvgLengthAxis::kVertical, 0.0),
+                            read("width", ESvgLengthAxis::kHorizontal, m_adViewport[0]),
+                            read("height", ESvgLengthAxis::kVertical, m_adViewport[1])};
+    if (!(viewport.width > 0) || !(viewport.height > 0)) return;
+    CMatrix placement;
+    double inner[2] = {viewport.width, viewport.height};
+    if (const char* viewBox = node->pGetAttribute("viewBox")) {
+        double box[4] = {0, 0, 0, 0};
+        const char* cursor = viewBox;
+        for (double& value : box)
+            value = ReadSvgNumber(&cursor);
+        // A view box without area shows nothing.
+        if (!bMapSvgViewBox(box, node->pGetAttribute("preserveAspectRatio"), viewport, &placement))
+            return;
+        inner[0] = box[2];
+        inner[1] = box[3];
+    } else {
+        placement.SetTranslation(viewport.x, viewport.y);
+    }
+    context->SaveState();
+    CDrawPath clip;
+    clip.AddRectangle(&viewport);
+    context->ClipToPath(&clip, 0);
+    context->ConcatTransform(&placement);
+    const double outer[2] = {m_adViewport[0], m_adViewport[1]};
+    m_adViewport[0] = inner[0];
+    m_adViewport[1] = inner[1];
+    RenderChildren(context, node);
+    m_adViewport[0] = outer[0];
+    m_adViewport[1] = outer[1];
+    context->RestoreState();
 }
 
 bool CSvgRenderer::bGetBounds(IDrawContext* context, IXmlNode* node, const CMatrix& matrix,
@@ -345,9 +481,15 @@ bool CSvgRenderer::bGetBounds(IDrawContext* context, IXmlNode* node, const CMatr
             if (any) *out = unite;
             return any;
         }
+        case ESvgElementHandler::kUse: {
+            CMatrix moved;
+            IXmlNode* target = pUseTargetUnder(node, full, &moved);
+            if (target == nullptr) return false;
+            return bGetBounds(context, target, moved, out);
+        }
         default: {
             CDrawPath path;
-            if (!bAppendSvgShapeOutline(handler, node, &path, nullptr)) return false;
+            if (!bAppendOutline(handler, node, &path, nullptr)) return false;
             context->GetPathBounds(out, &path, &full);
             return true;
         }
@@ -377,20 +519,26 @@ bool CSvgRenderer::bAddClipOutline(IXmlNode* node, CPathList* list, const CMatri
                 node, [&](IXmlNode* child) { any = bAddClipOutline(child, list, full) || any; });
             return any;
         }
+        case ESvgElementHandler::kUse: {
+            CMatrix moved;
+            IXmlNode* target = pUseTargetUnder(node, full, &moved);
+            if (target == nullptr) return false;
+            return bAddClipOutline(target, list, moved);
+        }
         default: {
             CDrawPath path;
-            if (!bAppendSvgShapeOutline(handler, node, &path, nullptr)) return false;
+            if (!bAppendOutline(handler, node, &path, nullptr)) return false;
             return list->AddItem(&path, &full) != nullptr;
         }
     }
 }
 
 void CSvgRenderer::DrawShapePath(IDrawContext* context, const CSvgElementRecord& record,
-                                 CDrawPath* path, bool crisp) {
+                                 CDrawPath* path, bool crisp, bool strokeOnly) {
     const SvgStyleValues& values = m_style.Values();
     if (values.bHiddenByDisplay || values.bHiddenByVisibility) return;
     path->nFillMode = record.nFillRule;
-    if (m_style.bPrepareFill()) {
+    if (!strokeOnly && m_style.bPrepareFill()) {
         CPathPaint& paint = m_style.FillPaintForDrawing();
         const int32_t antiAlias = paint.nAntiAlias;
         if (crisp) paint.nAntiAlias = 0;

@@ -13,6 +13,8 @@
 #include "svg/svg_document_colour.h"
 #include "svg/svg_keyword_tables.h"
 #include "svg/svg_paint_servers.h"
+#include "svg/svg_path_cache.h"
+#include "svg/svg_shape_outline.h"
 #include "svg/svg_style.h"
 
 struct CIntRect;
@@ -83,8 +85,18 @@ public:
     IXmlNode* pFindElementById(const char* id) const;
     // The element a reference ("url(#id)", "#id") names when its tag is `tag` (any case).
     IXmlNode* pFindElementByIdAndName(const char* reference, const char* tag) const;
+    // Holds `id` in the active-element set while a pass renders what an element refers to (a
+    // mask's content): false, and nothing held, when it is already there (a cycle). Every true
+    // answer is paired with LeaveActive.
+    bool bEnterActive(const char* id);
+    void LeaveActive(const char* id);
     // Elements expanded by the last rendering (passes of one element count once).
     int64_t nExpandedElements() const { return m_nExpanded; }
+    // Parsed "d" texts; kept across documents.
+    const CSvgPathCache& rPathCache() const { return m_pathCache; }
+    // What geometry lengths of the element being drawn are measured against: the current
+    // viewport and font size.
+    STSvgLengthBasis LengthBasis() const;
 
 private:
     void PrePassElement(IXmlNode* node, int32_t depth);
@@ -101,9 +113,20 @@ private:
                    const CSvgElementRecord& record);
     // The element's own "transform" into `transform`; false when it gives none.
     static bool bReadOwnTransform(IXmlNode* node, CMatrix* transform);
-    // The fill then the stroke of a shape's outline; `crisp` draws the fill unsmoothed.
+    // The fill then the stroke of a shape's outline; `crisp` draws the fill unsmoothed and
+    // `strokeOnly` leaves it out.
     void DrawShapePath(IDrawContext* context, const CSvgElementRecord& record, CDrawPath* path,
-                       bool crisp);
+                       bool crisp, bool strokeOnly = false);
+    bool bAppendOutline(ESvgElementHandler shape, IXmlNode* node, CDrawPath* path,
+                        STSvgShapeOutline* info);
+    void DrawSwitch(IDrawContext* context, IXmlNode* node);
+    void DrawUse(IDrawContext* context, IXmlNode* node);
+    // The element a "use" names and the translation its x and y give; null when unresolved.
+    IXmlNode* pUseTarget(IXmlNode* node, double* x, double* y) const;
+    // The target with `matrix` times the use's translation in `moved`.
+    IXmlNode* pUseTargetUnder(IXmlNode* node, const CMatrix& matrix, CMatrix* moved) const;
+    // A nested "svg": its own viewport, view box and clip.
+    void DrawNestedSvg(IDrawContext* context, IXmlNode* node);
 
     IXmlDocument* m_pDocument = nullptr;
     CSvgPicture* m_pPicture = nullptr;
@@ -123,4 +146,9 @@ private:
     std::unordered_set<std::string> m_measuring;
     int32_t m_nDepth = 0;
     int64_t m_nExpanded = 0;
+    // True while the root element's own passes run: its "svg" is placed by the picture.
+    bool m_bInRoot = false;
+    double m_adViewport[2] = {0.0, 0.0};  // width and height percentages refer to
+
+    CSvgPathCache m_pathCache;
 };

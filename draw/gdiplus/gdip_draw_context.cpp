@@ -311,8 +311,14 @@ void CDrawContextGdiPlus::ClipToPath(const CDrawPath* path, int32_t mode) {
 void CDrawContextGdiPlus::ClipToPathList(const CPathList* list) {
     if (list == nullptr) return;
     if (!bIsBitmapTarget()) pGetFallback()->ClipToPathList(list);
-    CGdipPathHandle all;
-    if (all.hGet() == nullptr) return;
+    if (!m_bGdiplusStarted) return;
+    CGraphicsHolder* holder = pGetGraphics();
+    if (holder == nullptr) return;
+    // A union of regions, not one combined path: each outline keeps its own fill mode and
+    // overlapping outlines do not cancel out under the alternate rule.
+    GpRegion* all = nullptr;
+    if (GdipCreateRegion(&all) != Ok) return;
+    GdipSetEmpty(all);
     for (int32_t i = 0; i < list->nGetCount(); ++i) {
         CDrawPath* path = nullptr;
         CMatrix* matrix = nullptr;
@@ -324,9 +330,10 @@ void CDrawContextGdiPlus::ClipToPathList(const CPathList* list) {
             CGdipMatrixHandle m(*matrix);
             if (m.hGet()) GdipTransformPath(one.hGet(), m.hGet());
         }
-        GdipAddPathPath(all.hGet(), one.hGet(), FALSE);
+        GdipCombineRegionPath(all, one.hGet(), CombineModeUnion);
     }
-    SetClipPath(all.hGet(), 0);
+    bKeepStatus(*holder, GdipSetClipRegion(pGraphicsOf(*holder), all, CombineModeIntersect));
+    GdipDeleteRegion(all);
 }
 
 // ---- Device facts

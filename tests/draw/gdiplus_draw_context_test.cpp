@@ -16,6 +16,7 @@
 #include "draw/gdiplus/gdiplus_version.h"
 #include "draw/model/draw_path.h"
 #include "draw/model/matrix.h"
+#include "draw/model/path_list.h"
 #include "draw/model/path_paint.h"
 #include "foundation/xstring.h"
 #include "platform/win32/ntdll.h"
@@ -436,6 +437,48 @@ TEST(GdiPlusContext, EllipseClipIsTwoPixelsSmallerAndModesCombine) {
     // Mode 1 excludes the ellipse.
     EXPECT_EQ(Bgra(clipped[1].get(), 4, 4), 0u);
     EXPECT_EQ(Bgra(clipped[1].get(), 9, 4), 0xFFFF0000u);
+}
+
+TEST(GdiPlusContext, PathListClipIsTheUnionOfItsOutlinesEachWithItsFillMode) {
+    // Two overlapping squares, the second under a matrix, and a ring drawn as two nested
+    // squares of one path: alternate filling leaves its hole, winding (same direction) fills it.
+    const auto square = [](CDrawPath* path, double x, double y, double side) {
+        const CDblRect rect{x, y, side, side};
+        path->AddRectangle(&rect);
+    };
+    const CDrawBrush brush = SolidBrush(kRed);
+    const CIntRect all(0, 0, 40, 20);
+    for (const int32_t ringMode : {kFillAlternate, kFillWinding}) {
+        SCOPED_TRACE(ringMode);
+        CPathList list;
+        CDrawPath a;
+        square(&a, 0, 0, 10);
+        list.AddItem(&a, nullptr);
+        CMatrix shift;
+        shift.SetTranslation(5, 5);
+        list.AddItem(&a, &shift);
+        CDrawPath ring;
+        square(&ring, 20, 0, 12);
+        square(&ring, 23, 3, 6);
+        ring.nFillMode = ringMode;
+        list.AddItem(&ring, nullptr);
+        ContextRef context = ArgbContext(40, 20);
+        context->ClipToPathList(&list);
+        context->DrawRectFilled(&brush, nullptr, &all);
+        EXPECT_EQ(Bgra(context.get(), 2, 2), 0xFFFF0000u);
+        EXPECT_EQ(Bgra(context.get(), 7, 7), 0xFFFF0000u) << "the overlap stays inside";
+        EXPECT_EQ(Bgra(context.get(), 12, 12), 0xFFFF0000u);
+        EXPECT_EQ(Bgra(context.get(), 12, 2), 0u);
+        EXPECT_EQ(Bgra(context.get(), 21, 1), 0xFFFF0000u);
+        EXPECT_EQ(Bgra(context.get(), 26, 6), ringMode == kFillWinding ? 0xFFFF0000u : 0u);
+        EXPECT_EQ(Bgra(context.get(), 35, 5), 0u);
+    }
+    // An empty list clips everything away.
+    CPathList empty;
+    ContextRef context = ArgbContext(4, 4);
+    context->ClipToPathList(&empty);
+    context->DrawRectFilled(&brush, nullptr, &all);
+    EXPECT_EQ(Bgra(context.get(), 1, 1), 0u);
 }
 
 TEST(GdiPlusContext, PathBoundsRoundEachField) {

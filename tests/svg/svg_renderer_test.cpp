@@ -20,6 +20,8 @@
 #include "foundation/vm_links.h"
 #include "host/components/xml_manager.h"
 #include "host/vm/services.h"
+#include "support/argb_bitmap_context.h"
+#include "support/svg_document_fixture.h"
 #include "svg/svg_picture.h"
 #include "vm/protocol/xml_components.h"
 
@@ -66,48 +68,21 @@ public:
         CDrawContextGdiPlus::ConcatTransform(matrix);
     }
 
-    uint32_t Argb(int32_t x, int32_t y) {
-        PackedColour c;
-        const POINT at{x, y};
-        if (!bReadPixel(&at, &c)) return 0xDEADBEEF;
-        return (uint32_t{c.nAlpha} << 24) | (uint32_t{c.nRed} << 16) | (uint32_t{c.nGreen} << 8) |
-               c.nBlue;
-    }
+    uint32_t Argb(int32_t x, int32_t y) { return qxtest::nReadArgb(this, x, y); }
 
 private:
     ~CRecordingContext() override = default;
 };
 
 Held<CRecordingContext> NewContext(int32_t width, int32_t height) {
-    Held<CRecordingContext> context(new CRecordingContext);
-    CDrawServices services(nullptr);
-    const SIZE size{width, height};
-    Held<IDrawSurface> surface(
-        services.pCreateBitmapSurface(&size, draw_bitmap_types::kGdiPlusArgb32, 0));
+    Held<CRecordingContext> context =
+        qxtest::AttachArgbBitmap(new CRecordingContext, width, height);
     EXPECT_TRUE(context->bIsGdiplusStarted());
-    EXPECT_TRUE(surface && context->bAttachSurface(surface.get()));
     return context;
 }
 
-class SvgRendererTest : public ::testing::Test {
+class SvgRendererTest : public qxtest::SvgDocumentFixture {
 protected:
-    SvgRendererTest() : saved(gpVMServices) {
-        qxhost::RegisterXmlComponent(services);
-        gpVMServices = &services;
-    }
-    ~SvgRendererTest() override {
-        picture.reset();
-        gpVMServices = saved;
-    }
-
-    CSvgPicture* Load(const std::string& text) {
-        auto* made = new CSvgPicture(nullptr);
-        made->AddRef();
-        picture.reset(made);
-        const STMemoryBytes bytes{text.data(), text.size()};
-        EXPECT_TRUE(picture->bLoadFromMemory(&bytes, 0, nullptr)) << text;
-        return picture.get();
-    }
     // A renderer over the loaded document with its pre-pass run.
     void PrePass(CSvgRenderer* renderer, const std::string& text) {
         Load(text);
@@ -121,10 +96,6 @@ protected:
         EXPECT_EQ(picture->RenderAt(context, 1, 1, nullptr), 1);
         return context->calls;
     }
-
-    qxhost::Services services;
-    IVMServices* saved;
-    std::unique_ptr<CSvgPicture, PictureRelease> picture;
 };
 
 const char* pXOf(const CSvgRenderer& renderer, const char* id) {
@@ -225,7 +196,7 @@ TEST_F(SvgRendererTest, RectangleGeometryAndWhatIsNotDrawn) {
         {"<rect width='4' height='4' visibility='hidden'/>", 0, 0},
         {"<rect width='4' height='4' display='none'/>", 0, 0},
         {"<rect width='4' height='4' transform='scale(0)'/>", 0, 0},
-        {"<circle r='4'/>", 0, 0},  // not drawn yet
+        {"<circle r='0'/>", 0, 0},
         {"<unknown><rect width='4' height='4'/></unknown>", 0, 0},
         {"<g visibility='hidden'><rect width='4' height='4' visibility='visible'/></g>", 1, 0},
     };
