@@ -15,6 +15,7 @@
 #include "draw/gdiplus/gdiplus_session.h"
 #include "draw/gdiplus/surface_dc_gdiplus.h"
 #include "draw/gdiplus/surface_gdiplus_bitmap.h"
+#include "draw/gdiplus_picture_maker.h"
 #include "draw/gdiplus_runtime.h"
 #include "draw/model/colour_resolution.h"
 #include "draw/model/rects.h"
@@ -274,7 +275,7 @@ COLORREF CDrawServices::nResolveColour(const ColourValue* colour) {
     return ::nResolveColour(colour);
 }
 
-// ---- Pictures: raster pictures and picture proxies (GDI+ and WIC pictures are not linked in).
+// ---- Pictures: raster, GDI+ pictures and picture proxies (WIC pictures are not linked in).
 // Fonts, borders and tiled views: none until their layers are linked in.
 
 CPicture* CDrawServices::pNewCodecImage() {
@@ -289,7 +290,7 @@ CPicture* CDrawServices::pNewCodecImageFrom(IImageFacade* image) {
 }
 
 CPicture* CDrawServices::pNewGdipImage() {
-    return nullptr;
+    return pNewGdiplusPicture(m_pOwner);
 }
 
 CPicture* CDrawServices::pNewImageProxy(IDrawContext* context, uint32_t flags, void*) {
@@ -314,8 +315,8 @@ CPicture* CDrawServices::pNewWicImage() {
     return nullptr;
 }
 
-CPicture* CDrawServices::pNewGdipImageFrom(GpBitmap*) {
-    return nullptr;
+CPicture* CDrawServices::pNewGdipImageFrom(GpBitmap* bitmap) {
+    return pNewGdiplusPictureFrom(m_pOwner, bitmap, EGdiplusCopyKind::kOwnFormat);
 }
 
 CPicture* CDrawServices::pNewFramePicture() {

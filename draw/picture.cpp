@@ -17,11 +17,15 @@
 #include "draw/vm_loader.h"
 #include "foundation/container_stream.h"
 #include "foundation/counted_ref.h"
+#include "foundation/data_source.h"
 #include "foundation/mem_block.h"
 #include "foundation/memory_stream.h"
 #include "foundation/stream_holder.h"
 #include "foundation/xerror.h"
 #include "platform/win32/files.h"
+#include "vm/data_source_value.h"
+#include "vm/protocol/image_library_view.h"
+#include "vm/vm_value.h"
 
 namespace {
 
@@ -31,6 +35,8 @@ constexpr uint32_t kModeCoverNatural = 7;
 constexpr uint32_t kModeCoverCentred = 8;
 // Picture source kind of named memory (the library kind minus 1).
 constexpr int32_t kSourceNamedMemory = 3;
+// The load mode of a data source's file.
+constexpr int32_t kLoadModeDataSourceFile = 2;
 constexpr uint32_t kHighQualityInterpolation = 0x200000;
 constexpr uint32_t kNoSmoothing = 0x800000;
 // More tiles than the drawing services' largest surface has pixels are never drawn.
@@ -177,8 +183,50 @@ bool CPicture::bLoadFromLoader(IVMLoader* loader, LPCWSTR name, int32_t, CXError
     return bLoadFromMemory(&memory, request.nFlag, error);
 }
 
-bool CPicture::bLoadFromDataSource(IVMLoader*, CXDataSource*, CXError*) {
-    return false;
+bool CPicture::bLoadFromDataSource(IVMLoader* loader, CXDataSource* source, CXError* error) {
+    if (source == nullptr) return false;
+    constexpr uint32_t kFileFirst = 0x8000;
+    const auto fromBlob = [&](const CXBlob& blob) {
+        const STMemoryBytes memory{blob.pGetData(),
+                                   static_cast<size_t>(std::max(0, blob.nGetSize()))};
+        return bLoadFromMemory(&memory, 0, error);
+    };
+    LPCWSTR name = source->pGetFileName();
+    const uint32_t flags = source->nGetFlags();
+    const bool held = (flags & CXDataSource::kHasData) != 0;
+    if ((flags & kFileFirst) != 0 || (!held && name != nullptr && name[0] != 0)) {
+        return loader != nullptr ? bLoadFromLoader(loader, name, 0, error)
+                                 : bLoadFromFile(name, kLoadModeDataSourceFile, error);
+    }
+    if (held) return fromBlob(source->pGetData());
+    if (source->nGetValue20() != 0) {
+        const CXBlob& data = source->pGetData();
+        if (!data.bIsEmpty()) return fromBlob(data);
+        DataSourceObjectCallback callback = source->pGetObjectCallback();
+        if (callback == nullptr) return false;
+        IUnknown* object = callback(source);
+        if (object == nullptr) return false;
+        // The callback answers an image of the library (typed as a COM object): the picture
+        // takes its own reference and the callback's is given back through the image.
+        const bool taken = bSetFromImageFacade(reinterpret_cast<IImageFacade*>(object));
+        reinterpret_cast<IImageFacadeView*>(object)->Release();
+        return taken;
+    }
+    const bool whole = source->nGetRangeLow() == CXDataSource::kNoRange &&
+                       source->nGetRangeHigh() == CXDataSource::kNoRange;
+    if (IDataContainer* container = source->pGetContainer(); container != nullptr && whole) {
+        return bLoadFromContainer(container, source->pGetBlockName1(), source->pGetBlockName2(),
+                                  error);
+    }
+    if (source->pGetContainer() == nullptr && source->pGetSource() == nullptr) return false;
+    // A part of a block, or the bytes of the source object, through a loaded copy.
+    CVMValue* value = pLoadDataSourceAsVMValue(source, nullptr);
+    if (value == nullptr) return false;
+    CXBlob bytes;
+    const bool loaded =
+        value->nGetBuffer(bytes) == kVMValueOk && !bytes.bIsEmpty() && fromBlob(bytes);
+    FreeHeapVMValue(value);
+    return loaded;
 }
 
 bool CPicture::bSetPixels(const void*, int32_t, const SIZE*, int32_t, int32_t, CXError*) {

@@ -4,6 +4,7 @@
 
 #include "draw/bitmap_effects.h"
 #include "draw/draw_context.h"
+#include "draw/model/draw_params.h"
 #include "draw/model/matrix.h"
 #include "draw/model/rects.h"
 #include "draw/picture.h"
@@ -48,6 +49,8 @@ CPicture* pRenderMaskContent(const CSvgEffectRegion& region, const CMatrix& matr
     return picture;
 }
 
+constexpr uint32_t kNoSmoothing = 0x800000;  // display flag: nearest-neighbour stretching
+
 // The element's bitmap with the mask's luminance as a second alpha and the opacity applied.
 bool bCombine(CPicture* element, CPicture* mask, double opacity) {
     Held<CBitmapEffects> maskEffects(mask->pCreateBitmapEffects(nullptr, 0, nullptr));
@@ -89,5 +92,9 @@ void ApplyMask(CSvgRenderer* renderer, IDrawContext* context, IXmlNode* element,
     PicturePtr maskPicture(pRenderMaskContent(region, contentMatrix));
     if (!maskPicture || !bCombine(masked.get(), maskPicture.get(), opacity)) return;
     const CDblRect rect{region.x, region.y, region.width, region.height};
-    context->PaintImageInRectEx(masked.get(), &rect);
+    // Whole pixels stretched onto the region without smoothing, so that no edge of the element
+    // or of the mask spreads over its neighbours.
+    CDrawParams params;
+    params.SetDisplayFlags(CDrawParams::kModeStretched | kNoSmoothing);
+    context->PaintImageClipped(masked.get(), &params, nullptr, &rect, nullptr);
 }

@@ -2,6 +2,7 @@
 
 #include "draw/gdiplus/gdip_fill_region.h"
 #include "draw/gdiplus/gdip_graphics.h"
+#include "draw/gdiplus_picture_maker.h"
 #include "draw/gdiplus_runtime.h"
 #include "platform/gdiplus/gdiplus_flat.h"
 #include "platform/win32/gdi.h"
@@ -67,4 +68,8 @@ void CSurfaceDcGdiPlus::BindImage(GpImage* image) {
     GpGraphics* graphics = nullptr;
     const GpStatus status = GdipGetImageGraphicsContext(image, &graphics);
     AdoptGraphics(m_graphics, graphics, status);
+}
+
+CPicture* CSurfaceDcGdiPlus::pNewCompatibleImage() {
+    return pNewGdiplusPicture(pGetOwner());
 }

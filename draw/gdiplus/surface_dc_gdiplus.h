@@ -21,7 +21,7 @@ public:
     void SetScale(double scale) override;  // on the graphics, when there is one
     bool bHasAlpha() override { return true; }
     // A GDI+ picture for the owner; none until the picture layer is linked in.
-    CPicture* pNewCompatibleImage() override { return nullptr; }
+    CPicture* pNewCompatibleImage() override;  // an empty GDI+ picture
     // The new device context and flag; the graphics is made again on demand.
     void SetDc(HDC dc, bool keepWindowOrigin) override;
 

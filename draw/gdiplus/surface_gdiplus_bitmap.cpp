@@ -2,6 +2,7 @@
 
 #include "draw/gdiplus/gdip_fill_region.h"
 #include "draw/gdiplus/gdip_graphics.h"
+#include "draw/gdiplus_picture_maker.h"
 #include "draw/gdiplus_runtime.h"
 #include "draw/picture.h"
 #include "draw/picture_factories.h"
@@ -61,32 +62,15 @@ CPicture* CSurfaceGdiPlusBitmap::pSnapshotImage() {
     if (m_pBitmap == nullptr) return nullptr;
     // What GDI drew on a held device context reaches the bitmap when it is given back.
     GiveBackDc();
-    UINT width = 0;
-    UINT height = 0;
-    GdipGetImageWidth(m_pBitmap, &width);
-    GdipGetImageHeight(m_pBitmap, &height);
-    if (width == 0 || height == 0) return nullptr;
-    // A raster copy of the pixels (GDI+ pictures are not linked in): type 4 with its alpha,
-    // type 5 as 24 bits.
-    const bool alpha = nGetType() == 4;
-    const GpRect whole{0, 0, static_cast<INT>(width), static_cast<INT>(height)};
-    BitmapData data{};
-    if (GdipBitmapLockBits(m_pBitmap, &whole, ImageLockModeRead,
-                           alpha ? PixelFormat32bppARGB : PixelFormat24bppRGB, &data) != Ok) {
-        return nullptr;
-    }
-    const SIZE size{static_cast<LONG>(width), static_cast<LONG>(height)};
-    // Rows are handed over top row first, as GDI+ gives them for a positive stride.
-    CPicture* picture = data.Stride > 0 ? pNewPictureFromPixels(pGetOwner(), data.Scan0,
-                                                                alpha ? 0 : 1, &size, data.Stride)
-                                        : nullptr;
-    GdipBitmapUnlockBits(m_pBitmap, &data);
-    if (picture != nullptr) picture->SetScale(m_dScale);
-    return picture;
+    // A copy, so that later drawing on the surface leaves the picture as it is: type 5 as 24
+    // bits, type 4 in its own 32-bit ARGB.
+    return pNewGdiplusSnapshot(
+        pGetOwner(), m_pBitmap,
+        nGetType() == 5 ? EGdiplusCopyKind::kRgb24 : EGdiplusCopyKind::kOwnFormat, m_dScale);
 }
 
 CPicture* CSurfaceGdiPlusBitmap::pNewCompatibleImage() {
-    return pNewLibraryPicture(pGetOwner());
+    return pNewGdiplusPicture(pGetOwner());
 }
 
 SIZE* CSurfaceGdiPlusBitmap::GetPixelSize(SIZE* out) {

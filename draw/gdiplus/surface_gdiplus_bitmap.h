@@ -16,8 +16,8 @@ public:
 
     // IDrawSurface
     ISurfaceGdiPlus* pGetGdiPlusSide() override { return this; }
-    // Types 4 and 5: a new raster picture holding a copy of the GDI+ bitmap's pixels (32 bits
-    // with alpha for type 4, 24 bits for type 5) at the surface's scale.
+    // Types 4 and 5: a new GDI+ picture behind a picture proxy, holding a copy of the GDI+
+    // bitmap (32 bits with alpha for type 4, 24 bits for type 5) at the surface's scale.
     CPicture* pSnapshotImage() override;
     SIZE* GetPixelSize(SIZE* out) override;  // types 4, 5: the GDI+ bitmap's, {0, 0} without
     // Pictures other than WIC pictures; the picture layer has none of those yet.
@@ -29,7 +29,7 @@ public:
     // GDI bitmap surface: their memory bitmap is what is drawn on.
     int32_t nGetBitsPerPixel() override;
     bool bHasAlpha() override;
-    // An empty raster picture for the owner (GDI+ pictures are not linked in).
+    // An empty GDI+ picture for the owner.
     CPicture* pNewCompatibleImage() override;
 
     // IDrawSurface, ISurfaceDc and ISurfaceGdiPlus

@@ -1,8 +1,10 @@
 #include "image/pictures/gdiplus_picture.h"
 
 #include <cstring>
+#include <memory>
 #include <vector>
 
+#include "draw/picture_factories.h"
 #include "foundation/com_stream.h"
 #include "foundation/grow_array.h"
 #include "foundation/memory_stream.h"
@@ -27,6 +29,11 @@ Status nLoadFromXStream(IXStream* stream, GpImage** image) {
     wrapper->Release();
     return status;
 }
+
+struct ReleasePicture {
+    void operator()(CPicture* picture) const { picture->Release(); }
+};
+using PicturePtr = std::unique_ptr<CPicture, ReleasePicture>;
 
 bool bSameGuid(const GUID& a, const GUID& b) {
     return std::memcmp(&a, &b, sizeof(GUID)) == 0;
@@ -55,26 +62,37 @@ void CGdiplusPicture::SetImage(GpImage* image) {
     m_pImage = image;
 }
 
-bool CGdiplusPicture::bLoadFromFile(LPCWSTR name, int32_t, CXError*) {
+bool CGdiplusPicture::bLoadFromFile(LPCWSTR name, int32_t mode, CXError* error) {
     Reset();
     if (name == nullptr || GetFileAttributesW(name) == INVALID_FILE_ATTRIBUTES) return false;
     GpImage* image = nullptr;
-    if (nKeep(GdipLoadImageFromFile(name, &image)) != Ok || image == nullptr) return false;
-    m_pImage = image;
-    return true;
+    if (nKeep(GdipLoadImageFromFile(name, &image)) == Ok && image != nullptr) {
+        m_pImage = image;
+        return true;
+    }
+    const PicturePtr library(pNewLibraryPicture(pGetOwner()));
+    return library && library->bLoadFromFile(name, mode, error) &&
+           bTakeFromLibraryPicture(library.get());
 }
 
-bool CGdiplusPicture::bLoadFromStream(CStreamHolder* stream, int32_t, CXError*) {
+bool CGdiplusPicture::bLoadFromStream(CStreamHolder* stream, int32_t kind, CXError* error) {
     Reset();
     if (stream == nullptr || stream->pGetStream() == nullptr) return false;
+    // GDI+ reads from the current position; so does the library when GDI+ refuses.
+    const uint64_t start = stream->nGetPosition();
     GpImage* image = nullptr;
-    if (nKeep(nLoadFromXStream(stream->pGetStream(), &image)) != Ok || image == nullptr)
+    if (nKeep(nLoadFromXStream(stream->pGetStream(), &image)) == Ok && image != nullptr) {
+        m_pImage = image;
+        return true;
+    }
+    if (start > uint64_t{INT64_MAX} || !stream->bSeek(static_cast<int64_t>(start), kSeekBegin))
         return false;
-    m_pImage = image;
-    return true;
+    const PicturePtr library(pNewLibraryPicture(pGetOwner()));
+    return library && library->bLoadFromStream(stream, kind, error) &&
+           bTakeFromLibraryPicture(library.get());
 }
 
-bool CGdiplusPicture::bLoadFromMemory(const STMemoryBytes* bytes, int32_t, CXError*) {
+bool CGdiplusPicture::bLoadFromMemory(const STMemoryBytes* bytes, int32_t, CXError* error) {
     Reset();
     if (bytes == nullptr || bytes->pData == nullptr || bytes->nSize == 0 ||
         bytes->nSize > UINT32_MAX)
@@ -89,7 +107,7 @@ bool CGdiplusPicture::bLoadFromMemory(const STMemoryBytes* bytes, int32_t, CXErr
         !holder.bWrite(bytes->pData, static_cast<uint32_t>(bytes->nSize), &written) ||
         written != bytes->nSize || !holder.bSeek(0, kSeekBegin))
         return false;
-    m_bHoldsSourceBytes = bLoadFromStream(&holder, 3, nullptr);
+    m_bHoldsSourceBytes = bLoadFromStream(&holder, 3, error);
     return m_bHoldsSourceBytes;
 }
 

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "draw/gdiplus_picture_maker.h"
 #include "draw/picture.h"
 #include "platform/gdiplus/gdiplus_types.h"
 
@@ -22,13 +23,22 @@ public:
     // through the image library's writer, the file replaced whole.
     bool bSaveToFile(LPCWSTR name, const CImageDrawParams* options, CXError* error) override;
     // By the options' format, or one page of a frame list (the first opens the file, the last
-    // closes it). GIF above 8 bits and JPEG with the library flag go through the image
-    // library's writers; JPEG with the grey flag is written in grey.
+    // closes it). GIF above 8 bits, JPEG with the library flag and BMP at 1, 4 or 8 bits
+    // go through the image library's writers; JPEG with the grey flag is written in grey.
     bool bSaveToStream(CStreamHolder* stream, const CImageDrawParams* options,
                        CXError* error) override;
+    // Files and streams GDI+ refuses load through a codec-backed picture (see
+    // bTakeFromLibraryPicture).
     bool bLoadFromFile(LPCWSTR name, int32_t mode, CXError* error) override;
     bool bLoadFromStream(CStreamHolder* stream, int32_t kind, CXError* error) override;
+    bool bLoadFromContainer(IDataContainer* container, LPCWSTR name1, LPCWSTR name2,
+                            CXError* error) override;
     bool bLoadFromMemory(const STMemoryBytes* bytes, int32_t flag, CXError* error) override;
+    // Bitmap resources through GDI+, else through a codec-backed picture; other types, and
+    // bitmaps both refuse, from the resource's bytes.
+    bool bLoadFromResource(HINSTANCE module, LPCWSTR id, LPCWSTR type, CXError* error) override;
+    // The image saved as PNG by a codec-backed picture and loaded back.
+    bool bSetFromImageFacade(IImageFacade* image) override;
     int32_t nGetWidth() override;
     int32_t nGetHeight() override;
     bool bIsAnimated() override { return false; }
@@ -83,6 +93,13 @@ public:
     // when any file does not load or GDI+ refuses a page.
     bool bSaveFilesAsPages(LPCWSTR names, LPCWSTR output, int32_t format, CXError* error);
 
+    // Holds a copy of `bitmap` (which stays the caller's) in the kind's format; false when GDI+
+    // refuses the copy.
+    bool bSetGdiplusBitmap(GpBitmap* bitmap, EGdiplusCopyKind kind);
+    // A bitmap of the image's pixels with every metadata tag of the image as a property.
+    // Error 610006 with the byte size when GDI+ runs out of memory.
+    bool bLoadFromImageFacade(IImageFacade* image, CXError* error);
+
     // Every property item of this picture onto `target`: raw when its innermost picture is a
     // GDI+ picture, else value by value through its bSetProperty.
     void CopyPropertiesTo(CPicture* target, CXError* error);
@@ -101,6 +118,9 @@ private:
         return status;
     }
     void ComputeSize();
+    // After GDI+ refused: `library` (a loaded codec-backed picture) gives this picture its
+    // image, PSD documents as PNG bytes, others as a copy of their bitmap.
+    bool bTakeFromLibraryPicture(CPicture* library);
     // One save to the stream; a first page of a multi-page save carries the multi-frame flag.
     // The save's record (the encoded image and the stream) goes to `record`.
     bool bSaveOnce(CStreamHolder* stream, const CImageDrawParams* options, bool firstPage,

@@ -10,10 +10,12 @@
 #include "draw/draw_services_impl.h"
 #include "draw/frame_list.h"
 #include "draw/model/draw_params.h"
+#include "draw/picture_factories.h"
 #include "foundation/com_stream.h"
 #include "foundation/replacing_file.h"
 #include "foundation/stream_holder.h"
 #include "image/image_facade.h"
+#include "image/library/external_image_libraries.h"
 #include "image/library/image_library.h"
 #include "image/library/image_saving.h"
 #include "image/pictures/codec_save_params.h"
@@ -186,8 +188,11 @@ bool CGdiplusPicture::bSaveOnce(CStreamHolder* stream, const CImageDrawParams* o
     const int32_t format = nFormatOf(options);
     const int32_t value = options != nullptr ? nGetSaveValue(*options) : -1;
     const uint32_t flags = options != nullptr ? nGetSaveJpegFlags(*options) : 0;
+    // GDI+ would write an indexed BMP at 32 bits: the library's writer reduces the colours.
+    const bool indexedBmp = format == kSaveFormatBmp && (value == 1 || value == 4 || value == 8) &&
+                            value != nGetBitsPerPixel(0);
     if ((format == kSaveFormatGif && nGetBitsPerPixel(0) > 8) ||
-        (format == kSaveFormatJpeg && (flags & kSaveJpegThroughLibrary) != 0))
+        (format == kSaveFormatJpeg && (flags & kSaveJpegThroughLibrary) != 0) || indexedBmp)
         return bSaveThroughLibrary(stream, options, error);
     GpImage* source = m_pImage;
     ImageHandle converted;
@@ -263,8 +268,9 @@ bool CGdiplusPicture::bSavePage(CStreamHolder* stream, const CImageDrawParams& o
 
 bool CGdiplusPicture::bSaveThroughLibrary(CStreamHolder* stream, const CImageDrawParams* options,
                                           CXError* error) {
-    CImageLibrary* library = pGetOwner();
-    if (library == nullptr) return false;
+    // A picture made without an owner (a snapshot of an owner-less surface) uses the main one;
+    // outside the library's initialised period the codecs write (below).
+    CImageLibrary* library = pGetOwner() != nullptr ? pGetOwner() : pGetMainImageLibrary();
     const SIZE size{nGetWidth(), nGetHeight()};
     CDrawServices services(library);
     std::unique_ptr<IDrawContext, CCountedRelease> context(
@@ -289,6 +295,12 @@ bool CGdiplusPicture::bSaveThroughLibrary(CStreamHolder* stream, const CImageDra
             Ok ||
         handle == nullptr)
         return false;
+    if (library == nullptr) {
+        std::unique_ptr<CPicture, CCountedRelease> raster(
+            pNewPictureFromBitmap(nullptr, handle, false));
+        DeleteObject(handle);
+        return raster && raster->bSaveToStream(stream, &chosen, error);
+    }
     std::unique_ptr<CDrawParamsRef, CCountedRelease> defaults(library->pNewDrawParameters());
     IImageFacade* made = library->pImageFromBitmapAsBmp(handle, defaults.get());
     DeleteObject(handle);

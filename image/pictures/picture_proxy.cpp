@@ -7,6 +7,7 @@
 
 #include "draw/draw_context.h"
 #include "draw/draw_surface.h"
+#include "draw/model/image_draw_params.h"
 #include "draw/pixel_lock.h"
 #include "foundation/data_source.h"
 #include "foundation/mem_block.h"
@@ -14,10 +15,13 @@
 #include "foundation/xerror.h"
 #include "foundation/xstring.h"
 #include "image/pictures/dib_pixels.h"
+#include "image/pictures/gdiplus_picture.h"
 #include "image/pictures/library_frame_picture.h"
 #include "image/pictures/library_picture.h"
 #include "image/pictures/pdf_picture.h"
 #include "image/pictures/pixel_lock_base.h"
+#include "image/pictures/save_options.h"
+#include "platform/gdiplus/gdiplus_flat.h"
 #include "vm/protocol/pdf_component.h"
 
 namespace {
@@ -71,6 +75,14 @@ void CPictureProxy::SetOptions(bool preferGdiplus, bool allowIconFrames,
     m_bPreferGdiplus = preferGdiplus ? 1 : 0;
     m_bAllowIconFrames = allowIconFrames ? 1 : 0;
     m_bAcceptGdiplusMetafiles = acceptGdiplusMetafiles ? 1 : 0;
+}
+
+bool CPictureProxy::bGdiplusFirst() const {
+    // GDI+ pictures do not yet offer all that the runtime's images ask of their pictures
+    // (pixel effects, library fall-backs): until they do they are the second decoder whatever
+    // the preference.
+    constexpr bool kGdiplusPicturesComplete = false;
+    return kGdiplusPicturesComplete && m_bPreferGdiplus != 0;
 }
 
 void CPictureProxy::SetInner(CPicture* picture) {
@@ -143,11 +155,12 @@ CPicture* CPictureProxy::pNewDecoderPicture(EDecoder type) {
             }
             break;
         case kDecoderPreferred:
-            // GDI+ pictures are not linked in: only the codec-backed picture remains.
-            if (!m_bPreferGdiplus) picture = new (std::nothrow) CLibraryPicture(pGetOwner());
-            break;
         case kDecoderSecond:
-            if (m_bPreferGdiplus) picture = new (std::nothrow) CLibraryPicture(pGetOwner());
+            if ((type == kDecoderPreferred) == bGdiplusFirst()) {
+                picture = new (std::nothrow) CGdiplusPicture(pGetOwner());
+            } else {
+                picture = new (std::nothrow) CLibraryPicture(pGetOwner());
+            }
             break;
         case kDecoderSvg:
             if (SvgPictureMaker maker = gSvgPictureMaker.load()) return maker(pGetOwner());
@@ -489,34 +502,53 @@ CPicture* CPictureProxy::pGetInnermost() {
 
 // ---- Drawing
 
+namespace {
+
+// The pixel type that hands the locked pixels to bSetPixels as they are: the codec-backed and
+// GDI+ pictures take type 0 as straight alpha, so premultiplied GDI+ rows go as type 6.
+int32_t nPixelTypeOfLock(CPicture* source, IPixelLock* lock) {
+    if (lock->nGetBitsPerPixel() == 24) return kPixelBgr;
+    if (!lock->bHasAlpha()) return kPixelBgrx;
+    PixelFormat format = 0;
+    GpImage* image = source->pGetGdiplusImage();
+    if (image != nullptr && GdipGetImagePixelFormat(image, &format) == Ok &&
+        (format & PixelFormatPAlpha) != 0) {
+        return kPixelBgraPremultiplied;
+    }
+    return kPixelBgra;
+}
+
+}  // namespace
+
 CPicture* CPictureProxy::pPictureForSurface(IDrawSurface* surface) {
     CPicture* target = pGetForwardTarget();
     CPicture* drawable = target != nullptr ? target->pGetDrawable() : nullptr;
     if (drawable == nullptr || surface == nullptr) return nullptr;
     if (surface->bCanDrawImage(drawable)) return drawable;
-    for (const auto& conversion : m_conversions) {
-        if (surface->bCanDrawImage(conversion.get())) return conversion.get();
+    // Only conversions of this drawable: a frame picture's other frames have their own.
+    for (const STConversion& conversion : m_conversions) {
+        if (conversion.pSource == drawable && surface->bCanDrawImage(conversion.picture.get()))
+            return conversion.picture.get();
     }
     std::unique_ptr<CPicture, PictureRelease> converted(surface->pNewCompatibleImage());
     if (!converted) return nullptr;
     // A surface that cannot tell it draws its own kind of picture gets the conversion made
     // for that kind before, not one more copy at every drawing.
     const CPicture& made = *converted;
-    for (const auto& conversion : m_conversions) {
-        const CPicture& kept = *conversion;
-        if (typeid(kept) == typeid(made)) return conversion.get();
+    for (const STConversion& conversion : m_conversions) {
+        const CPicture& kept = *conversion.picture;
+        if (conversion.pSource == drawable && typeid(kept) == typeid(made))
+            return conversion.picture.get();
     }
     bool moved = false;
     if (drawable->nGetBitsPerPixel(0) >= 24) {
-        // Raw pixels are handed over top row first.
+        // bSetPixels takes rows top first; a codec-backed picture stores them bottom up.
         if (IPixelLock* lock = drawable->pLockPixels(kRowOrderTopFirst, 0)) {
             const SIZE size{lock->nGetWidth(), lock->nGetHeight()};
             const int32_t bits = lock->nGetBitsPerPixel();
-            const int32_t type =
-                bits == 24 ? kPixelBgr : (lock->bHasAlpha() ? kPixelBgra : kPixelBgrx);
             if (bits == 24 || bits == 32) {
-                moved = converted->bSetPixels(lock->pGetBits(), type, &size, lock->nGetStride(), 0,
-                                              nullptr);
+                moved = converted->bSetPixels(lock->pGetBits(), nPixelTypeOfLock(drawable, lock),
+                                              &size, lock->nGetStride(), 0, nullptr);
             }
             lock->Unlock();
         }
@@ -524,19 +556,23 @@ CPicture* CPictureProxy::pPictureForSurface(IDrawSurface* surface) {
     if (!moved) {
         // The pixels travel as PNG when they cannot be moved directly.
         CMemBlock block;
-        if (drawable->bSaveToMemory(&block, nullptr, nullptr) && block.nGetSize() > 0) {
+        CImageDrawParams png;
+        SetSaveFormat(png, kSaveFormatPng);
+        if (drawable->bSaveToMemory(&block, &png, nullptr) && block.nGetSize() > 0) {
             const STMemoryBytes bytes{block.pGetData(), static_cast<size_t>(block.nGetSize())};
             moved = converted->bLoadFromMemory(&bytes, 0, nullptr);
         }
     }
     if (!moved) return nullptr;
+    // A copy draws at the size its source would (a surface snapshot's scale).
+    converted->SetScale(drawable->dGetScale());
     CPicture* drawn = converted->pGetDrawable();
     if (drawn == nullptr) return nullptr;
     if (drawn != converted.get()) {
         drawn->AddRef();
         converted.reset(drawn);
     }
-    m_conversions.push_back(std::move(converted));
+    m_conversions.push_back(STConversion{drawable, std::move(converted)});
     return drawn;
 }
 

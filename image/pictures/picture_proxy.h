@@ -5,11 +5,10 @@
 // of surface. Copies made with pGetBitmap share the inner picture until one of them changes
 // it.
 //
-// Decoders linked in so far: the codec-backed picture (CLibraryPicture), the SVG picture
-// (registered by the SVG layer) and the pictures of the runtime's PDF component (its object
-// fetched through the module's source). The runtime answers no "FactoryPIC" factory, so its
-// format makes no picture; the icon-frame and GDI+ pictures answer none until their layers
-// exist.
+// Decoders: icon frames (CLibraryFramePicture, only when GDI+ is preferred), the codec-backed
+// and the GDI+ pictures (GDI+ second for now), the SVG picture (registered by the SVG layer)
+// and the pictures of the runtime's PDF component (its object fetched through the module's
+// source). The runtime answers no "FactoryPIC" factory, so its format makes no picture.
 #pragma once
 
 #include <cstdint>
@@ -132,6 +131,8 @@ private:
     bool bSearch(EDecoder preferred, const TryLoad& tryLoad, CXError* error);
     // A new picture of the decoder type with one reference, or null.
     CPicture* pNewDecoderPicture(EDecoder type);
+    // Whether the GDI+ picture is tried before the codec-backed one.
+    bool bGdiplusFirst() const;
     // Releases the inner picture and every conversion.
     void EndConversions();
     // Gives a shared inner picture way to a rendering of its own before a change.
@@ -141,7 +142,13 @@ private:
     CPicture* pPictureForSurface(IDrawSurface* surface);
 
     CPicture* m_pInner = nullptr;
-    std::vector<std::unique_ptr<CPicture, PictureRelease>> m_conversions;
+    // A picture the surfaces of one kind draw in place of `pSource` (a drawable of this proxy;
+    // a frame picture has one per frame).
+    struct STConversion {
+        CPicture* pSource;
+        std::unique_ptr<CPicture, PictureRelease> picture;
+    };
+    std::vector<STConversion> m_conversions;
     int32_t m_bPreferGdiplus = 0;
     int32_t m_bAllowIconFrames = 1;
     int32_t m_bAcceptGdiplusMetafiles = 1;

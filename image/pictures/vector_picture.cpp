@@ -144,7 +144,9 @@ int32_t CVectorPicture::DrawCached(IDrawContext* context, CDrawParams* params,
                 if (scaled) {
                     CDrawParams fit;
                     fit.SetDisplayFlags(kModeFitNatural);
-                    context->PaintImage(snapshot.get(), &fit, target);
+                    // Not PaintImage, which a GDI context refuses for the GDI+ snapshot; the
+                    // snapshot's proxy converts it for the surface.
+                    context->PaintImageClipped(snapshot.get(), &fit, nullptr, target, nullptr);
                 } else {
                     const CIntRect at = OuterPixels(*target);
                     context->PaintImageInRect(snapshot.get(), &at);

@@ -1,4 +1,5 @@
 // Loading images from streams, files and resources.
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -38,12 +39,15 @@ QX_GDIP GdipLoadImageFromFile(const WCHAR* filename, GpImage** image) {
     if (!Started()) return GdiplusNotInitialized;
     std::string path;
     if (!qx::platform::bGetPosixPath(filename, path)) return OutOfMemory;
+    // Only regular files: a pipe or a device could block or never end.
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) return OutOfMemory;
     std::vector<uint8_t> bytes;
     try {
         std::ifstream file(path, std::ios::binary);
         if (!file) return OutOfMemory;  // as GDI+ answers for a file it cannot open
         bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-    } catch (const std::bad_alloc&) {
+    } catch (const std::exception&) {
         return OutOfMemory;
     }
     BitmapImpl* b = nullptr;

@@ -212,14 +212,19 @@ TEST(CopyImage, SourceAndDestinationRectanglesPlaceAndScaleThePart) {
     ASSERT_TRUE(image);
     DrawingInstance instance;
     {
-        // The top-left 4 x 4 stretched over the whole target (-1 sizes): blocks of 4 x 4.
+        // The top-left 4 x 4 stretched over the whole target (-1 sizes): blocks of 4 x 4,
+        // smoothed (high-quality stretching) only along the seams between them.
         ImageHold target = NewPlainImage(8, 8, kBlack);
         ASSERT_TRUE(instance->bCopyImage(image.get(), target.get(), 0, 0, 4, 4, 0, 0, -1, -1));
         const auto pixels = ReadPixels(target.get());
         for (int32_t y = 0; y < 8; ++y) {
-            for (int32_t x = 0; x < 8; ++x)
+            for (int32_t x = 0; x < 8; ++x) {
+                if (x == 3 || x == 4 || y == 3 || y == 4) continue;
                 EXPECT_EQ(pixels.At(x, y), Quadrants(x, y, 8, 8)) << x << "," << y;
+            }
         }
+        EXPECT_NE(pixels.At(3, 0), Quadrants(3, 0, 8, 8)) << "the seam is smoothed";
+        EXPECT_NE(pixels.At(3, 0), Quadrants(4, 0, 8, 8)) << "the seam is smoothed";
     }
     {
         // The part at (4, 0) copied one-to-one to (1, 2) of a larger target: the rest stays.

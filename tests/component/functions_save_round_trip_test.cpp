@@ -210,10 +210,10 @@ TEST_F(SaveRoundTrip, InMemoryBytesAreTheFileThatWouldBeWritten) {
 
 TEST_F(SaveRoundTrip, BmpColourCountsSetTheDepth) {
     CXError error(61);
-    const int32_t sourceBits = m_drawn->nGetBitsPerPixel(&error);
+    ASSERT_EQ(m_drawn->nGetBitsPerPixel(&error), 32);
     struct Case {
         int32_t colours;
-        int32_t bits;         // 0: the source's
+        int32_t bits;         // 0: 24 (the drawing's 32-bit GDI+ picture asked no depth)
         bool pixelsReadable;  // pixels below 8 bits are not read back through a pixel lock
     };
     // 256: an 8-bit file of colours chosen for the drawing.
@@ -227,7 +227,7 @@ TEST_F(SaveRoundTrip, BmpColourCountsSetTheDepth) {
         const std::string bytes = Contents(Path(leaf + ".bmp"));
         ASSERT_GT(bytes.size(), 30u);
         const int32_t bits = static_cast<uint8_t>(bytes[28]) | static_cast<uint8_t>(bytes[29]) << 8;
-        EXPECT_EQ(bits, c.bits != 0 ? c.bits : sourceBits);
+        EXPECT_EQ(bits, c.bits != 0 ? c.bits : 24);
         if (c.pixelsReadable) ExpectColoursOfTheDrawing(ReloadedFile(Path(leaf + ".bmp")));
     }
 }
@@ -282,10 +282,11 @@ std::vector<uint32_t> GifColours(std::string bytes) {
 }
 
 TEST_F(SaveRoundTrip, GifComesBackExactlyFromFilesAndFromMemory) {
-    // The drawing has few colours: the reduction to 256 keeps every one of them.
+    // The drawing has few colours: the reduction to 256 keeps every one of them. Its clear
+    // pixels show the transparent colour, magenta by default.
     std::vector<uint32_t> original;
     for (const Pixel& p : m_original)
-        original.push_back(p.colour);
+        original.push_back(p.alpha == 0 ? 0xFF00FF : p.colour);
     std::ofstream(Path("old.gif"), std::ios::binary) << "old gif";
     for (const std::string& leaf : {std::string("old.gif"), std::string("new")}) {
         SCOPED_TRACE(leaf);

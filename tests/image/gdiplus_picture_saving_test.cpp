@@ -196,14 +196,17 @@ TEST_F(GdiplusPictureSaves, DeepGifGoesThroughTheLibrary) {
     ASSERT_TRUE(picture.bSaveToFile(WidePath(path).c_str(), &fileOptions, nullptr));
     EXPECT_EQ(ReadBytes(path), keyed.Written());
 
-    // Without an image library the save fails, leaving the old file and no temporary file.
+    // Without an image library the codecs write it: the old file is replaced, no temporary
+    // file is left.
     CGdiplusPicture orphan(nullptr);
     LoadPng(orphan, 2, 2, PixelFormat32bppARGB, pixels, "orphan.png");
     const auto kept = folder.Write("kept.gif", Bytes{'o', 'l', 'd'});
     const auto before = std::distance(std::filesystem::directory_iterator(folder.Path()),
                                       std::filesystem::directory_iterator());
-    EXPECT_FALSE(orphan.bSaveToFile(WidePath(kept).c_str(), &fileOptions, nullptr));
-    EXPECT_EQ(ReadBytes(kept), (Bytes{'o', 'l', 'd'}));
+    EXPECT_TRUE(orphan.bSaveToFile(WidePath(kept).c_str(), &fileOptions, nullptr));
+    const Bytes written = ReadBytes(kept);
+    ASSERT_GT(written.size(), 6u);
+    EXPECT_EQ(std::string(written.begin(), written.begin() + 3), "GIF");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()),
                             std::filesystem::directory_iterator()),
               before);

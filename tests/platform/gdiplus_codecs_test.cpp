@@ -152,6 +152,9 @@ TEST_F(GdiplusCodecsTest, LoadsFromFileAndFailsForMissingOrUnknown) {
     GdipDisposeImage(image);
     const std::u16string missing = u"/nonexistent/qx.png";
     EXPECT_EQ(GdipLoadImageFromFile(missing.c_str(), &image), OutOfMemory);
+    // Only regular files are read: not a folder, nor a device that never ends.
+    for (const char16_t* special : {u"/tmp", u"/dev/zero"})
+        EXPECT_EQ(GdipLoadImageFromFile(special, &image), OutOfMemory);
     // Vector and unknown streams are refused, never handed to another reader.
     for (const char* text : {"<svg xmlns='http://www.w3.org/2000/svg'/>", "plain text", ""}) {
         MemoryStream stream(reinterpret_cast<const uint8_t*>(text), std::strlen(text));
@@ -207,6 +210,21 @@ TEST_F(GdiplusCodecsTest, GifCarriesDelaysAndLoopCount) {
     ASSERT_EQ(GdipGetPropertyItem(image, PropertyTagLoopCount, size, item), Ok);
     EXPECT_EQ(item->type, PropertyTagTypeShort);
     EXPECT_EQ(*static_cast<const int16_t*>(item->value), 0);
+    GdipDisposeImage(image);
+}
+
+TEST_F(GdiplusCodecsTest, ClearPixelsOfTheFirstGifFrameStayClear) {
+    // 2 x 2, palette blue, green, red, magenta; index 3 transparent; pixels 2, 1, 0, 3.
+    const std::vector<uint8_t> gif = {'G',  'I',  'F',  '8',  '9',  'a',  0x02, 0x00, 0x02, 0x00,
+                                      0x91, 0x00, 0x00, 0x00, 0x00, 0xFF, 0x00, 0xFF, 0x00, 0xFF,
+                                      0x00, 0x00, 0xFF, 0x00, 0xFF, 0x21, 0xF9, 0x04, 0x01, 0x00,
+                                      0x00, 0x03, 0x00, 0x2C, 0x00, 0x00, 0x00, 0x00, 0x02, 0x00,
+                                      0x02, 0x00, 0x00, 0x02, 0x03, 0x54, 0x30, 0x05, 0x00, 0x3B};
+    streams_.push_back(std::make_unique<MemoryStream>(gif));
+    GpImage* image = nullptr;
+    ASSERT_EQ(GdipLoadImageFromStream(streams_.back().get(), &image), Ok);
+    EXPECT_EQ(Rgba(image), (std::vector<uint8_t>{255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255,
+                                                 255, 0, 255, 0}));
     GdipDisposeImage(image);
 }
 

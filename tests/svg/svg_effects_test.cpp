@@ -33,12 +33,17 @@ class CEffectsContext final : public CDrawContextGdiPlus {
 public:
     CEffectsContext() : CDrawContextGdiPlus(nullptr) {}
 
-    std::vector<CDblRect> painted;  // PaintImageInRectEx rectangles
+    std::vector<CDblRect> painted;  // rectangles pictures are painted into
     int32_t nClips = 0;
 
     void PaintImageInRectEx(CPicture* picture, const CDblRect* rect) override {
         if (rect != nullptr) painted.push_back(*rect);
         CDrawContextGdiPlus::PaintImageInRectEx(picture, rect);
+    }
+    void PaintImageClipped(CPicture* picture, CDrawParams* params, const CIntRect* source,
+                           const CDblRect* destination, const CDblRect* clip) override {
+        if (destination != nullptr) painted.push_back(*destination);
+        CDrawContextGdiPlus::PaintImageClipped(picture, params, source, destination, clip);
     }
     void ClipToPathList(const CPathList* list) override {
         ++nClips;

@@ -135,8 +135,12 @@ GpStatus DecodeGif(ByteSpan data, DecodedImage& image) {
                         const int64_t cx = int64_t{d.Left} + x;
                         if (cx < 0 || cx >= width) continue;
                         const int v = line[static_cast<size_t>(x)];
-                        if (v == control.transparent) continue;
                         const size_t at = static_cast<size_t>(cy * width + cx);
+                        if (v == control.transparent) {
+                            // Nothing below the first frame: its clear pixels stay clear.
+                            if (frames.empty()) indexes[at] = static_cast<uint8_t>(v);
+                            continue;
+                        }
                         indexes[at] = static_cast<uint8_t>(v);
                         colours[at] = static_cast<size_t>(v) < palette.size()
                                           ? palette[static_cast<size_t>(v)]
