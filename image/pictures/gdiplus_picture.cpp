@@ -70,6 +70,7 @@ bool CGdiplusPicture::bLoadFromFile(LPCWSTR name, int32_t mode, CXError* error) 
         m_pImage = image;
         return true;
     }
+    if (!m_bLibraryFallback) return false;
     const PicturePtr library(pNewLibraryPicture(pGetOwner()));
     return library && library->bLoadFromFile(name, mode, error) &&
            bTakeFromLibraryPicture(library.get());
@@ -85,7 +86,8 @@ bool CGdiplusPicture::bLoadFromStream(CStreamHolder* stream, int32_t kind, CXErr
         m_pImage = image;
         return true;
     }
-    if (start > uint64_t{INT64_MAX} || !stream->bSeek(static_cast<int64_t>(start), kSeekBegin))
+    if (!m_bLibraryFallback || start > uint64_t{INT64_MAX} ||
+        !stream->bSeek(static_cast<int64_t>(start), kSeekBegin))
         return false;
     const PicturePtr library(pNewLibraryPicture(pGetOwner()));
     return library && library->bLoadFromStream(stream, kind, error) &&

@@ -109,6 +109,9 @@ public:
     // Forgets the image, the cached size and the animation; every load starts with it.
     void Reset();
     // Holds the image (the picture takes it).
+    // Off where the caller tries the codec-backed picture itself: a source is then read once
+    // by each decoder, which a pipe or a device name allows only once.
+    void SetLibraryFallback(bool enabled) { m_bLibraryFallback = enabled; }
     void SetImage(GpImage* image);
     Status nGetLastStatus() const { return m_nLastStatus; }
 
@@ -132,6 +135,7 @@ private:
 
     GpImage* m_pImage = nullptr;
     bool m_bHoldsSourceBytes = false;    // loaded from bytes kept in memory
+    bool m_bLibraryFallback = true;      // a refused file or stream goes to the library
     std::vector<uint8_t> m_pixelMemory;  // the rows a bitmap made by bSetPixels points into
     Status m_nLastStatus = Ok;
     int32_t m_nWidth = -1;

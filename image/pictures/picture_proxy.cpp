@@ -157,7 +157,10 @@ CPicture* CPictureProxy::pNewDecoderPicture(EDecoder type) {
         case kDecoderPreferred:
         case kDecoderSecond:
             if ((type == kDecoderPreferred) == bGdiplusFirst()) {
-                picture = new (std::nothrow) CGdiplusPicture(pGetOwner());
+                auto* gdiplus = new (std::nothrow) CGdiplusPicture(pGetOwner());
+                // The search tries the codec-backed picture as its other decoder.
+                if (gdiplus != nullptr) gdiplus->SetLibraryFallback(false);
+                picture = gdiplus;
             } else {
                 picture = new (std::nothrow) CLibraryPicture(pGetOwner());
             }

@@ -30,7 +30,18 @@ Region::Region(const Box& box) {
 }
 
 Region::Region(std::span<const Box> boxes) {
+    // One vector per thread, lent out and given back, so a nested use makes its own.
+    thread_local std::vector<pixman_box32_t> kept;
     std::vector<pixman_box32_t> native;
+    native.swap(kept);
+    struct GiveBack {
+        std::vector<pixman_box32_t>& native;
+        ~GiveBack() {
+            constexpr size_t kMostKept = size_t{1} << 16;
+            native.clear();
+            if (native.capacity() <= kMostKept) kept.swap(native);
+        }
+    } giveBack{native};
     native.reserve(boxes.size());
     for (const Box& box : boxes) {
         if (!box.Empty()) native.push_back(ToNative(box));

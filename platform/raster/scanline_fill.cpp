@@ -97,6 +97,52 @@ void AddEdge(PointF a, PointF b, int32_t rows, std::vector<Edge>* edges) {
     edges->push_back(e);
 }
 
+// The working vectors, kept from one shape to the next on a thread: small shapes cost less
+// than growing them anew. A nested fill (from a sink) makes its own.
+struct Scratch {
+    std::vector<Edge> edges;
+    std::vector<PointF> outline;
+    std::vector<int32_t> starts;
+    std::vector<Edge> sorted;
+    std::vector<Edge*> active;
+    bool busy = false;
+};
+
+class CScratchLoan {
+public:
+    CScratchLoan() {
+        thread_local Scratch kept;
+        if (!kept.busy) {
+            m_pKept = &kept;
+            std::swap(m_own, kept);
+            kept.busy = true;
+        }
+        m_own.edges.clear();
+        m_own.outline.clear();
+        m_own.starts.clear();
+        m_own.sorted.clear();
+        m_own.active.clear();
+    }
+    ~CScratchLoan() {
+        if (m_pKept == nullptr) return;
+        constexpr size_t kMostKept = size_t{1} << 16;
+        m_pKept->busy = false;
+        if (m_own.edges.capacity() <= kMostKept && m_own.starts.capacity() <= kMostKept &&
+            m_own.outline.capacity() <= kMostKept) {
+            m_own.busy = false;
+            std::swap(*m_pKept, m_own);
+        }
+    }
+    CScratchLoan(const CScratchLoan&) = delete;
+    CScratchLoan& operator=(const CScratchLoan&) = delete;
+
+    Scratch& Get() { return m_own; }
+
+private:
+    Scratch* m_pKept = nullptr;
+    Scratch m_own;
+};
+
 }  // namespace
 
 bool ScanFillRuns(const std::vector<Figure>& figures, FillRule rule, const Box& area,
@@ -104,8 +150,9 @@ bool ScanFillRuns(const std::vector<Figure>& figures, FillRule rule, const Box& 
     if (area.Empty()) return true;
     const int32_t rows = area.Height();
     const int32_t columns = area.Width();
-    std::vector<Edge> edges;
-    std::vector<PointF> outline;
+    CScratchLoan loan;
+    std::vector<Edge>& edges = loan.Get().edges;
+    std::vector<PointF>& outline = loan.Get().outline;
     bool slanted = false;
     for (const Figure& figure : figures) {
         if (figure.points.empty()) continue;
@@ -119,18 +166,20 @@ bool ScanFillRuns(const std::vector<Figure>& figures, FillRule rule, const Box& 
     }
     if (!slanted) return false;
     // By first row (a counting sort: the rows are few and the edges many).
-    std::vector<int32_t> starts(size_t(rows) + 1, 0);
+    std::vector<int32_t>& starts = loan.Get().starts;
+    starts.assign(size_t(rows) + 1, 0);
     for (const Edge& e : edges)
         ++starts[size_t(e.top) + 1];
     for (int32_t y = 0; y < rows; ++y)
         starts[size_t(y) + 1] += starts[size_t(y)];
-    std::vector<Edge> sorted(edges.size());
+    std::vector<Edge>& sorted = loan.Get().sorted;
+    sorted.resize(edges.size());
     for (const Edge& e : edges)
         sorted[size_t(starts[size_t(e.top)]++)] = e;
     edges.swap(sorted);
 
     const int32_t mask = rule == FillRule::EvenOdd ? 1 : ~0;
-    std::vector<Edge*> active;
+    std::vector<Edge*>& active = loan.Get().active;
     size_t next = 0;
     for (int32_t y = 0; y < rows; ++y) {
         while (next < edges.size() && edges[next].top == y)

@@ -277,6 +277,18 @@ bool bRectanglesRegion(const std::vector<Figure>& figures, const Box& limit, Reg
     return true;
 }
 
+bool bPointsWithin(const std::vector<Figure>& figures, const Box& limit) {
+    for (const Figure& figure : figures) {
+        for (const PointD& p : figure.points) {
+            if (!(p.x >= limit.left && p.x <= limit.right && p.y >= limit.top &&
+                  p.y <= limit.bottom)) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 // A shape inside the limit that one mask would hold is scanned row by row, with no mask (the
 // same pixels); the rest goes through the masks.
 bool FillRuns(const std::vector<Figure>& figures, FillRule rule, const Box& limit,
@@ -284,8 +296,11 @@ bool FillRuns(const std::vector<Figure>& figures, FillRule rule, const Box& limi
     const Box bounds = Bounds(figures, 0);
     const Box area = IntersectBoxes(bounds, limit);
     if (area.Empty()) return true;
-    const bool inside = area.left == bounds.left && area.top == bounds.top &&
-                        area.right == bounds.right && area.bottom == bounds.bottom;
+    // The shape's points inside the limit, the margin round them maybe not: the mask would be
+    // made on `area` all the same, and no edge leaves it.
+    const bool inside = (area.left == bounds.left && area.top == bounds.top &&
+                         area.right == bounds.right && area.bottom == bounds.bottom) ||
+                        bPointsWithin(figures, limit);
     if (inside && BandHeight(area) == area.Height() && ScanFillRuns(figures, rule, area, sink))
         return true;
     return ForEachRun(
@@ -297,10 +312,18 @@ bool FillRuns(const std::vector<Figure>& figures, FillRule rule, const Box& limi
 Region RasterizeFill(const std::vector<Figure>& figures, FillRule rule, const Box& limit) {
     Region rectangles;
     if (bRectanglesRegion(figures, limit, &rectangles)) return rectangles;
+    // The runs of one shape after another go through one vector per thread: growing a new one
+    // for each small shape cost more than its rasterizing.
+    thread_local std::vector<Box> kept;
     std::vector<Box> runs;
-    if (!FillRuns(figures, rule, limit, [&runs](const Box& run) { runs.push_back(run); }))
-        return Region();
-    return Region(runs);
+    runs.swap(kept);
+    runs.clear();
+    const bool filled =
+        FillRuns(figures, rule, limit, [&runs](const Box& run) { runs.push_back(run); });
+    Region region = filled ? Region(runs) : Region();
+    constexpr size_t kMostKept = size_t{1} << 16;
+    if (runs.capacity() <= kMostKept) kept.swap(runs);
+    return region;
 }
 
 bool RasterizeFillRuns(const std::vector<Figure>& figures, FillRule rule, const Box& limit,

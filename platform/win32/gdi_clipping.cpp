@@ -167,10 +167,13 @@ QX_PLATFORM_API BOOL WINAPI RectVisible(HDC handle, const RECT* rect) {
     std::lock_guard lock(GdiLock());
     DcObject* dc = LockedDc(handle);
     if (dc == nullptr || rect == nullptr) return FALSE;
-    return VisibleRegion(*dc).Overlaps(
-               DeviceBoxOf(*dc, rect->left, rect->top, rect->right, rect->bottom))
-               ? TRUE
-               : FALSE;
+    const qx::raster::Box box = DeviceBoxOf(*dc, rect->left, rect->top, rect->right, rect->bottom);
+    const qx::raster::Box device = dc->DeviceBox();
+    const qx::raster::Box visible{std::max(box.left, device.left), std::max(box.top, device.top),
+                                  std::min(box.right, device.right),
+                                  std::min(box.bottom, device.bottom)};
+    if (visible.Empty()) return FALSE;
+    return !dc->state.clip || dc->state.clip->Overlaps(visible) ? TRUE : FALSE;
 }
 
 QX_PLATFORM_API BOOL WINAPI PtVisible(HDC handle, int x, int y) {

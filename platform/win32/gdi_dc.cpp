@@ -2,7 +2,9 @@
 // every drawing call ends in.
 #include "platform/win32/gdi_dc.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "platform/win32/kernel.h"
 
@@ -118,11 +120,16 @@ raster::Region VisibleRegion(const DcObject& dc) {
     return visible;
 }
 
+void IntersectVisible(const DcObject& dc, raster::Region* area) {
+    if (dc.state.clip) area->Intersect(*dc.state.clip);
+    area->Intersect(dc.DeviceBox());
+}
+
 void PaintArea(DcObject& dc, const raster::Region& area, const raster::Paint& paint, int rop2) {
     const raster::PixelSurface surface = dc.Surface();
     if (!surface.Valid()) return;
     raster::Region clipped(area);
-    clipped.Intersect(VisibleRegion(dc));
+    IntersectVisible(dc, &clipped);
     clipped.Offset(dc.origin.x, dc.origin.y);
     clipped.Intersect(surface.Bounds());
     raster::FillRegion(surface, clipped, paint, rop2);
@@ -256,6 +263,20 @@ raster::PointD ToDevice(const DcObject& dc, double x, double y) {
 }
 
 POINT ToDevicePoint(const DcObject& dc, int x, int y) {
+    const DcState& s = dc.state;
+    const XFORM& w = s.world;
+    // Unscaled and unturned, the mapping only moves whole pixels: the same numbers as the
+    // matrix gives, with no matrix made for every point.
+    if (s.mapMode == MM_TEXT && (s.layout & LAYOUT_RTL) == 0 &&
+        (s.graphicsMode != GM_ADVANCED ||
+         (w.eM11 == 1 && w.eM12 == 0 && w.eM21 == 0 && w.eM22 == 1 && w.eDx == 0 && w.eDy == 0))) {
+        const auto move = [](int v, LONG to, LONG from) {
+            return static_cast<LONG>(
+                std::clamp<int64_t>(int64_t{v} + to - from, INT32_MIN, INT32_MAX));
+        };
+        return POINT{move(x, s.viewportOrigin.x, s.windowOrigin.x),
+                     move(y, s.viewportOrigin.y, s.windowOrigin.y)};
+    }
     const raster::PointD p = ToDevice(dc, x, y);
     auto round = [](double v) {
         const double r = std::floor(v + 0.5);
@@ -481,7 +502,9 @@ QX_PLATFORM_API BOOL WINAPI RestoreDC(HDC handle, int which) {
     // A positive number names a saved state; a negative one counts back from the latest.
     const int target = which < 0 ? depth + which + 1 : which;
     if (target < 1 || target > depth) return FALSE;
-    DcState restored = dc->saved[static_cast<size_t>(target - 1)];
+    // Moved out, not copied: the saved state is dropped below. The moved-from state keeps its
+    // object pointers, so the retain here and its release there still balance.
+    DcState restored = std::move(dc->saved[static_cast<size_t>(target - 1)]);
     RetainState(restored);
     for (int i = depth - 1; i >= target - 1; --i)
         ReleaseState(dc->saved[static_cast<size_t>(i)]);

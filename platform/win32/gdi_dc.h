@@ -105,6 +105,8 @@ void ReleaseState(DcState& state);
 
 // The DC's drawable pixels in device coordinates: its surface, cut by its clip region.
 raster::Region VisibleRegion(const DcObject& dc);
+// `area` cut to VisibleRegion without making that region.
+void IntersectVisible(const DcObject& dc, raster::Region* area);
 // Writes `paint` over `area` (device coordinates) where the DC may draw.
 void PaintArea(DcObject& dc, const raster::Region& area, const raster::Paint& paint, int rop2);
 void PaintBox(DcObject& dc, const raster::Box& box, const raster::Paint& paint, int rop2);

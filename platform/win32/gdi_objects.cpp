@@ -1,7 +1,9 @@
 #include "platform/win32/gdi_objects.h"
 
+#include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <new>
-#include <unordered_map>
 
 #include "platform/win32/kernel.h"
 
@@ -9,8 +11,70 @@ namespace qx::gdi {
 
 namespace {
 
-struct Table {
-    std::unordered_map<const void*, std::unique_ptr<GdiObject>> objects;
+// Handles to objects: open addressing with linear probing over the addresses. Every GDI call
+// looks its handles up, so this is kept to a multiply, a shift and a probe or two.
+class Table {
+public:
+    void Insert(std::unique_ptr<GdiObject> object) {
+        if ((m_count + 1) * 2 > m_slots.size()) Grow();
+        Place(std::move(object));
+        ++m_count;
+    }
+
+    GdiObject* Find(const void* key) const {
+        if (m_slots.empty()) return nullptr;
+        for (size_t i = Home(key);; i = (i + 1) & m_mask) {
+            GdiObject* object = m_slots[i].get();
+            if (object == nullptr || object == key) return object;
+        }
+    }
+
+    // The object leaves the table before it is freed: its destructor may erase others.
+    void Erase(const void* key) {
+        if (m_slots.empty()) return;
+        size_t hole = Home(key);
+        while (m_slots[hole] != nullptr && m_slots[hole].get() != key)
+            hole = (hole + 1) & m_mask;
+        if (m_slots[hole] == nullptr) return;
+        std::unique_ptr<GdiObject> erased = std::move(m_slots[hole]);
+        --m_count;
+        // Later entries of the same probe run move back into the hole.
+        for (size_t i = (hole + 1) & m_mask; m_slots[i] != nullptr; i = (i + 1) & m_mask) {
+            const size_t home = Home(m_slots[i].get());
+            const bool between =
+                hole <= i ? (hole < home && home <= i) : (hole < home || home <= i);
+            if (between) continue;
+            m_slots[hole] = std::move(m_slots[i]);
+            hole = i;
+        }
+    }
+
+private:
+    size_t Home(const void* key) const {
+        const auto bits = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(key));
+        return static_cast<size_t>((bits * 0x9E3779B97F4A7C15u) >> m_shift) & m_mask;
+    }
+    void Place(std::unique_ptr<GdiObject> object) {
+        size_t i = Home(object.get());
+        while (m_slots[i] != nullptr)
+            i = (i + 1) & m_mask;
+        m_slots[i] = std::move(object);
+    }
+    void Grow() {
+        std::vector<std::unique_ptr<GdiObject>> old = std::move(m_slots);
+        const size_t size = std::max<size_t>(64, old.size() * 2);
+        m_slots = std::vector<std::unique_ptr<GdiObject>>(size);
+        m_mask = size - 1;
+        m_shift = 64 - std::countr_zero(size);
+        for (std::unique_ptr<GdiObject>& object : old) {
+            if (object != nullptr) Place(std::move(object));
+        }
+    }
+
+    std::vector<std::unique_ptr<GdiObject>> m_slots;
+    size_t m_count = 0;
+    size_t m_mask = 0;
+    int m_shift = 64;
 };
 
 // Never destroyed: DCs and objects may be released from other libraries' exit-time code.
@@ -30,19 +94,17 @@ std::recursive_mutex& GdiLock() {
 
 HGDIOBJ AddObject(std::unique_ptr<GdiObject> object) {
     GdiObject* raw = object.get();
-    TheTable().objects.emplace(raw, std::move(object));
+    TheTable().Insert(std::move(object));
     return static_cast<HGDIOBJ>(raw);
 }
 
 GdiObject* FindObject(HGDIOBJ handle) {
     if (handle == nullptr) return nullptr;
-    auto& objects = TheTable().objects;
-    const auto found = objects.find(handle);
-    return found == objects.end() ? nullptr : found->second.get();
+    return TheTable().Find(handle);
 }
 
 void DestroyObject(GdiObject* object) {
-    TheTable().objects.erase(object);
+    TheTable().Erase(object);
 }
 
 HGDIOBJ HandleOf(const GdiObject* object) {

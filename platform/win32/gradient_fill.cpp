@@ -51,7 +51,7 @@ void PaintShaded(DcObject& dc, const qx::raster::Region& area, const PlaneShade&
                  bool keepAlpha) {
     const qx::raster::PixelSurface surface = dc.Surface();
     qx::raster::Region clipped(area);
-    clipped.Intersect(VisibleRegion(dc));
+    IntersectVisible(dc, &clipped);
     const bool direct = surface.BitsPerPixel() == 32;
     for (const pixman_box32_t& b : clipped.Boxes()) {
         const int x0 = std::max(b.x1, -dc.origin.x);
@@ -89,7 +89,7 @@ void PaintRamp(DcObject& dc, const qx::raster::Box& box, bool horizontal, const 
                               first.b + (last.b - first.b) * t, first.a + (last.a - first.a) * t});
     }
     qx::raster::Region clipped{qx::raster::Region(box)};
-    clipped.Intersect(VisibleRegion(dc));
+    IntersectVisible(dc, &clipped);
     const bool direct = surface.BitsPerPixel() == 32;
     for (const pixman_box32_t& b : clipped.Boxes()) {
         const int x0 = std::max(b.x1, -dc.origin.x);

@@ -173,4 +173,70 @@ TEST(GdiTransforms, MirroredLayoutMapsXToWidthLessOneLessX) {
     EXPECT_EQ(GetLayout(nullptr), GDI_ERROR);
 }
 
+// Calls that map single points (PtVisible here) agree with LPtoDP's matrix in every mode,
+// the plain moves included, out to the ends of the coordinate range.
+TEST(GdiTransforms, SinglePointsMapAsLPtoDPDoes) {
+    struct Case {
+        const char* name;
+        void (*setup)(HDC);
+    };
+    const Case cases[] = {
+        {"none", [](HDC) {}},
+        {"origins",
+         [](HDC dc) {
+             SetViewportOrgEx(dc, 10, 20, nullptr);
+             SetWindowOrgEx(dc, -3, 4, nullptr);
+         }},
+        {"far origins, clamped points",
+         [](HDC dc) {
+             SetViewportOrgEx(dc, 2000000000, -2000000000, nullptr);
+             SetWindowOrgEx(dc, -2000000000, 2000000000, nullptr);
+         }},
+        {"far origins",
+         [](HDC dc) {
+             SetViewportOrgEx(dc, 2000000000, -2000000000, nullptr);
+             SetWindowOrgEx(dc, 1999999995, -1999999990, nullptr);
+         }},
+        {"identity world",
+         [](HDC dc) {
+             SetGraphicsMode(dc, GM_ADVANCED);
+             SetViewportOrgEx(dc, 5, 6, nullptr);
+         }},
+        {"moved world",
+         [](HDC dc) {
+             SetGraphicsMode(dc, GM_ADVANCED);
+             const XFORM moved{1, 0, 0, 1, 2.5f, -1.25f};
+             SetWorldTransform(dc, &moved);
+         }},
+        {"anisotropic",
+         [](HDC dc) {
+             SetMapMode(dc, MM_ANISOTROPIC);
+             SetWindowExtEx(dc, 3, 2, nullptr);
+             SetViewportExtEx(dc, 5, 7, nullptr);
+         }},
+        {"mirrored", [](HDC dc) { SetLayout(dc, LAYOUT_RTL); }},
+    };
+    const POINT points[] = {{0, 0}, {7, 3}, {-5, 11}, {19, 19}, {2000000000, -2000000000}};
+    for (const Case& c : cases) {
+        DibCanvas canvas(20, 20);
+        c.setup(canvas.Dc());
+        for (const POINT& logical : points) {
+            const POINT device = ToDevice(canvas.Dc(), logical.x, logical.y);
+            const bool inside = device.x >= 0 && device.x < 20 && device.y >= 0 && device.y < 20;
+            HRGN pixel = inside ? CreateRectRgn(device.x, device.y, device.x + 1, device.y + 1)
+                                : CreateRectRgn(0, 0, 0, 0);
+            SelectClipRgn(canvas.Dc(), pixel);
+            DeleteObject(pixel);
+            EXPECT_EQ(PtVisible(canvas.Dc(), logical.x, logical.y) != FALSE, inside)
+                << c.name << " " << logical.x << "," << logical.y;
+            for (const POINT& next :
+                 {POINT{logical.x + 1, logical.y}, POINT{logical.x, logical.y + 1}}) {
+                const POINT other = ToDevice(canvas.Dc(), next.x, next.y);
+                if (other.x == device.x && other.y == device.y) continue;
+                EXPECT_FALSE(PtVisible(canvas.Dc(), next.x, next.y)) << c.name;
+            }
+        }
+    }
+}
+
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "platform/raster/geometry.h"
 #include "platform/raster/scanline_fill.h"
+#include "platform/raster/shape_raster.h"
 
 namespace {
 
@@ -177,6 +178,54 @@ TEST(ScanlineFill, OutlinesAsThePathKeepsThem) {
     bool handled = true;
     ScanPixels(cases[6], FillRule::Winding, AreaOf(cases[6]), &handled);
     EXPECT_FALSE(handled);
+}
+
+// A limit that holds the shape's points but not the margin round them (a gradient triangle
+// under a clip of its own box): the region is the mask made on the part of the shape's box
+// inside the limit, pixel for pixel.
+TEST(ScanlineFill, ShapesTightInTheLimitMatchTheMaskThere) {
+    std::mt19937 random(23);
+    std::uniform_real_distribution<double> coordinate(-40, 260);
+    std::uniform_int_distribution<int> count(3, 9);
+    std::uniform_int_distribution<int> spare(0, 1);
+    for (int i = 0; i < 1500; ++i) {
+        std::vector<Figure> figures(1 + i % 2);
+        for (Figure& figure : figures) {
+            figure.closed = i % 5 != 4;
+            const int n = i % 3 == 0 ? 3 : count(random);
+            for (int k = 0; k < n; ++k) {
+                double x = coordinate(random), y = coordinate(random);
+                if (i % 3 != 2) x = std::round(x), y = std::round(y);
+                figure.points.push_back({x, y});
+            }
+        }
+        double x0 = 1e9, y0 = 1e9, x1 = -1e9, y1 = -1e9;
+        for (const Figure& f : figures) {
+            for (const PointD& p : f.points) {
+                x0 = std::min(x0, p.x), y0 = std::min(y0, p.y);
+                x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
+            }
+        }
+        const Box limit{int(std::floor(x0)) - spare(random), int(std::floor(y0)) - spare(random),
+                        int(std::ceil(x1)) + spare(random), int(std::ceil(y1)) + spare(random)};
+        const Box bounds = AreaOf(figures);
+        const Box kept{std::max(bounds.left, limit.left), std::max(bounds.top, limit.top),
+                       std::min(bounds.right, limit.right), std::min(bounds.bottom, limit.bottom)};
+        for (FillRule rule : {FillRule::EvenOdd, FillRule::Winding}) {
+            const qx::raster::Region region = qx::raster::RasterizeFill(figures, rule, limit);
+            std::vector<uint8_t> filled(size_t(kept.Width()) * kept.Height());
+            for (const pixman_box32_t& box : region.Boxes()) {
+                ASSERT_TRUE(box.x1 >= kept.left && box.x2 <= kept.right && box.y1 >= kept.top &&
+                            box.y2 <= kept.bottom)
+                    << "shape " << i;
+                for (int y = box.y1; y < box.y2; ++y) {
+                    for (int x = box.x1; x < box.x2; ++x)
+                        filled[size_t(y - kept.top) * kept.Width() + (x - kept.left)] = 1;
+                }
+            }
+            ASSERT_EQ(filled, CairoPixels(figures, rule, kept)) << "shape " << i;
+        }
+    }
 }
 
 }  // namespace
