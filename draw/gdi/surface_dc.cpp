@@ -1,7 +1,10 @@
 #include "draw/gdi/surface_dc.h"
 
 #include <cmath>
+#include <string_view>
 
+#include "draw/picture.h"
+#include "draw/picture_factories.h"
 #include "platform/win32/gdi.h"
 
 bool bApplyDcScale(HDC dc, double current, double scale) {
@@ -35,8 +38,15 @@ int32_t CSurfaceDc::nGetBitsPerPixel() {
     return m_nBitsPerPixel;
 }
 
-bool CSurfaceDc::bCanDrawImage(CPicture*) {
-    return false;
+bool bGdiSurfaceCanDraw(CPicture* picture) {
+    if (picture == nullptr) return false;
+    if (picture->pGetImageFacade() != nullptr) return true;
+    const LPCWSTR format = picture->pGetFormatName();
+    return format != nullptr && std::u16string_view(format) == u"SVG";
+}
+
+bool CSurfaceDc::bCanDrawImage(CPicture* picture) {
+    return bGdiSurfaceCanDraw(picture);
 }
 
 void CSurfaceDc::SetScale(double scale) {
@@ -44,7 +54,7 @@ void CSurfaceDc::SetScale(double scale) {
 }
 
 CPicture* CSurfaceDc::pNewCompatibleImage() {
-    return nullptr;
+    return pNewLibraryPicture(pGetOwner());
 }
 
 int32_t CSurfaceDc::nGetDpi() {

@@ -6,6 +6,10 @@
 
 #include "draw/draw_surface_base.h"
 
+// What a GDI surface draws as it is: raster pictures with an image facade, and SVG pictures,
+// which render through the context's own operations. Anything else is converted first.
+bool bGdiSurfaceCanDraw(CPicture* picture);
+
 class CSurfaceDc : public CDrawSurface, public ISurfaceDc {
 public:
     // With one reference, for the creator.
@@ -14,16 +18,14 @@ public:
     // IDrawSurface
     ISurfaceDc* pGetDcSide() override { return this; }
     CPicture* pSnapshotImage() override { return nullptr; }
-    SIZE* GetPixelSize(SIZE* out) override;  // HORZRES and VERTRES, asked once
-    // Only pictures with an image facade; the picture layer is not linked in yet: false.
-    bool bCanDrawImage(CPicture* picture) override;
+    SIZE* GetPixelSize(SIZE* out) override;          // HORZRES and VERTRES, asked once
+    bool bCanDrawImage(CPicture* picture) override;  // bGdiSurfaceCanDraw
     void SetScale(double scale) override;
     double dGetDeviceScale() override { return 1.0; }
     int32_t nGetBitsPerPixel() override;  // BITSPIXEL, asked once
     bool bHasAlpha() override { return false; }
-    // A library picture for the owner; none until the picture layer is linked in.
-    CPicture* pNewCompatibleImage() override;
-    int32_t nGetDpi() override;  // LOGPIXELSY, 96 without a device context
+    CPicture* pNewCompatibleImage() override;  // an empty raster picture
+    int32_t nGetDpi() override;                // LOGPIXELSY, 96 without a device context
     // Follows the caller's new device context (the flag is for GDI+ surfaces).
     void SetDc(HDC dc, bool keepWindowOrigin) override;
 

@@ -39,8 +39,8 @@ SIZE* CSurfaceGdiBitmap::GetPixelSize(SIZE* out) {
     return out;
 }
 
-bool CSurfaceGdiBitmap::bCanDrawImage(CPicture*) {
-    return false;
+bool CSurfaceGdiBitmap::bCanDrawImage(CPicture* picture) {
+    return bGdiSurfaceCanDraw(picture);
 }
 
 void CSurfaceGdiBitmap::SetScale(double scale) {

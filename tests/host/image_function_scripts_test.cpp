@@ -1,11 +1,14 @@
 // The image functions through the runner and the real module on small opaque Images with
 // known pixels: mirrors, rotations by quarter turns (into a new bitmap and in place), bilinear
-// and tiled resizing, the sizes of the ratio-keeping modes, copies, mixes with an opacity, and
-// saves to PNG and BMP files (and into memory) that load back with the same pixels.
+// and tiled resizing, the sizes of the ratio-keeping modes, copies, mixes with an opacity,
+// saves to PNG and BMP files (and into memory) that load back with the same pixels, and loaded
+// files copied onto a window.
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/run/script_runner.h"
@@ -341,6 +344,55 @@ TEST_F(TransparentDrawingScripts, DrawnShapesAreOpaqueOnAClearBackground) {
         "pixel_colour(p, 30, 15))\n");
     ASSERT_EQ(result.status, qxrun::kScriptOk) << result.err;
     EXPECT_EQ(result.out, "255 0 255\ntrue\ntrue 255 0 255\n");
+}
+
+// Files loaded through the picture proxy and copied onto a window, whose context draws with
+// GDI: raster files as they are, SVG documents rendered at the window's size.
+TEST_F(SavedImageScripts, LoadedFilesCopiedOntoAWindowDrawTheirPixels) {
+    const std::string png = Path("four");
+    const std::string svg = Path("halves.svg");
+    // Blue left half, red right half, scaled by 2 to the 80 x 40 window.
+    std::ofstream(svg) << "<svg xmlns='http://www.w3.org/2000/svg' width='40' height='20'>"
+                          "<rect width='20' height='20' fill='#0000ff'/>"
+                          "<rect x='20' width='20' height='20' fill='#ff0000'/></svg>";
+    struct Case {
+        const char* name;
+        std::string load;
+        const char* copy;  // onto window w
+        std::vector<std::pair<int, int>> at;
+        std::vector<uint32_t> expected;
+    };
+    const Case cases[] = {
+        {"png",
+         "new_image(\"" + png + ".png\")",
+         "copy_image(v, w, 0, 0, -1, -1, 0, 0, 4, 2)",
+         {{0, 0}, {3, 1}},
+         {P(0, 0), P(3, 1)}},
+        {"svg",
+         "new_image(\"" + svg + "\")",
+         "copy_image(v, w)",
+         {{2, 2}, {37, 37}, {43, 2}, {77, 37}},
+         {0xFF0000, 0xFF0000, 0x0000FF, 0x0000FF}},
+        {"svg rendered as a bitmap",
+         "new_image(\"" + svg + "\", 1, 80, 40)",
+         "copy_image(v, w)",
+         {{2, 2}, {77, 37}},
+         {0xFF0000, 0x0000FF}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string script = ImageOf("img", kFour) + "save_png(img, \"" + png + "\")\n" +
+                             "w = new_window(80, 40)\nv = " + c.load + "\nprint(" + c.copy;
+        std::string expected = "true";
+        for (size_t i = 0; i < c.at.size(); ++i) {
+            script += ", window_pixel(w, " + std::to_string(c.at[i].first) + ", " +
+                      std::to_string(c.at[i].second) + ")";
+            expected += " " + std::to_string(c.expected[i]);
+        }
+        const RunResult result = RunScript(script + ")\n");
+        ASSERT_EQ(result.status, qxrun::kScriptOk) << result.err;
+        EXPECT_EQ(result.out, expected + "\n");
+    }
 }
 
 }  // namespace
