@@ -3,6 +3,7 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <climits>
 #include <optional>
 
 #include "draw/draw_context.h"
@@ -65,6 +66,16 @@ private:
     std::optional<std::unordered_set<std::string>::iterator> m_entry;
     bool m_bRefused = false;
 };
+
+// CPathList grows by exactly one item per addition, moving every item; reserving twice the
+// count ahead keeps long outlines (use fan-out) linear.
+bool bAddOutlineItem(CPathList* list, const CDrawPath* path, const CMatrix* matrix) {
+    const int32_t count = list->nGetCount();
+    if (count > 0 && count == list->nGetCapacity() && count <= INT32_MAX / 2 &&
+        list->SetSize(count * 2, false))
+        list->SetSize(count, false);
+    return list->AddItem(path, matrix) != nullptr;
+}
 
 class CDepthStep {
 public:
@@ -341,6 +352,13 @@ void CSvgRenderer::DrawShape(IDrawContext* context, IXmlNode* node, ESvgElementH
                   shape == ESvgElementHandler::kLine || !bSvgOutlineHasArea(path));
 }
 
+bool CSvgRenderer::bTakeMeasureBudget() {
+    if (m_nMeasureDepth == 0) m_nMeasured = 0;
+    if (m_nMeasured >= kMaxExpandedElements) return false;
+    ++m_nMeasured;
+    return true;
+}
+
 STSvgLengthBasis CSvgRenderer::LengthBasis() const {
     return STSvgLengthBasis{m_adViewport[0], m_adViewport[1], m_style.Values().dFontSize};
 }
@@ -449,8 +467,9 @@ bool CSvgRenderer::bGetBounds(IDrawContext* context, IXmlNode* node, const CMatr
         return false;
     if (m_nDepth >= kSvgMaxDepth) return false;
     const CActiveElement active(&m_measuring, pIdOf(node));
-    if (active.bRefused()) return false;
+    if (active.bRefused() || !bTakeMeasureBudget()) return false;
     const CDepthStep step(&m_nDepth);
+    const CDepthStep measuring(&m_nMeasureDepth);
     CMatrix own, full;
     if (bReadOwnTransform(node, &own))
         matrix.Multiply(&full, own);
@@ -505,8 +524,9 @@ bool CSvgRenderer::bAddClipOutline(IXmlNode* node, CPathList* list, const CMatri
         return false;
     if (m_nDepth >= kSvgMaxDepth) return false;
     const CActiveElement active(&m_measuring, pIdOf(node));
-    if (active.bRefused()) return false;
+    if (active.bRefused() || !bTakeMeasureBudget()) return false;
     const CDepthStep step(&m_nDepth);
+    const CDepthStep measuring(&m_nMeasureDepth);
     CMatrix own, full;
     if (bReadOwnTransform(node, &own))
         matrix.Multiply(&full, own);
@@ -528,7 +548,7 @@ bool CSvgRenderer::bAddClipOutline(IXmlNode* node, CPathList* list, const CMatri
         default: {
             CDrawPath path;
             if (!bAppendOutline(handler, node, &path, nullptr)) return false;
-            return list->AddItem(&path, &full) != nullptr;
+            return bAddOutlineItem(list, &path, &full);
         }
     }
 }

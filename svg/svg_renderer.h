@@ -114,6 +114,8 @@ private:
     // `strokeOnly` leaves it out.
     void DrawShapePath(IDrawContext* context, const CSvgElementRecord& record, CDrawPath* path,
                        bool crisp, bool strokeOnly = false);
+    // Counts one element against the budget of the outermost bounds or outline call.
+    bool bTakeMeasureBudget();
     bool bAppendOutline(ESvgElementHandler shape, IXmlNode* node, CDrawPath* path,
                         STSvgShapeOutline* info);
     void DrawSwitch(IDrawContext* context, IXmlNode* node);
@@ -143,6 +145,8 @@ private:
     std::unordered_set<std::string> m_measuring;
     int32_t m_nDepth = 0;
     int64_t m_nExpanded = 0;
+    int32_t m_nMeasureDepth = 0;
+    int64_t m_nMeasured = 0;  // elements the outermost measuring call has visited
     // True while the root element's own passes run: its "svg" is placed by the picture.
     bool m_bInRoot = false;
     double m_adViewport[2] = {0.0, 0.0};  // width and height percentages refer to

@@ -71,6 +71,13 @@ bool bAppendEllipse(double cx, double cy, double rx, double ry, CDrawPath* path)
     return true;
 }
 
+// A number of a point list: digits, or a sign and/or "." before them ("-.5" too).
+bool bStartsPointNumber(const char* p) {
+    if (*p == '+' || *p == '-') ++p;
+    if (*p == '.') ++p;
+    return *p >= '0' && *p <= '9';
+}
+
 // "points": numbers up to the first text that does not start like one (the reader would not
 // move past it); an x without its y refuses the whole list.
 bool bAppendPoints(const char* text, bool closed, CDrawPath* path) {
@@ -79,7 +86,7 @@ bool bAppendPoints(const char* text, bool closed, CDrawPath* path) {
     const char* p = text;
     while (IsSvgSpace(*p))
         ++p;
-    while (bStartsLikeNumber(p))
+    while (bStartsPointNumber(p))
         numbers.push_back(ReadSvgNumber(&p));
     if (numbers.empty() || numbers.size() % 2 != 0) return false;
     std::vector<CDblPoint> points(numbers.size() / 2);

@@ -102,4 +102,6 @@ void SetupGdipPen(const CDrawPen* descriptor, CGdipPen* pen) {
     pen->bCheck(GdipSetPenStartCap(handle, cap));
     pen->bCheck(GdipSetPenEndCap(handle, cap));
     pen->bCheck(GdipSetPenLineJoin(handle, nGdipJoin(descriptor->nGetLineJoin())));
+    // Mitred joins longer than this ratio to the width are bevelled (10.0 for short records).
+    pen->bCheck(GdipSetPenMiterLimit(handle, static_cast<REAL>(descriptor->dGetMiterLimit())));
 }

@@ -12,11 +12,19 @@ double Distance(PointD a, PointD b) {
     return std::hypot(b.x - a.x, b.y - a.y);
 }
 
+// Clamped while still a double: huge or infinite lengths would overflow the conversion, and
+// NaN (from NaN coordinates) takes the fewest steps.
+int StepCount(double wanted, int fewest, int most) {
+    if (!(wanted > fewest)) return fewest;
+    if (wanted >= most) return most;
+    return static_cast<int>(std::ceil(wanted));
+}
+
 }  // namespace
 
 void FlattenBezier(PointD p0, PointD p1, PointD p2, PointD p3, std::vector<PointD>* out) {
     const double length = Distance(p0, p1) + Distance(p1, p2) + Distance(p2, p3);
-    const int steps = std::clamp(static_cast<int>(std::ceil(length / 2.0)), 1, 1000);
+    const int steps = StepCount(length / 2.0, 1, 1000);
     for (int i = 1; i <= steps; ++i) {
         const double t = static_cast<double>(i) / steps;
         const double u = 1.0 - t;
@@ -44,7 +52,7 @@ double Ellipse::AngleTowards(PointD p) const {
 void Ellipse::AppendArc(double start, double sweep, std::vector<PointD>* out) const {
     const double radius = std::max(rx, ry);
     const double length = std::abs(sweep) * radius;
-    const int steps = std::clamp(static_cast<int>(std::ceil(length / 1.5)), 4, 4000);
+    const int steps = StepCount(length / 1.5, 4, 4000);
     for (int i = 0; i <= steps; ++i)
         out->push_back(At(start + sweep * i / steps));
 }

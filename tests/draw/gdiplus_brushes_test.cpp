@@ -234,6 +234,14 @@ TEST(GdiplusBrushPen, DashArraysWidthsAndShortRecords) {
     GdipGetPenWidth(shortPen.hGet(), &width);
     EXPECT_EQ(join, LineJoinMiter);
     EXPECT_EQ(width, 4.0f);
+    REAL limit = 0;
+    GdipGetPenMiterLimit(shortPen.hGet(), &limit);
+    EXPECT_EQ(limit, 10.0f) << "a record without the field";
+    CDrawPen sharp(CDrawPen::kSolid, 4, &colour);
+    sharp.dMiterLimit = 2.5;
+    SetupGdipPen(&sharp, &shortPen);
+    GdipGetPenMiterLimit(shortPen.hGet(), &limit);
+    EXPECT_EQ(limit, 2.5f);
 
     // A none colour keeps white RGB bits.
     const ColourValue none{kColourNone};

@@ -2,6 +2,7 @@
 // rasterization.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <vector>
 
 #include "platform/raster/geometry.h"
@@ -99,6 +100,27 @@ TEST(RasterGeometry, LineWalkIsClippedWithoutWalkingOffscreen) {
         pixels.emplace_back(x, y);
     });
     EXPECT_EQ(pixels.size(), 9u);
+}
+
+TEST(RasterGeometry, FlatteningStepsStayInRangeForHugeAndNanSizes) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const struct {
+        double reach;  // how far the control points lie, or the radius
+        size_t bezierPoints, arcPoints;
+    } cases[] = {
+        {4, 6, 5},  // short: a few steps
+        {1e22, 1000, 4001},
+        {std::numeric_limits<double>::infinity(), 1000, 4001},
+        {nan, 1, 5},
+    };
+    for (const auto& c : cases) {
+        std::vector<PointD> points;
+        qx::raster::FlattenBezier({0, 0}, {c.reach, 0}, {c.reach, c.reach}, {0, c.reach}, &points);
+        EXPECT_EQ(points.size(), c.bezierPoints) << c.reach;
+        points.clear();
+        qx::raster::Ellipse{0, 0, c.reach, 1}.AppendArc(0, 1, &points);
+        EXPECT_EQ(points.size(), c.arcPoints) << c.reach;
+    }
 }
 
 TEST(RasterShapes, FillsCoverPixelCentresAndStrokesTheirWidth) {

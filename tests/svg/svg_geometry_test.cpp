@@ -60,6 +60,14 @@ public:
         CDrawContextGdiPlus::ConcatTransform(m);
     }
 
+    uint32_t Argb(int32_t x, int32_t y) {
+        PackedColour c;
+        const POINT at{x, y};
+        if (!bReadPixel(&at, &c)) return 0xDEADBEEF;
+        return (uint32_t{c.nAlpha} << 24) | (uint32_t{c.nRed} << 16) | (uint32_t{c.nGreen} << 8) |
+               c.nBlue;
+    }
+
 private:
     ~CGeometryRecorder() override = default;
     static std::string Number(double v) {
@@ -142,6 +150,7 @@ TEST_F(SvgGeometryTest, ShapeBoundsWithUnitsAndPercentages) {
         {"<ellipse cx='20' cy='10' rx='10%' ry='10%'/>", "0 0 40 20"},
         {"<ellipse rx='5' ry='-1'/>", nullptr},
         {"<polyline points='10,10 20,30 40 15'/>", "10 10 30 20"},
+        {"<polyline points='-.5,+.5 9.5-2'/>", "0 -2 10 3"},
         {"<polygon points='0 0 10 0 10 10 x 99 99'/>", "0 0 10 10"},
         {"<polygon points='10 10 20 20 30'/>", nullptr},
         {"<polyline points=''/>", nullptr},
@@ -295,6 +304,180 @@ TEST(SvgLengths, UnitsAndPercentagesOfTheViewport) {
     for (const auto& c : cases)
         EXPECT_DOUBLE_EQ(dReadSvgGeometryLength(c.text, c.axis, basis, -1), c.expected) << c.text;
     EXPECT_EQ(dReadSvgGeometryLength(nullptr, ESvgLengthAxis::kOther, basis, -1), -1);
+}
+
+using Calls = std::vector<std::string>;
+
+TEST_F(SvgGeometryTest, UseTranslatesByItsXAndYAndResolvesOnlyRegisteredIds) {
+    const struct {
+        const char* body;
+        Calls calls;
+    } cases[] = {
+        {"<use href='#r' x='5' y='7'/>", {"save", "translate 5 7", "fill 5", "restore"}},
+        {"<use xlink:href='#r' x='50%'/>", {"save", "translate 100 0", "fill 5", "restore"}},
+        {"<use href='#r' x='0' y='0'/>", {"fill 5"}},
+        {"<use href='#r' y='1mm' width='9' height='9'/>",
+         {"save", "translate 0 3.77953", "fill 5", "restore"}},
+        {"<use href='#missing'/>", {}},
+        {"<use href='#grad'/>", {}},    // gradients are not in the id map
+        {"<use href='#inClip'/>", {}},  // nor what a clipPath holds
+        {"<use href='#r' transform='translate(1 2)' x='3'/>",
+         {"save", "translate 1 2", "save", "translate 3 0", "fill 5", "restore", "restore"}},
+    };
+    for (const auto& c : cases) {
+        Held<CGeometryRecorder> context = NewRecorder(4, 4);
+        Render(std::string("<defs><rect id='r' width='2' height='2'/>"
+                           "<linearGradient id='grad'/></defs>"
+                           "<clipPath><rect id='inClip' width='2' height='2'/></clipPath>") +
+                   c.body,
+               context.get(),
+               "<svg xmlns='http://www.w3.org/2000/svg' "
+               "xmlns:xlink='http://www.w3.org/1999/xlink' width='200' height='100'>");
+        EXPECT_EQ(context->calls, c.calls) << c.body;
+    }
+}
+
+TEST_F(SvgGeometryTest, UsedElementsInheritTheUsesStyleAndKeepTheirOwn) {
+    Held<CGeometryRecorder> context = NewRecorder(8, 4);
+    Render(
+        "<defs><rect id='r' width='2' height='2'/>"
+        "<rect id='blue' width='2' height='2' fill='#0000ff'/></defs>"
+        "<use href='#r' fill='#ff0000'/><use href='#blue' fill='#ff0000' x='4'/>",
+        context.get());
+    EXPECT_EQ(context->Argb(1, 1), 0xFFFF0000u);
+    EXPECT_EQ(context->Argb(5, 1), 0xFF0000FFu);
+    EXPECT_EQ(context->Argb(3, 1), 0u);
+}
+
+TEST_F(SvgGeometryTest, UseBoundsFollowTheTranslation) {
+    Held<CGeometryRecorder> context = NewRecorder(4, 4);
+    Render(
+        "<use href='#r' x='10' y='20' transform='scale(2)'/><defs><rect id='r' x='1' "
+        "width='3' height='4'/></defs><use href='#nothing'/>",
+        context.get());
+    Held<IXmlNode> use = First();
+    CIntRect bounds;
+    ASSERT_TRUE(renderer.bGetBounds(context.get(), use.get(), *CMatrix::pIdentity(), &bounds));
+    EXPECT_EQ(Box(bounds), "22 40 6 8");
+    Held<IXmlNode> unresolved(rootNode->pGetChild(2, kXmlMaskElements));
+    EXPECT_FALSE(
+        renderer.bGetBounds(context.get(), unresolved.get(), *CMatrix::pIdentity(), &bounds));
+}
+
+TEST_F(SvgGeometryTest, SwitchDrawsTheFirstChildThatAsksForNothing) {
+    const struct {
+        const char* body;
+        Calls calls;
+    } cases[] = {
+        {"<rect requiredFeatures='x' width='1' height='1'/><rect width='2' height='2'/>"
+         "<rect width='3' height='3'/>",
+         {"fill 5"}},
+        {"<rect requiredExtensions='http://example.org/e' width='1' height='1'/>"
+         "<g requiredFeatures='' transform='translate(1 1)'><rect width='1' height='1'/></g>",
+         {"save", "translate 1 1", "fill 5", "restore"}},
+        {"<rect requiredFeatures='a' width='1' height='1'/>", {}},
+        {"<rect width='0' height='0'/><rect width='1' height='1'/>", {}},  // the first is taken
+    };
+    for (const auto& c : cases) {
+        Held<CGeometryRecorder> context = NewRecorder(4, 4);
+        Render(std::string("<switch>") + c.body + "</switch>", context.get());
+        EXPECT_EQ(context->calls, c.calls) << c.body;
+    }
+}
+
+TEST_F(SvgGeometryTest, ReferenceCyclesAndFanOutEndQuickly) {
+    std::string fanOut = "<defs><rect id='a0' width='1' height='1'/>";
+    for (int level = 1; level <= 6; ++level) {
+        fanOut += "<g id='a" + std::to_string(level) + "'>";
+        for (int i = 0; i < 10; ++i)
+            fanOut += "<use href='#a" + std::to_string(level - 1) + "'/>";
+        fanOut += "</g>";
+    }
+    fanOut += "</defs><use href='#a6'/>";
+    const struct {
+        std::string body;
+        size_t fills;
+    } cases[] = {
+        {"<use id='self' href='#self'/><rect width='1' height='1'/>", 1},
+        {"<g id='a'><rect width='1' height='1'/><use href='#b'/></g>"
+         "<g id='b'><use href='#a'/></g>",
+         2},  // a draws, its b's a is refused; then b's a draws again
+        {"<g id='up'><g><use href='#up'/></g></g>", 0},
+        // The budget: each ten rectangles cost a group, its use and ten uses.
+        {fanOut, 44997},
+    };
+    for (const auto& c : cases) {
+        Held<CGeometryRecorder> context = NewRecorder(4, 4);
+        const auto start = std::chrono::steady_clock::now();
+        Render(c.body, context.get());
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+        size_t fills = 0;
+        for (const std::string& call : context->calls)
+            fills += call.rfind("fill", 0) == 0;
+        EXPECT_EQ(fills, c.fills) << c.body.substr(0, 60);
+        EXPECT_LE(renderer.nExpandedElements(), CSvgRenderer::kMaxExpandedElements);
+
+        // Measuring and outlining refuse the same cycles.
+        CIntRect bounds;
+        CPathList list;
+        for (int32_t i = 0;; ++i) {
+            Held<IXmlNode> child(rootNode->pGetChild(i, kXmlMaskElements));
+            if (!child) break;
+            renderer.bGetBounds(context.get(), child.get(), *CMatrix::pIdentity(), &bounds);
+            renderer.bAddClipOutline(child.get(), &list, *CMatrix::pIdentity());
+        }
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+    }
+}
+
+TEST_F(SvgGeometryTest, NestedSvgEstablishesAClippedViewport) {
+    Held<CGeometryRecorder> context = NewRecorder(100, 100);
+    Render(
+        "<svg x='10' y='20' width='50' height='40' viewBox='0 0 5 4'>"
+        "<rect x='-10' y='-10' width='100' height='100' fill='#ff0000'/>"
+        "<rect width='50%' height='50%' fill='#0000ff'/></svg>",
+        context.get(), "<svg xmlns='http://www.w3.org/2000/svg' width='100' height='100'>");
+    EXPECT_EQ(context->calls, (Calls{"save", "clip", "concat", "fill 5", "fill 5", "restore"}));
+    EXPECT_EQ(context->Argb(9, 30), 0u) << "clipped to the viewport";
+    EXPECT_EQ(context->Argb(60, 30), 0u);
+    EXPECT_EQ(context->Argb(30, 19), 0u);
+    EXPECT_EQ(context->Argb(30, 60), 0u);
+    EXPECT_EQ(context->Argb(11, 21), 0xFF0000FFu) << "50% of the view box: 2.5 x 2 units";
+    EXPECT_EQ(context->Argb(34, 39), 0xFF0000FFu);
+    EXPECT_EQ(context->Argb(36, 41), 0xFFFF0000u);
+    EXPECT_EQ(context->Argb(59, 59), 0xFFFF0000u);
+}
+
+TEST_F(SvgGeometryTest, NestedViewBoxesAlignAsPreserveAspectRatioAsks) {
+    const struct {
+        const char* aspect;
+        int32_t left, right;  // the blue square's columns on row 10
+    } cases[] = {
+        {nullptr, 25, 75},  // xMidYMid meet
+        {"xMinYMax meet", 0, 50},   {"xMaxYMid", 50, 100},
+        {"xMidYMid slice", 0, 100}, {"none", 0, 100},
+    };
+    for (const auto& c : cases) {
+        Held<CGeometryRecorder> context = NewRecorder(100, 50);
+        std::string svg = "<svg width='100' height='50' viewBox='0 0 10 10'";
+        if (c.aspect != nullptr) svg += std::string(" preserveAspectRatio='") + c.aspect + "'";
+        Render(svg + "><rect width='10' height='10' fill='#0000ff'/></svg>", context.get(),
+               "<svg xmlns='http://www.w3.org/2000/svg' width='100' height='50'>");
+        const char* name = c.aspect != nullptr ? c.aspect : "default";
+        if (c.left > 0) {
+            EXPECT_EQ(context->Argb(c.left - 1, 10), 0u) << name;
+        }
+        EXPECT_EQ(context->Argb(c.left, 10), 0xFF0000FFu) << name;
+        EXPECT_EQ(context->Argb(c.right - 1, 10), 0xFF0000FFu) << name;
+        if (c.right < 100) {
+            EXPECT_EQ(context->Argb(c.right, 10), 0u) << name;
+        }
+    }
+    for (const char* empty : {"width='0'", "viewBox='0 0 0 10'", "height='-5'"}) {
+        Held<CGeometryRecorder> context = NewRecorder(10, 10);
+        Render(std::string("<svg ") + empty + "><rect width='5' height='5'/></svg>", context.get());
+        EXPECT_TRUE(context->calls.empty()) << empty;
+    }
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "draw/gdiplus/gdip_draw_context.h"
 #include "draw/model/draw_path.h"
 #include "draw/model/matrix.h"
+#include "draw/model/path_list.h"
 #include "draw/model/path_paint.h"
 #include "foundation/held_reference.h"
 #include "foundation/vm_links.h"
@@ -275,6 +276,23 @@ TEST(SvgRendererWalk, NestingStopsAtTheDepthCap) {
         renderer.Render(context.get(), root.get());
         EXPECT_EQ(context->fills.size(), last < 256 ? 1u : 0u) << last;
         EXPECT_EQ(renderer.nExpandedElements(), std::min(last + 1, 256)) << last;
+    }
+}
+
+TEST(SvgRendererWalk, MeasuringAndOutliningStopAtTheDepthCap) {
+    for (const int32_t last : {254, 256, 100000}) {
+        Held<IXmlNode> root(new CGroupChain(0, last));
+        CSvgRenderer renderer;
+        Held<CRecordingContext> context = NewContext(4, 4);
+        CIntRect bounds;
+        CPathList list;
+        const bool reached = last < 256;
+        EXPECT_EQ(renderer.bGetBounds(context.get(), root.get(), *CMatrix::pIdentity(), &bounds),
+                  reached)
+            << last;
+        EXPECT_EQ(renderer.bAddClipOutline(root.get(), &list, *CMatrix::pIdentity()), reached)
+            << last;
+        EXPECT_EQ(list.nGetCount(), reached ? 1 : 0) << last;
     }
 }
 
