@@ -81,7 +81,7 @@ bool CPictureProxy::bGdiplusFirst() const {
     // GDI+ pictures do not yet offer all that the runtime's images ask of their pictures
     // (pixel effects, library fall-backs): until they do they are the second decoder whatever
     // the preference.
-    constexpr bool kGdiplusPicturesComplete = true;
+    constexpr bool kGdiplusPicturesComplete = false;
     return kGdiplusPicturesComplete && m_bPreferGdiplus != 0;
 }
 

@@ -11,7 +11,6 @@ using qx_test::DrawingInstance;
 using qx_test::ImageHold;
 using qx_test::NewImage;
 using qx_test::NewPlainImage;
-using qx_test::Pixels;
 using qx_test::ReadPixels;
 
 constexpr COLORREF kWhite = RGB(255, 255, 255);
@@ -25,20 +24,6 @@ COLORREF Quadrants(int32_t x, int32_t y, int32_t width, int32_t height) {
     const bool right = x >= width / 2;
     const bool bottom = y >= height / 2;
     return bottom ? (right ? kWhite : kBlue) : (right ? kGreen : kRed);
-}
-
-// Quadrants of 8 x 8 stretched from 4 x 4 with high-quality smoothing: 4 x 4 blocks, exact
-// except along the seams between them, which are blended.
-void ExpectSmoothedQuadrants(const Pixels& pixels) {
-    ASSERT_EQ(pixels.colours.size(), 64u);
-    for (int32_t y = 0; y < 8; ++y) {
-        for (int32_t x = 0; x < 8; ++x) {
-            if (x == 3 || x == 4 || y == 3 || y == 4) continue;
-            EXPECT_EQ(pixels.At(x, y), Quadrants(x, y, 8, 8)) << x << "," << y;
-        }
-    }
-    EXPECT_NE(pixels.At(3, 0), Quadrants(3, 0, 8, 8)) << "the seam is smoothed";
-    EXPECT_NE(pixels.At(3, 0), Quadrants(4, 0, 8, 8)) << "the seam is smoothed";
 }
 
 // ---- Resize
@@ -67,8 +52,10 @@ TEST(ResizeImage, HighQualityRedrawStretchesEachPixelIntoABlock) {
     const auto pixels = ReadPixels(image.get());
     ASSERT_EQ(pixels.width, 8);
     ASSERT_EQ(pixels.height, 8);
-    // The redraw is a high-quality (bicubic) stretch of the Image's picture.
-    ExpectSmoothedQuadrants(pixels);
+    for (int32_t y = 0; y < 8; ++y) {
+        for (int32_t x = 0; x < 8; ++x)
+            EXPECT_EQ(pixels.At(x, y), Quadrants(x, y, 8, 8)) << x << "," << y;
+    }
 }
 
 TEST(ResizeImage, AnOpaqueImageRedrawnOnATransparentBackgroundStaysOpaque) {
@@ -229,7 +216,15 @@ TEST(CopyImage, SourceAndDestinationRectanglesPlaceAndScaleThePart) {
         // smoothed (high-quality stretching) only along the seams between them.
         ImageHold target = NewPlainImage(8, 8, kBlack);
         ASSERT_TRUE(instance->bCopyImage(image.get(), target.get(), 0, 0, 4, 4, 0, 0, -1, -1));
-        ExpectSmoothedQuadrants(ReadPixels(target.get()));
+        const auto pixels = ReadPixels(target.get());
+        for (int32_t y = 0; y < 8; ++y) {
+            for (int32_t x = 0; x < 8; ++x) {
+                if (x == 3 || x == 4 || y == 3 || y == 4) continue;
+                EXPECT_EQ(pixels.At(x, y), Quadrants(x, y, 8, 8)) << x << "," << y;
+            }
+        }
+        EXPECT_NE(pixels.At(3, 0), Quadrants(3, 0, 8, 8)) << "the seam is smoothed";
+        EXPECT_NE(pixels.At(3, 0), Quadrants(4, 0, 8, 8)) << "the seam is smoothed";
     }
     {
         // The part at (4, 0) copied one-to-one to (1, 2) of a larger target: the rest stays.
