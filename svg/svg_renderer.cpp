@@ -12,6 +12,7 @@
 #include "draw/model/path_list.h"
 #include "draw/model/path_paint.h"
 #include "draw/model/rects.h"
+#include "svg/svg_child_elements.h"
 #include "svg/svg_document_size.h"
 #include "svg/svg_document_walk.h"
 #include "svg/svg_element_passes.h"
@@ -30,16 +31,6 @@ namespace {
 const char* pIdOf(IXmlNode* node) {
     const char* id = node->pGetAttribute("id");
     return id != nullptr && *id != '\0' ? id : nullptr;
-}
-
-// Calls `visit` with each child element; one node object is moved along the siblings.
-template <class Visit>
-void ForEachChildElement(IXmlNode* node, Visit&& visit) {
-    Held<IXmlNode> child(node->pGetChild(0, kXmlMaskElements));
-    if (!child) return;
-    do {
-        visit(child.get());
-    } while (child->bMoveToNextSibling(kXmlMaskElements, 0));
 }
 
 // Holds an element's id in the active set while it renders; an element already there is

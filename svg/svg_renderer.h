@@ -62,6 +62,9 @@ public:
     // The style state of the element being drawn.
     CSvgStyle& rStyle() { return m_style; }
     const SvgColourScheme& rColours() const { return m_colours; }
+    const CSvgCssRules* pGetRules() const { return &m_rules; }
+    // Elements on the walk's stack; nested content drawn by a handler stays under kSvgMaxDepth.
+    int32_t nDepth() const { return m_nDepth; }
 
     // Draws the root element and its subtree, running the pre-pass first when needed.
     void Render(IDrawContext* context, IXmlNode* root);

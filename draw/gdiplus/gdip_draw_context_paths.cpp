@@ -72,7 +72,9 @@ void FillPathLinear(GpGraphics* graphics, const CPathPaint& paint, GpPath* path,
     if (!bFinite(x1) || !bFinite(y1) || !bFinite(x2) || !bFinite(y2) || (x1 == x2 && y1 == y2) ||
         !bInvertible(m) || paint.nGetStopCount() == 0)
         return FillSolid(graphics, path, nEndColour(paint));
-    const double e = paint.nReserved == 0 && paint.pGetStop(0)->dOffset == 0.0 ? 10.0 : 0.0;
+    // Pad is the brush's mirrored tiling over a line ten times longer on each side, whatever
+    // the first stop's offset: without the extension the ends would mirror instead of pad.
+    const double e = paint.nReserved == 0 ? 10.0 : 0.0;
     const GpPointF from{static_cast<REAL>(x1 - (x2 - x1) * e),
                         static_cast<REAL>(y1 - (y2 - y1) * e)};
     const GpPointF to{static_cast<REAL>(x2 + (x2 - x1) * e), static_cast<REAL>(y2 + (y2 - y1) * e)};

@@ -238,7 +238,8 @@ void CDrawContextGdiPlus::DrawTextAtCore(CDrawFont* font, const CTextFormat* for
         return;
     }
     pGetFallback()->SelectFont(nullptr);
-    int32_t x = origin.x, y = origin.y;
+    // Positions near the int range's ends stay exact once the alignment moves them.
+    double x = origin.x, y = origin.y;
     int32_t width = box != nullptr ? box->width + 1 : 0;
     int32_t height = box != nullptr ? box->height : 0;
     if ((width == 0 || width == 1) && height == 0) {

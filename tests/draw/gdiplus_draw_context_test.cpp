@@ -610,6 +610,23 @@ TEST(GdiPlusPathPaint, RadialPadPaintsTheOutsideInTheOutermostColour) {
     EXPECT_LT(centre.nBlue, 60);
 }
 
+TEST(GdiPlusPathPaint, LinearPadKeepsTheEndColoursBeyondTheLine) {
+    // Stops away from 0 and 1, and pixels where mirrored tiling would bring the other end.
+    for (const double first : {0.0, 0.3}) {
+        ContextRef context = ArgbContext(40, 4);
+        CPathPaint paint;
+        SetGradient(&paint, 1, {{first, kRed}, {0.6, kBlue}});
+        paint.dX1 = 10;
+        paint.dX2 = 20;
+        paint.nAntiAlias = 0;
+        CDrawPath path;
+        AddSquare(&path, CDblRect{0, 0, 40, 4});
+        context->DrawPathFilled(&paint, &path);
+        EXPECT_EQ(Bgra(context.get(), 1, 2), 0xFFFF0000u) << first;
+        EXPECT_EQ(Bgra(context.get(), 32, 2), 0xFF0000FFu) << first;
+    }
+}
+
 TEST(GdiPlusPathPaint, ThinPathGetsItsHairline) {
     ContextRef context = ArgbContext(20, 20);
     CPathPaint paint(nullptr, 255);

@@ -18,6 +18,7 @@
 #include "host/components/xml_manager.h"
 #include "host/vm/services.h"
 #include "support/argb_bitmap_context.h"
+#include "support/picture_argb.h"
 #include "support/svg_document_fixture.h"
 #include "svg/svg_effect_region.h"
 #include "svg/svg_picture.h"
@@ -58,19 +59,6 @@ private:
 
 Held<CEffectsContext> NewContext(int32_t width, int32_t height) {
     return qxtest::AttachArgbBitmap(new CEffectsContext, width, height);
-}
-
-// The pixel at (x, y from the top) of a picture as 0xAARRGGBB.
-uint32_t PictureArgb(CPicture* picture, int32_t x, int32_t y) {
-    Held<CBitmapEffects> effects(picture->pCreateBitmapEffects(nullptr, 0, nullptr));
-    if (!effects || effects->pLock() == nullptr) return 0xDEADBEEF;
-    PackedColour c;
-    const POINT at{x, y};
-    const int32_t inside = effects->nGetPixel(&at, &c);
-    effects->Unlock();
-    if (inside == 0) return 0xDEADBEEF;
-    return (uint32_t{c.nAlpha} << 24) | (uint32_t{c.nRed} << 16) | (uint32_t{c.nGreen} << 8) |
-           c.nBlue;
 }
 
 struct STProbe {
@@ -257,10 +245,10 @@ TEST_F(SvgEffectsTest, RenderOffscreenDrawsTheElementThroughTheRegionMatrix) {
     EXPECT_EQ(offscreen->nGetWidth(), 40);
     EXPECT_EQ(offscreen->nGetHeight(), 20);
     // The rectangle covers user x 15..20, y 20..25: pixels 10..19, 0..9 at scale 2.
-    EXPECT_EQ(PictureArgb(offscreen.get(), 10, 0), 0xFF00FF00u);
-    EXPECT_EQ(PictureArgb(offscreen.get(), 19, 9), 0xFF00FF00u);
-    EXPECT_EQ(PictureArgb(offscreen.get(), 9, 0) >> 24, 0u);
-    EXPECT_EQ(PictureArgb(offscreen.get(), 20, 10) >> 24, 0u);
+    EXPECT_EQ(qxtest::nPictureArgb(offscreen.get(), 10, 0), 0xFF00FF00u);
+    EXPECT_EQ(qxtest::nPictureArgb(offscreen.get(), 19, 9), 0xFF00FF00u);
+    EXPECT_EQ(qxtest::nPictureArgb(offscreen.get(), 9, 0) >> 24, 0u);
+    EXPECT_EQ(qxtest::nPictureArgb(offscreen.get(), 20, 10) >> 24, 0u);
 
     // Without a picture there are no drawing services: no bitmap.
     renderer.SetPicture(nullptr);

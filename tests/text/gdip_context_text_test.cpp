@@ -265,6 +265,13 @@ TEST_F(GdipContextText, TextAtPointsByAlignment) {
     FontRef spaced = MakeFont(12, 3.0);
     context->DrawTextAt(spaced.get(), &format, u"Hx", &origin, nullptr);
     EXPECT_TRUE(InkOf(context.get(), 120, 60).Any());
+    // Origins at the int range's ends are moved by the alignment without overflow.
+    ContextRef far = ArgbContext(8, 8);
+    for (const POINT at : {POINT{INT32_MIN, INT32_MIN}, POINT{INT32_MAX, INT32_MAX}}) {
+        CTextFormat aligned(2, 3);
+        far->DrawTextAt(font.get(), &aligned, u"Hx", &at, nullptr);
+    }
+    EXPECT_FALSE(InkOf(far.get(), 8, 8).Any());
 }
 
 TEST_F(GdipContextText, HotkeyPrefixUnderlinesUnlessSwitchedOff) {
