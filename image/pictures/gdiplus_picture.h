@@ -77,6 +77,8 @@ public:
     IPixelLock* pLockPixels(int32_t rowOrder, int32_t access) override;
     // The part (the whole image without one) ready for the root's drawing; null without an
     // image or for an empty part.
+    // Straight onto the context's GDI+ graphics: no colour key, as a surface's content.
+    void DrawInRect(IDrawContext* context, const CDblRect* rect, int32_t highQuality) override;
     IPreparedBitmap* pCreatePreparedBitmap(IDrawContext* context, const CIntRect* part) override;
     // Keeps a 32-bit bitmap with its alpha channel. False for other depths, sizes that do not
     // fit, and small bitmaps (16 or less across or down) whose alpha is 0 everywhere.

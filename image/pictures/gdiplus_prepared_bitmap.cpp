@@ -29,17 +29,6 @@ SIZE ImageSize(GpImage* image) {
     return SIZE{static_cast<LONG>(width), static_cast<LONG>(height)};
 }
 
-// The GDI+ graphics of the context's surface, or null.
-GpGraphics* pGraphicsOfContext(IDrawContext* context) {
-    if (context == nullptr) return nullptr;
-    IDrawSurface* surface = context->pGetSurface();
-    if (surface == nullptr) return nullptr;
-    ISurfaceGdiPlus* side = surface->pGetGdiPlusSide();
-    CGraphicsHolder* holder = side != nullptr ? side->pGetGraphics() : nullptr;
-    surface->Release();
-    return holder != nullptr ? pGraphicsOf(*holder) : nullptr;
-}
-
 struct RectF {
     REAL X, Y, Width, Height;
 };
@@ -83,6 +72,16 @@ struct CAttributesRef {
 };
 
 }  // namespace
+
+GpGraphics* pGraphicsOfContext(IDrawContext* context) {
+    if (context == nullptr) return nullptr;
+    IDrawSurface* surface = context->pGetSurface();
+    if (surface == nullptr) return nullptr;
+    ISurfaceGdiPlus* side = surface->pGetGdiPlusSide();
+    CGraphicsHolder* holder = side != nullptr ? side->pGetGraphics() : nullptr;
+    surface->Release();
+    return holder != nullptr ? pGraphicsOf(*holder) : nullptr;
+}
 
 CGdiplusPreparedBitmap::CGdiplusPreparedBitmap(GpImage* image, const CDblRect& source, bool owned)
     : m_pImage(image), m_source(source), m_nOwnership(owned ? kOwned : 0) {}

@@ -7,6 +7,11 @@
 #include "draw/prepared_bitmap.h"
 #include "platform/gdiplus/gdiplus_types.h"
 
+class IDrawContext;
+
+// The GDI+ graphics of the context's surface, or null.
+GpGraphics* pGraphicsOfContext(IDrawContext* context);
+
 class CGdiplusPreparedBitmap final : public IPreparedBitmap {
 public:
     // The image's part at `source`; an owned image is disposed with the prepared bitmap.

@@ -320,3 +320,41 @@ TEST(GdiplusPictureDrawing, PlacementCorrectionsShiftByOnePixel) {
         EXPECT_EQ(At(context.get(), 3, 5).nRed, 10 * (c.columnAtTwo + 1));
     }
 }
+
+TEST(GdiplusPictureDrawing, DrawInRectPutsThePixelsAsTheyAreClippedToTheRectangle) {
+    ASSERT_TRUE(bStartGdiplusOnce());
+    constexpr ARGB kMagenta = 0xFFFF00FF, kRed = 0xFFFF0000;
+    GdiplusPicturePtr picture = Picture(2, 1, PixelFormat24bppRGB, {kMagenta, kRed});
+    {
+        // No rectangle: at (0, 0), magenta kept (no colour key).
+        ContextPtr context = Transparent(3, 1);
+        picture->DrawInRect(context.get(), nullptr, 0);
+        EXPECT_EQ(At(context.get(), 0).nAlpha, 255);
+        EXPECT_EQ(At(context.get(), 0).nBlue, 255);
+        EXPECT_EQ(At(context.get(), 0).nGreen, 0);
+        EXPECT_EQ(At(context.get(), 1).nRed, 255);
+        EXPECT_EQ(At(context.get(), 2).nAlpha, 0);
+    }
+    {
+        // Natural size at the rectangle's corner, clipped to it: the red pixel falls outside.
+        ContextPtr context = Transparent(3, 1);
+        const CDblRect rect{1, 0, 1, 1};
+        picture->DrawInRect(context.get(), &rect, 0);
+        EXPECT_EQ(At(context.get(), 0).nAlpha, 0);
+        EXPECT_EQ(At(context.get(), 1).nAlpha, 255);
+        EXPECT_EQ(At(context.get(), 1).nBlue, 255);
+        EXPECT_EQ(At(context.get(), 2).nAlpha, 0);
+    }
+    {
+        // High quality: stretched over the rectangle, smoothed between the two colours.
+        ContextPtr context = Transparent(16, 1);
+        const CDblRect rect{0, 0, 16, 1};
+        picture->DrawInRect(context.get(), &rect, 1);
+        EXPECT_EQ(At(context.get(), 0).nBlue, 255);
+        EXPECT_EQ(At(context.get(), 15).nBlue, 0);
+        EXPECT_EQ(At(context.get(), 15).nRed, 255);
+        const int middle = At(context.get(), 8).nBlue;
+        EXPECT_GT(middle, 8);
+        EXPECT_LT(middle, 247);
+    }
+}
