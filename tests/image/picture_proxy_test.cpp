@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "draw/gdiplus_runtime.h"
 #include "foundation/xerror.h"
+#include "image/pictures/gdiplus_picture.h"
 #include "image/pictures/picture_proxy.h"
 #include "picture_test_support.h"
 
@@ -113,19 +115,30 @@ TEST(PictureProxy, SharedCopyGetsItsOwnPixelsBeforeAWrite) {
     EXPECT_EQ(LockedPixel(changed.get(), 0, 0)[0], 99);
 }
 
-TEST(PictureProxy, DrawsThroughAConversionForItsSurface) {
+TEST(PictureProxy, DrawsItsPictureOrAConversionForItsSurface) {
+    // A GDI surface draws the codec-backed picture as it is, and a GDI+ one through a copy.
+    ASSERT_TRUE(bStartGdiplusOnce());
+    PicturePtr gdiplus(new CGdiplusPicture(nullptr));
+    gdiplus->AddRef();
+    const SIZE size{2, 2};
+    ASSERT_TRUE(gdiplus->bSetPixels(kPixels.data(), 0, &size, -1, 0, nullptr));
     PicturePtr proxy = MakeProxyWithPixels();
-    ContextPtr context = MakeBitmapContext(4, 4);
-    ASSERT_TRUE(proxy && context);
+    ASSERT_TRUE(proxy);
     auto* asProxy = static_cast<CPictureProxy*>(proxy.get());
-    for (int pass = 0; pass < 3; ++pass) {
-        const CDblRect rect{1, 1, 2, 2};
-        context->PaintImageInRectEx(proxy.get(), &rect);
-        EXPECT_EQ(PixelAt(context.get(), 1, 1), RGB(3, 2, 1));
-        EXPECT_EQ(PixelAt(context.get(), 2, 2), RGB(12, 11, 10));
-        EXPECT_EQ(PixelAt(context.get(), 0, 0), RGB(0, 0, 0));
-        // One conversion for this kind of surface, made at the first drawing.
-        EXPECT_EQ(asProxy->nGetConversionCount(), 1u);
+    for (const bool converted : {false, true}) {
+        SCOPED_TRACE(converted ? "GDI+ picture" : "codec-backed picture");
+        if (converted) asProxy->SetInner(gdiplus.get());
+        ContextPtr context = MakeBitmapContext(4, 4);
+        ASSERT_TRUE(context);
+        for (int pass = 0; pass < 3; ++pass) {
+            const CDblRect rect{1, 1, 2, 2};
+            context->PaintImageInRectEx(proxy.get(), &rect);
+            EXPECT_EQ(PixelAt(context.get(), 1, 1), RGB(3, 2, 1));
+            EXPECT_EQ(PixelAt(context.get(), 2, 2), RGB(12, 11, 10));
+            EXPECT_EQ(PixelAt(context.get(), 0, 0), RGB(0, 0, 0));
+            // One conversion for this kind of surface, made at the first drawing.
+            EXPECT_EQ(asProxy->nGetConversionCount(), converted ? 1u : 0u);
+        }
     }
     // A change of the inner picture drops the conversions.
     asProxy->SetInner(nullptr);
