@@ -79,6 +79,25 @@ private:
     int32_t* m_pDepth;
 };
 
+// The guards of one measuring or outlining call: the element in the measuring set and one
+// step deeper in the walk and in the measurement.
+struct CMeasureGuards {
+    CMeasureGuards(std::unordered_set<std::string>* measuring, const char* id, int32_t* depth,
+                   int32_t* measureDepth)
+        : active(measuring, id), walkStep(depth), measureStep(measureDepth) {}
+    CActiveElement active;
+    CDepthStep walkStep;
+    CDepthStep measureStep;
+};
+
+using FindHandler = bool (CSvgKeywordTables::*)(const char*, ESvgElementHandler*) const;
+
+bool bFindHandler(IXmlNode* node, FindHandler find, ESvgElementHandler* handler) {
+    const CSvgKeywordTables* tables = pGetSVGKeywordTables();
+    const char* name = node != nullptr ? node->pGetName() : nullptr;
+    return tables != nullptr && name != nullptr && (tables->*find)(name, handler);
+}
+
 }  // namespace
 
 void CSvgRenderer::SetDocument(IXmlDocument* document, const SvgColourScheme& colours) {
@@ -326,6 +345,15 @@ bool CSvgRenderer::bReadOwnTransform(IXmlNode* node, CMatrix* transform) {
     return bParseTransformList(transform, node->pGetAttribute("transform"));
 }
 
+CMatrix CSvgRenderer::ElementMatrix(IXmlNode* node, const CMatrix& parent) {
+    CMatrix own, full;
+    if (bReadOwnTransform(node, &own))
+        parent.Multiply(&full, own);
+    else
+        full.Assign(parent);
+    return full;
+}
+
 void CSvgRenderer::DrawShape(IDrawContext* context, IXmlNode* node, ESvgElementHandler shape,
                              const CSvgElementRecord& record) {
     CDrawPath path;
@@ -450,22 +478,14 @@ void CSvgRenderer::DrawNestedSvg(IDrawContext* context, IXmlNode* node) {
 
 bool CSvgRenderer::bGetBounds(IDrawContext* context, IXmlNode* node, const CMatrix& matrix,
                               CIntRect* out) {
-    const CSvgKeywordTables* tables = pGetSVGKeywordTables();
-    const char* name = node != nullptr ? node->pGetName() : nullptr;
     ESvgElementHandler handler{};
-    if (context == nullptr || out == nullptr || tables == nullptr || name == nullptr ||
-        !tables->bFindBoundsHandler(name, &handler))
+    if (context == nullptr || out == nullptr ||
+        !bFindHandler(node, &CSvgKeywordTables::bFindBoundsHandler, &handler) ||
+        m_nDepth >= kSvgMaxDepth)
         return false;
-    if (m_nDepth >= kSvgMaxDepth) return false;
-    const CActiveElement active(&m_measuring, pIdOf(node));
-    if (active.bRefused() || !bTakeMeasureBudget()) return false;
-    const CDepthStep step(&m_nDepth);
-    const CDepthStep measuring(&m_nMeasureDepth);
-    CMatrix own, full;
-    if (bReadOwnTransform(node, &own))
-        matrix.Multiply(&full, own);
-    else
-        full.Assign(matrix);
+    const CMeasureGuards guards(&m_measuring, pIdOf(node), &m_nDepth, &m_nMeasureDepth);
+    if (guards.active.bRefused() || !bTakeMeasureBudget()) return false;
+    const CMatrix full = ElementMatrix(node, matrix);
     switch (handler) {
         case ESvgElementHandler::kGroup: {
             bool any = false;
@@ -507,22 +527,14 @@ bool CSvgRenderer::bGetBounds(IDrawContext* context, IXmlNode* node, const CMatr
 }
 
 bool CSvgRenderer::bAddClipOutline(IXmlNode* node, CPathList* list, const CMatrix& matrix) {
-    const CSvgKeywordTables* tables = pGetSVGKeywordTables();
-    const char* name = node != nullptr ? node->pGetName() : nullptr;
     ESvgElementHandler handler{};
-    if (list == nullptr || tables == nullptr || name == nullptr ||
-        !tables->bFindClipOutlineHandler(name, &handler))
+    if (list == nullptr ||
+        !bFindHandler(node, &CSvgKeywordTables::bFindClipOutlineHandler, &handler) ||
+        m_nDepth >= kSvgMaxDepth)
         return false;
-    if (m_nDepth >= kSvgMaxDepth) return false;
-    const CActiveElement active(&m_measuring, pIdOf(node));
-    if (active.bRefused() || !bTakeMeasureBudget()) return false;
-    const CDepthStep step(&m_nDepth);
-    const CDepthStep measuring(&m_nMeasureDepth);
-    CMatrix own, full;
-    if (bReadOwnTransform(node, &own))
-        matrix.Multiply(&full, own);
-    else
-        full.Assign(matrix);
+    const CMeasureGuards guards(&m_measuring, pIdOf(node), &m_nDepth, &m_nMeasureDepth);
+    if (guards.active.bRefused() || !bTakeMeasureBudget()) return false;
+    const CMatrix full = ElementMatrix(node, matrix);
     switch (handler) {
         case ESvgElementHandler::kGroup: {
             bool any = false;

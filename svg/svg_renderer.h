@@ -113,6 +113,8 @@ private:
                    const CSvgElementRecord& record);
     // The element's own "transform" into `transform`; false when it gives none.
     static bool bReadOwnTransform(IXmlNode* node, CMatrix* transform);
+    // `parent` times the element's own transformation.
+    static CMatrix ElementMatrix(IXmlNode* node, const CMatrix& parent);
     // The fill then the stroke of a shape's outline; `crisp` draws the fill unsmoothed and
     // `strokeOnly` leaves it out.
     void DrawShapePath(IDrawContext* context, const CSvgElementRecord& record, CDrawPath* path,
