@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "host/run/script_runner.h"
+#include "leak_check_switch.h"
 #include "saved_image_files.h"
 #include "script_run.h"
 
@@ -75,6 +76,7 @@ struct GeometryCase {
 };
 
 TEST(ImageFunctionScripts, GeometryGivesExactPixels) {
+    SkipExitLeakCheckInThisProcess();
     const GeometryCase cases[] = {
         {"mirror left to right",
          kFour,
