@@ -15,27 +15,10 @@
 #include "image/library/image_library.h"
 #include "image/pictures/gdiplus_picture.h"
 #include "image/pictures/save_options.h"
+#include "memory_out_stream.h"
 #include "platform/win32/files.h"
 
 namespace {
-
-// A memory stream open for writing; Written() is what the save wrote.
-class CMemoryOut {
-public:
-    CMemoryOut() : m_pMemory(pNewStream<CXMemoryStream>()) {
-        m_holder.Attach(m_pMemory);
-        m_holder.bOpen(nullptr, GENERIC_READ | GENERIC_WRITE, 0, CREATE_ALWAYS, 0, nullptr);
-    }
-    CStreamHolder* pGet() { return &m_holder; }
-    Bytes Written() const {
-        const auto* start = static_cast<const uint8_t*>(m_pMemory->pGetData());
-        return Bytes(start, start + m_pMemory->nGetSize());
-    }
-
-private:
-    CXMemoryStream* m_pMemory;
-    CStreamHolder m_holder;
-};
 
 // The picture read back from saved bytes.
 bool bLoad(CGdiplusPicture& picture, const Bytes& bytes) {

@@ -22,6 +22,7 @@
 #include "foundation/stream_holder.h"
 #include "image/image_facade.h"
 #include "image/image_pixel_view.h"
+#include "memory_out_stream.h"
 #include "platform/win32/files.h"
 #include "platform/win32/global_memory.h"
 
@@ -117,25 +118,6 @@ inline Bytes PackedDib(int32_t width, int32_t height, uint16_t bits,
     dib.insert(dib.end(), rows.begin(), rows.end());
     return dib;
 }
-
-// A memory stream open for reading and writing; Bytes() is what was written.
-class CMemoryOut {
-public:
-    CMemoryOut() : m_pMemory(pNewStream<CXMemoryStream>()) {
-        m_holder.Attach(m_pMemory);
-        m_holder.bOpen(nullptr, GENERIC_READ | GENERIC_WRITE, 0, CREATE_ALWAYS, 0, nullptr);
-    }
-    CStreamHolder* pGet() { return &m_holder; }
-    Bytes Written() const {
-        const int64_t size = m_pMemory->nGetSize();
-        const uint8_t* data = m_pMemory->pGetData();
-        return size > 0 && data ? Bytes(data, data + size) : Bytes();
-    }
-
-private:
-    CXMemoryStream* m_pMemory;
-    CStreamHolder m_holder;
-};
 
 // A decoded file as top-first pixels 0xAARRGGBB (A 255 without alpha).
 struct STDecoded {
