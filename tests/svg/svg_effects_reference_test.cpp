@@ -14,43 +14,22 @@
 
 #include "draw/gdiplus/gdip_draw_context.h"
 #include "support/argb_bitmap_context.h"
+#include "support/rsvg_reference.h"
 #include "support/svg_document_fixture.h"
 
 namespace {
 
 constexpr int32_t kSide = 64;
 
-bool bHaveReferenceRenderer() {
-    return std::system("command -v rsvg-convert >/dev/null 2>&1") == 0;
-}
-
 // The reference rendering as 0xAARRGGBB, top row first; empty when it fails.
 std::vector<uint32_t> ReferencePixels(const std::string& document) {
-    const std::filesystem::path dir = std::filesystem::temp_directory_path();
-    const std::string stem = "qx_svg_reference_" + std::to_string(getpid());
-    const std::filesystem::path svg = dir / (stem + ".svg");
-    const std::filesystem::path png = dir / (stem + ".png");
-    std::ofstream(svg) << document;
-    const std::string command =
-        "rsvg-convert -o '" + png.string() + "' '" + svg.string() + "' 2>/dev/null";
+    std::vector<uint8_t> bytes;
     std::vector<uint32_t> out;
-    if (std::system(command.c_str()) == 0) {
-        png_image image{};
-        image.version = PNG_IMAGE_VERSION;
-        if (png_image_begin_read_from_file(&image, png.c_str())) {
-            image.format = PNG_FORMAT_BGRA;
-            std::vector<uint8_t> bytes(PNG_IMAGE_SIZE(image));
-            if (image.width == kSide && image.height == kSide &&
-                png_image_finish_read(&image, nullptr, bytes.data(), 0, nullptr)) {
-                for (size_t i = 0; i + 3 < bytes.size(); i += 4)
-                    out.push_back(uint32_t{bytes[i + 3]} << 24 | uint32_t{bytes[i + 2]} << 16 |
-                                  uint32_t{bytes[i + 1]} << 8 | bytes[i]);
-            }
-            png_image_free(&image);
-        }
-    }
-    std::filesystem::remove(svg);
-    std::filesystem::remove(png);
+    if (!qxtest::bRenderWithRsvg(document, PNG_FORMAT_BGRA, nullptr, kSide, kSide, &bytes))
+        return out;
+    for (size_t i = 0; i + 3 < bytes.size(); i += 4)
+        out.push_back(uint32_t{bytes[i + 3]} << 24 | uint32_t{bytes[i + 2]} << 16 |
+                      uint32_t{bytes[i + 1]} << 8 | bytes[i]);
     return out;
 }
 
@@ -69,7 +48,7 @@ int nDifference(uint32_t a, uint32_t b) {
 class SvgEffectsReferenceTest : public qxtest::SvgDocumentFixture {};
 
 TEST_F(SvgEffectsReferenceTest, ClipsAndMasksMatchTheReferenceRenderer) {
-    if (!bHaveReferenceRenderer()) GTEST_SKIP() << "rsvg-convert is not installed";
+    if (!qxtest::bHaveRsvgConvert()) GTEST_SKIP() << "rsvg-convert is not installed";
     const struct Case {
         const char* name;
         const char* body;

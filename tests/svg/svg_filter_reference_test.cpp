@@ -16,6 +16,7 @@
 
 #include "draw/gdiplus/gdip_draw_context.h"
 #include "support/argb_bitmap_context.h"
+#include "support/rsvg_reference.h"
 #include "support/svg_document_fixture.h"
 
 namespace {
@@ -45,35 +46,14 @@ bool bOnRegionEdge(int coordinate) {
 class SvgFilterReferenceTest : public qxtest::SvgDocumentFixture {
 protected:
     void SetUp() override {
-        if (std::system("rsvg-convert --version >/dev/null 2>&1") != 0)
-            GTEST_SKIP() << "rsvg-convert is not installed";
-        folder = std::filesystem::temp_directory_path() /
-                 ("qx_svg_filter_reference_" + std::to_string(::getpid()));
-        std::filesystem::create_directories(folder);
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        if (!folder.empty()) std::filesystem::remove_all(folder, ignored);
+        if (!qxtest::bHaveRsvgConvert()) GTEST_SKIP() << "rsvg-convert is not installed";
     }
 
     // The reference's straight RGBA pixels, top row first; empty when it failed.
     std::vector<uint8_t> Reference(const std::string& text) {
-        const auto svg = folder / "case.svg";
-        const auto png = folder / "case.png";
-        std::ofstream(svg) << text;
-        const std::string command =
-            "rsvg-convert -o '" + png.string() + "' '" + svg.string() + "' 2>/dev/null";
-        if (std::system(command.c_str()) != 0) return {};
-        png_image image{};
-        image.version = PNG_IMAGE_VERSION;
-        if (!png_image_begin_read_from_file(&image, png.c_str())) return {};
-        image.format = PNG_FORMAT_RGBA;
-        std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
-        if (image.width != kSide || image.height != kSide ||
-            !png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) {
-            png_image_free(&image);
+        std::vector<uint8_t> pixels;
+        if (!qxtest::bRenderWithRsvg(text, PNG_FORMAT_RGBA, nullptr, kSide, kSide, &pixels))
             return {};
-        }
         return pixels;
     }
 
@@ -111,8 +91,6 @@ protected:
         difference.mean = sum / (counted * 4.0);
         return difference;
     }
-
-    std::filesystem::path folder;
 };
 
 TEST_F(SvgFilterReferenceTest, PrimitivesMatchTheReferenceRenderer) {

@@ -19,6 +19,7 @@
 #include "foundation/vm_links.h"
 #include "host/components/xml_manager.h"
 #include "host/vm/services.h"
+#include "support/rsvg_reference.h"
 #include "svg/svg_picture.h"
 #include "svg/svg_renderer.h"
 
@@ -40,53 +41,10 @@ std::string Document(const std::string& body) {
            body + "</svg>";
 }
 
-class CTempFile {
-public:
-    explicit CTempFile(const char* suffix) {
-        const char* dir = std::getenv("TMPDIR");
-        m_path =
-            std::string(dir != nullptr && *dir != '\0' ? dir : "/tmp") + "/qxsvgXXXXXX" + suffix;
-        const int fd = mkstemps(m_path.data(), static_cast<int>(std::strlen(suffix)));
-        if (fd >= 0)
-            close(fd);
-        else
-            m_path.clear();
-    }
-    ~CTempFile() {
-        if (!m_path.empty()) unlink(m_path.c_str());
-    }
-    CTempFile(const CTempFile&) = delete;
-    CTempFile& operator=(const CTempFile&) = delete;
-    const std::string& rPath() const { return m_path; }
-
-private:
-    std::string m_path;
-};
-
-bool bHaveRsvg() {
-    return std::system("rsvg-convert --version > /dev/null 2>&1") == 0;
-}
-
 bool bRenderWithRsvg(const std::string& text, Pixels* out) {
-    CTempFile svg(".svg"), png(".png");
-    if (svg.rPath().empty() || png.rPath().empty()) return false;
-    std::ofstream(svg.rPath()) << text;
-    // The names come from mkstemps: letters, digits and the fixed directory only.
-    const std::string command =
-        "rsvg-convert -o '" + png.rPath() + "' '" + svg.rPath() + "' 2> /dev/null";
-    if (std::system(command.c_str()) != 0) return false;
-    png_image image;
-    std::memset(&image, 0, sizeof(image));
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, png.rPath().c_str())) return false;
-    image.format = PNG_FORMAT_RGB;
-    if (image.width != kSide || image.height != kSide) {
-        png_image_free(&image);
-        return false;
-    }
-    std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
-    png_color white = {255, 255, 255};
-    if (!png_image_finish_read(&image, &white, rgb.data(), 0, nullptr)) return false;
+    std::vector<uint8_t> rgb;
+    const png_color white = {255, 255, 255};
+    if (!qxtest::bRenderWithRsvg(text, PNG_FORMAT_RGB, &white, kSide, kSide, &rgb)) return false;
     out->resize(size_t{kSide} * kSide);
     for (size_t i = 0; i < out->size(); ++i)
         (*out)[i] = (uint32_t{rgb[i * 3]} << 16) | (uint32_t{rgb[i * 3 + 1]} << 8) | rgb[i * 3 + 2];
@@ -158,7 +116,7 @@ STDifference Compare(const Pixels& a, const Pixels& b) {
 }
 
 TEST_F(SvgPixelsTest, ShapesStrokesAndDashesMatchTheReferenceRenderer) {
-    if (!bHaveRsvg()) GTEST_SKIP() << "rsvg-convert is not installed";
+    if (!qxtest::bHaveRsvgConvert()) GTEST_SKIP() << "rsvg-convert is not installed";
     const struct {
         const char* name;
         const char* body;
