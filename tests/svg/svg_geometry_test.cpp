@@ -18,6 +18,8 @@
 #include "foundation/vm_links.h"
 #include "host/components/xml_manager.h"
 #include "host/vm/services.h"
+#include "support/argb_bitmap_context.h"
+#include "support/svg_document_fixture.h"
 #include "svg/svg_lengths.h"
 #include "svg/svg_path_cache.h"
 #include "svg/svg_picture.h"
@@ -60,14 +62,6 @@ public:
         CDrawContextGdiPlus::ConcatTransform(m);
     }
 
-    uint32_t Argb(int32_t x, int32_t y) {
-        PackedColour c;
-        const POINT at{x, y};
-        if (!bReadPixel(&at, &c)) return 0xDEADBEEF;
-        return (uint32_t{c.nAlpha} << 24) | (uint32_t{c.nRed} << 16) | (uint32_t{c.nGreen} << 8) |
-               c.nBlue;
-    }
-
 private:
     ~CGeometryRecorder() override = default;
     static std::string Number(double v) {
@@ -78,37 +72,17 @@ private:
 };
 
 Held<CGeometryRecorder> NewRecorder(int32_t width, int32_t height) {
-    Held<CGeometryRecorder> context(new CGeometryRecorder);
-    CDrawServices services(nullptr);
-    const SIZE size{width, height};
-    Held<IDrawSurface> surface(
-        services.pCreateBitmapSurface(&size, draw_bitmap_types::kGdiPlusArgb32, 0));
-    EXPECT_TRUE(surface && context->bAttachSurface(surface.get()));
-    return context;
+    return qxtest::AttachArgbBitmap(new CGeometryRecorder, width, height);
 }
 
-class SvgGeometryTest : public ::testing::Test {
+class SvgGeometryTest : public qxtest::SvgDocumentFixture {
 protected:
-    SvgGeometryTest() : saved(gpVMServices) {
-        qxhost::RegisterXmlComponent(services);
-        gpVMServices = &services;
-    }
-    ~SvgGeometryTest() override {
-        picture.reset();
-        gpVMServices = saved;
-    }
-
     // Loads the document into the test's renderer and renders it once on `context`.
     void Render(const std::string& body, IDrawContext* context,
                 const char* root =
                     "<svg xmlns='http://www.w3.org/2000/svg' width='200' "
                     "height='100'>") {
-        auto* made = new CSvgPicture(nullptr);
-        made->AddRef();
-        picture.reset(made);
-        const std::string text = std::string(root) + body + "</svg>";
-        const STMemoryBytes bytes{text.data(), text.size()};
-        ASSERT_TRUE(picture->bLoadFromMemory(&bytes, 0, nullptr)) << text;
+        Load(std::string(root) + body + "</svg>");
         renderer.Reset();
         renderer.SetDocument(picture->pGetDocument(), SvgColourScheme{});
         rootNode.reset(picture->pFindRoot());
@@ -118,9 +92,6 @@ protected:
     // The root's first child element.
     Held<IXmlNode> First() { return Held<IXmlNode>(rootNode->pGetChild(0, kXmlMaskElements)); }
 
-    qxhost::Services services;
-    IVMServices* saved;
-    std::unique_ptr<CSvgPicture, PictureRelease> picture;
     CSvgRenderer renderer;
     Held<IXmlNode> rootNode;
 };
@@ -344,9 +315,9 @@ TEST_F(SvgGeometryTest, UsedElementsInheritTheUsesStyleAndKeepTheirOwn) {
         "<rect id='blue' width='2' height='2' fill='#0000ff'/></defs>"
         "<use href='#r' fill='#ff0000'/><use href='#blue' fill='#ff0000' x='4'/>",
         context.get());
-    EXPECT_EQ(context->Argb(1, 1), 0xFFFF0000u);
-    EXPECT_EQ(context->Argb(5, 1), 0xFF0000FFu);
-    EXPECT_EQ(context->Argb(3, 1), 0u);
+    EXPECT_EQ(qxtest::nReadArgb(context.get(), 1, 1), 0xFFFF0000u);
+    EXPECT_EQ(qxtest::nReadArgb(context.get(), 5, 1), 0xFF0000FFu);
+    EXPECT_EQ(qxtest::nReadArgb(context.get(), 3, 1), 0u);
 }
 
 TEST_F(SvgGeometryTest, UseBoundsFollowTheTranslation) {
@@ -438,14 +409,15 @@ TEST_F(SvgGeometryTest, NestedSvgEstablishesAClippedViewport) {
         "<rect width='50%' height='50%' fill='#0000ff'/></svg>",
         context.get(), "<svg xmlns='http://www.w3.org/2000/svg' width='100' height='100'>");
     EXPECT_EQ(context->calls, (Calls{"save", "clip", "concat", "fill 5", "fill 5", "restore"}));
-    EXPECT_EQ(context->Argb(9, 30), 0u) << "clipped to the viewport";
-    EXPECT_EQ(context->Argb(60, 30), 0u);
-    EXPECT_EQ(context->Argb(30, 19), 0u);
-    EXPECT_EQ(context->Argb(30, 60), 0u);
-    EXPECT_EQ(context->Argb(11, 21), 0xFF0000FFu) << "50% of the view box: 2.5 x 2 units";
-    EXPECT_EQ(context->Argb(34, 39), 0xFF0000FFu);
-    EXPECT_EQ(context->Argb(36, 41), 0xFFFF0000u);
-    EXPECT_EQ(context->Argb(59, 59), 0xFFFF0000u);
+    EXPECT_EQ(qxtest::nReadArgb(context.get(), 9, 30), 0u) << "clipped to the viewport";
+    EXPECT_EQ(qxtest::nReadArgb(context.get(), 60, 30), 0u);
+    EXPECT_EQ(qxtest::nReadArgb(context.get(), 30, 19), 0u);
+    EXPECT_EQ(qxtest::nReadArgb(context.get(), 30, 60), 0u);
+    EXPECT_EQ(qxtest::nReadArgb(context.get(), 11, 21), 0xFF0000FFu)
+        << "50% of the view box: 2.5 x 2 units";
+    EXPECT_EQ(qxtest::nReadArgb(context.get(), 34, 39), 0xFF0000FFu);
+    EXPECT_EQ(qxtest::nReadArgb(context.get(), 36, 41), 0xFFFF0000u);
+    EXPECT_EQ(qxtest::nReadArgb(context.get(), 59, 59), 0xFFFF0000u);
 }
 
 TEST_F(SvgGeometryTest, NestedViewBoxesAlignAsPreserveAspectRatioAsks) {
@@ -465,12 +437,12 @@ TEST_F(SvgGeometryTest, NestedViewBoxesAlignAsPreserveAspectRatioAsks) {
                "<svg xmlns='http://www.w3.org/2000/svg' width='100' height='50'>");
         const char* name = c.aspect != nullptr ? c.aspect : "default";
         if (c.left > 0) {
-            EXPECT_EQ(context->Argb(c.left - 1, 10), 0u) << name;
+            EXPECT_EQ(qxtest::nReadArgb(context.get(), c.left - 1, 10), 0u) << name;
         }
-        EXPECT_EQ(context->Argb(c.left, 10), 0xFF0000FFu) << name;
-        EXPECT_EQ(context->Argb(c.right - 1, 10), 0xFF0000FFu) << name;
+        EXPECT_EQ(qxtest::nReadArgb(context.get(), c.left, 10), 0xFF0000FFu) << name;
+        EXPECT_EQ(qxtest::nReadArgb(context.get(), c.right - 1, 10), 0xFF0000FFu) << name;
         if (c.right < 100) {
-            EXPECT_EQ(context->Argb(c.right, 10), 0u) << name;
+            EXPECT_EQ(qxtest::nReadArgb(context.get(), c.right, 10), 0u) << name;
         }
     }
     for (const char* empty : {"width='0'", "viewBox='0 0 0 10'", "height='-5'"}) {
