@@ -19,7 +19,9 @@
 #include "foundation/vm_links.h"
 #include "host/components/xml_manager.h"
 #include "host/vm/services.h"
+#include "support/argb_bitmap_context.h"
 #include "support/rsvg_reference.h"
+#include "support/svg_document_fixture.h"
 #include "svg/svg_picture.h"
 #include "svg/svg_renderer.h"
 
@@ -51,27 +53,13 @@ bool bRenderWithRsvg(const std::string& text, Pixels* out) {
     return true;
 }
 
-class SvgPixelsTest : public ::testing::Test {
+class SvgPixelsTest : public qxtest::SvgDocumentFixture {
 protected:
-    SvgPixelsTest() : saved(gpVMServices) {
-        qxhost::RegisterXmlComponent(services);
-        gpVMServices = &services;
-    }
-    ~SvgPixelsTest() override { gpVMServices = saved; }
-
     // The document drawn by the module at its own size, read back over white.
     Pixels Render(const std::string& text) {
-        auto* made = new CSvgPicture(nullptr);
-        made->AddRef();
-        std::unique_ptr<CSvgPicture, PictureRelease> picture(made);
-        const STMemoryBytes bytes{text.data(), text.size()};
-        EXPECT_TRUE(picture->bLoadFromMemory(&bytes, 0, nullptr)) << text;
-        Held<CDrawContextGdiPlus> context(new CDrawContextGdiPlus(nullptr));
-        CDrawServices drawServices(nullptr);
-        const SIZE size{kSide, kSide};
-        Held<IDrawSurface> surface(
-            drawServices.pCreateBitmapSurface(&size, draw_bitmap_types::kGdiPlusArgb32, 0));
-        EXPECT_TRUE(surface && context->bAttachSurface(surface.get()));
+        CSvgPicture* picture = Load(text);
+        Held<CDrawContextGdiPlus> context =
+            qxtest::AttachArgbBitmap(new CDrawContextGdiPlus(nullptr), kSide, kSide);
         EXPECT_EQ(picture->RenderAt(context.get(), 1, 1, nullptr), 1);
         Pixels pixels(size_t{kSide} * kSide);
         for (int32_t y = 0; y < kSide; ++y) {
@@ -88,9 +76,6 @@ protected:
         }
         return pixels;
     }
-
-    qxhost::Services services;
-    IVMServices* saved;
 };
 
 struct STDifference {
