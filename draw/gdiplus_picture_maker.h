@@ -1,7 +1,7 @@
 // GDI+ pictures (CGdiplusPicture) made by the drawing layer, whose class lives in the image
-// layer: that layer registers its maker when it is loaded. Every picture answered carries one
-// reference for the caller; null when memory runs out, GDI+ refuses the copy, or no maker is
-// registered.
+// layer: made through the picture factory that layer registers (draw/picture_factories.h).
+// Every picture answered carries one reference for the caller; null when memory runs out, GDI+
+// refuses the copy, or no factory is registered.
 #pragma once
 
 #include <cstdint>
@@ -25,17 +25,3 @@ CPicture* pNewGdiplusPictureFrom(CImageLibrary* owner, GpBitmap* bitmap, EGdiplu
 // The same copy at `scale`, behind a new picture proxy: a surface's snapshot.
 CPicture* pNewGdiplusSnapshot(CImageLibrary* owner, GpBitmap* bitmap, EGdiplusCopyKind kind,
                               double scale);
-
-// What the functions above ask; the maker outlives every call.
-class IGdiplusPictureMaker {
-public:
-    virtual CPicture* pNewEmpty(CImageLibrary* owner) = 0;
-    virtual CPicture* pNewCopy(CImageLibrary* owner, GpBitmap* bitmap, EGdiplusCopyKind kind) = 0;
-    // Takes the caller's reference on `inner`.
-    virtual CPicture* pNewProxyOn(CImageLibrary* owner, CPicture* inner) = 0;
-
-protected:
-    ~IGdiplusPictureMaker() = default;
-};
-// Called once, while the process loads the image layer.
-void RegisterGdiplusPictureMaker(IGdiplusPictureMaker* maker);

@@ -41,3 +41,20 @@ CPicture* pNewPictureFromPixels(CImageLibrary* owner, const void* pixels, int32_
     }
     return picture;
 }
+
+CPicture* pNewGdiplusPicture(CImageLibrary* owner) {
+    return gpPictureFactory != nullptr ? gpPictureFactory->pNewGdiplusPicture(owner) : nullptr;
+}
+
+CPicture* pNewGdiplusPictureFrom(CImageLibrary* owner, GpBitmap* bitmap, EGdiplusCopyKind kind) {
+    if (gpPictureFactory == nullptr || bitmap == nullptr) return nullptr;
+    return gpPictureFactory->pNewGdiplusCopy(owner, bitmap, kind);
+}
+
+CPicture* pNewGdiplusSnapshot(CImageLibrary* owner, GpBitmap* bitmap, EGdiplusCopyKind kind,
+                              double scale) {
+    CPicture* picture = pNewGdiplusPictureFrom(owner, bitmap, kind);
+    if (picture == nullptr) return nullptr;
+    picture->SetScale(scale);
+    return gpPictureFactory->pNewProxyOn(owner, picture);
+}

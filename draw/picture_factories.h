@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "draw/gdiplus_picture_maker.h"
 #include "platform/win32/gdi_types.h"
 
 class CImageLibrary;
@@ -43,6 +44,11 @@ public:
                                                  bool acceptGdiplusMetafiles) = 0;
     virtual CPicture* pNewPictureFromBitmap(CImageLibrary* owner, HBITMAP bitmap,
                                             bool keepAlpha) = 0;
+    virtual CPicture* pNewGdiplusPicture(CImageLibrary* owner) = 0;
+    virtual CPicture* pNewGdiplusCopy(CImageLibrary* owner, GpBitmap* bitmap,
+                                      EGdiplusCopyKind kind) = 0;
+    // A picture proxy over `inner`, taking the caller's reference on it.
+    virtual CPicture* pNewProxyOn(CImageLibrary* owner, CPicture* inner) = 0;
 
 protected:
     ~IPictureFactory() = default;

@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "image/pictures/gdiplus_picture.h"
 #include "image/pictures/library_picture.h"
 #include "image/pictures/picture_proxy.h"
 
@@ -37,6 +38,36 @@ public:
         picture->AddRef();
         picture->AttachBitmap(bitmap, keepAlpha);
         return picture;
+    }
+
+    CPicture* pNewGdiplusPicture(CImageLibrary* owner) override {
+        CPicture* picture = new (std::nothrow) CGdiplusPicture(owner);
+        if (picture != nullptr) picture->AddRef();
+        return picture;
+    }
+
+    CPicture* pNewGdiplusCopy(CImageLibrary* owner, GpBitmap* bitmap,
+                              EGdiplusCopyKind kind) override {
+        auto* picture = new (std::nothrow) CGdiplusPicture(owner);
+        if (picture == nullptr) return nullptr;
+        picture->AddRef();
+        if (!picture->bSetGdiplusBitmap(bitmap, kind)) {
+            picture->Release();
+            return nullptr;
+        }
+        return picture;
+    }
+
+    CPicture* pNewProxyOn(CImageLibrary* owner, CPicture* inner) override {
+        auto* proxy = new (std::nothrow) CPictureProxy(owner);
+        if (proxy == nullptr) {
+            inner->Release();
+            return nullptr;
+        }
+        proxy->AddRef();
+        proxy->SetInner(inner);  // the proxy adds its own reference
+        inner->Release();
+        return proxy;
     }
 };
 
