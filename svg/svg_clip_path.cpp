@@ -8,6 +8,7 @@
 #include "draw/model/path_list.h"
 #include "draw/model/rects.h"
 #include "foundation/held_reference.h"
+#include "svg/svg_child_elements.h"
 #include "svg/svg_declarations.h"
 #include "svg/svg_element_passes.h"
 #include "svg/svg_renderer.h"
@@ -62,20 +63,17 @@ void ApplyClipPath(CSvgRenderer* renderer, IDrawContext* context, IXmlNode* elem
     // SVG's default rule is nonzero; each child may choose its own.
     const int32_t clipRule = nClipRule(clipPath, kFillWinding);
     CPathList list;
-    Held<IXmlNode> child(clipPath->pGetChild(0, kXmlMaskElements));
-    if (child) {
-        do {
-            const int32_t before = list.nGetCount();
-            if (!renderer->bAddClipOutline(child.get(), &list, matrix)) continue;
-            const int32_t rule = nClipRule(child.get(), clipRule);
-            for (int32_t i = before; i < list.nGetCount(); ++i) {
-                CDrawPath* path = nullptr;
-                CMatrix* itemMatrix = nullptr;
-                list.GetItem(i, &path, &itemMatrix);
-                if (path != nullptr) path->nFillMode = rule;
-            }
-        } while (child->bMoveToNextSibling(kXmlMaskElements, 0));
-    }
+    ForEachChildElement(clipPath, [&](IXmlNode* child) {
+        const int32_t before = list.nGetCount();
+        if (!renderer->bAddClipOutline(child, &list, matrix)) return;
+        const int32_t rule = nClipRule(child, clipRule);
+        for (int32_t i = before; i < list.nGetCount(); ++i) {
+            CDrawPath* path = nullptr;
+            CMatrix* itemMatrix = nullptr;
+            list.GetItem(i, &path, &itemMatrix);
+            if (path != nullptr) path->nFillMode = rule;
+        }
+    });
 
     context->SaveState();
     context->ClipToPathList(&list);

@@ -9,6 +9,7 @@
 #include "draw/model/rects.h"
 #include "draw/picture.h"
 #include "foundation/held_reference.h"
+#include "svg/svg_child_elements.h"
 #include "svg/svg_effect_region.h"
 #include "svg/svg_element_passes.h"
 #include "svg/svg_renderer.h"
@@ -36,12 +37,9 @@ CPicture* pRenderMaskContent(const CSvgEffectRegion& region, const CMatrix& matr
         SvgStyleValues opaque = saved;
         opaque.dOpacity = 1.0;
         renderer->rStyle().Restore(opaque);
-        Held<IXmlNode> child(region.pMaskElement->pGetChild(0, kXmlMaskElements));
-        if (child) {
-            do {
-                renderer->RenderElement(context.get(), child.get(), 0);
-            } while (child->bMoveToNextSibling(kXmlMaskElements, 0));
-        }
+        ForEachChildElement(region.pMaskElement, [&](IXmlNode* child) {
+            renderer->RenderElement(context.get(), child, 0);
+        });
         renderer->rStyle().Restore(saved);
         picture = pSnapshotRegionContext(context.get());
     }

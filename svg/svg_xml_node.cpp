@@ -1,5 +1,7 @@
 #include "svg/svg_xml_node.h"
 
+#include "svg/svg_child_elements.h"
+
 #include "vm/protocol/xml_components.h"
 
 const char* CSvgXmlNode::pGetName() const {
@@ -12,10 +14,5 @@ const char* CSvgXmlNode::pGetAttribute(const char* name) const {
 }
 
 void CSvgXmlNode::ForEachChildElement(const std::function<void(const ISvgNode&)>& visit) const {
-    IXmlNode* child = m_pNode->pGetChild(0, kXmlMaskElements);
-    if (child == nullptr) return;
-    do {
-        visit(CSvgXmlNode(child));
-    } while (child->bMoveToNextSibling(kXmlMaskElements, 0));
-    child->Release();
+    ::ForEachChildElement(m_pNode, [&](IXmlNode* child) { visit(CSvgXmlNode(child)); });
 }
