@@ -2,13 +2,18 @@
 
 #include <cstring>
 #include <memory>
+#include <new>
+#include <vector>
 
+#include "draw/bitmap_effects.h"
 #include "draw/frame_list.h"
 #include "draw/model/image_draw_params.h"
 #include "draw/picture_frame.h"
 #include "foundation/mem_block.h"
 #include "foundation/stream_holder.h"
 #include "image/image_facade.h"
+#include "image/pictures/gdiplus_picture.h"
+#include "image/pictures/indexed_colour_table.h"
 #include "image/pictures/library_picture.h"
 #include "image/pictures/save_options.h"
 #include "platform/win32/files.h"
@@ -54,8 +59,14 @@ void FillIconOptions(IImageFacade* image, int32_t bits, CImageDrawParams* option
     const bool alpha = image->bHasAlphaChannel() || bits == 32;
     SetSaveFormat(*options, alpha ? kSaveFormatPng : kSaveFormatBmp);
     SetSaveValue(*options, bits);
-    if (!alpha && bits >= 1 && bits <= 8 && image->pGetPalette() != nullptr) {
-        options->SetColourTable(reinterpret_cast<const uint32_t*>(image->pGetPalette()), 1 << bits);
+    if (!alpha && bits >= 1 && bits <= 8) {
+        if (image->pGetPalette() != nullptr) {
+            options->SetColourTable(reinterpret_cast<const uint32_t*>(image->pGetPalette()),
+                                    1 << bits);
+        } else {
+            const std::vector<uint32_t> table = IndexedColourTable(image->hGetBitmap(), bits);
+            options->SetColourTable(table.data(), static_cast<int32_t>(table.size()));
+        }
     }
     if (bits == 32) {
         options->nTransparentColourSet = 0;
@@ -69,21 +80,59 @@ void FillIconOptions(IImageFacade* image, int32_t bits, CImageDrawParams* option
     }
 }
 
-// The selected icon image as a picture of its own: its pixels through PNG (alpha kept, or
-// the key colour made transparent), else its rendering.
-PicturePtr FramePictureOf(CPicture* icon, const CImageDrawParams& frameOptions) {
+PicturePtr NewGdiplusPicture(CImageLibrary* owner) {
+    PicturePtr picture(new (std::nothrow) CGdiplusPicture(owner));
+    if (picture) picture->AddRef();
+    return picture;
+}
+
+struct EffectsRelease {
+    void operator()(CBitmapEffects* effects) const { effects->Release(); }
+};
+
+// Whether any pixel of the picture has an alpha other than 0; true when its pixels cannot be
+// read, so that the picture is kept as it loaded.
+bool bHasSomeAlpha(CPicture* picture) {
+    std::unique_ptr<CBitmapEffects, EffectsRelease> effects(
+        picture->pCreateBitmapEffects(nullptr, 0, nullptr));
+    if (!effects || effects->pLock() == nullptr) return true;
+    const int32_t width = picture->nGetWidth();
+    const int32_t height = picture->nGetHeight();
+    bool some = false;
+    for (int32_t x = 0; x < width && !some; ++x) {
+        for (int32_t y = 0; y < height && !some; ++y) {
+            const POINT point{x, y};
+            PackedColour colour;
+            some = effects->nGetPixel(&point, &colour) != 0 && colour.nAlpha != 0;
+        }
+    }
+    effects->Unlock();
+    return some;
+}
+
+// The selected icon image as a GDI+ picture: 32-bit images with their alpha channel; the
+// others, and 32-bit images whose alpha is 0 everywhere, through PNG with the frame's key
+// colour made transparent. Null when GDI+ does not take the pixels.
+PicturePtr GdiplusFramePicture(CLibraryPicture* icon, IImageFacade* image, int32_t bits,
+                               const CImageDrawParams& frameOptions) {
+    PicturePtr picture = NewGdiplusPicture(icon->pGetOwner());
+    if (!picture) return nullptr;
+    auto* gdiplus = static_cast<CGdiplusPicture*>(picture.get());
+    if (bits == 32) {
+        icon->MakePixelsStraight();
+        // Small images without alpha are refused here and rendered instead.
+        if (!gdiplus->bLoadFromAlphaBitmap(image->hGetBitmap())) return nullptr;
+        if (bHasSomeAlpha(picture.get())) return picture;
+    }
     CImageDrawParams png;
     SetSaveFormat(png, kSaveFormatPng);
-    SetSaveAlpha(png, nGetSaveFormat(frameOptions) == kSaveFormatPng);
-    png.nTransparentColourSet = frameOptions.nTransparentColourSet;
+    png.nTransparentColourSet = 1;
     png.transparentColour = frameOptions.transparentColour;
     CMemBlock bytes;
-    if (icon->bSaveToMemory(&bytes, &png, nullptr) && bytes.nGetSize() > 0) {
-        PicturePtr picture = NewLibraryPicture(icon->pGetOwner());
-        const STMemoryBytes memory{bytes.pGetData(), static_cast<size_t>(bytes.nGetSize())};
-        if (picture && picture->bLoadFromMemory(&memory, 0, nullptr)) return picture;
-    }
-    return PicturePtr(icon->pRenderToBitmap(0));
+    if (!icon->bSaveToMemory(&bytes, &png, nullptr) || bytes.nGetSize() <= 0) return nullptr;
+    const STMemoryBytes memory{bytes.pGetData(), static_cast<size_t>(bytes.nGetSize())};
+    if (!picture->bLoadFromMemory(&memory, 0, nullptr)) return nullptr;
+    return picture;
 }
 
 }  // namespace
@@ -111,8 +160,11 @@ bool CLibraryFramePicture::bLoadFrames(CStreamHolder* stream, int32_t kind, CXEr
         FramePtr frame(pNewFrame(), ReleaseFrame);
         if (!frame) continue;
         CImageDrawParams options;
-        FillIconOptions(image, icon->nGetBitsPerPixel(0), &options);
-        PicturePtr picture = FramePictureOf(icon.get(), options);
+        const int32_t bits = icon->nGetBitsPerPixel(0);
+        FillIconOptions(image, bits, &options);
+        PicturePtr picture =
+            GdiplusFramePicture(static_cast<CLibraryPicture*>(icon.get()), image, bits, options);
+        if (!picture) picture.reset(icon->pRenderToBitmap(0));
         frame->SetPicture(picture.get());
         frame->CopyOptions(&options);
         list->AddFrame(frame.get());

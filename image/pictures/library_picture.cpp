@@ -356,6 +356,13 @@ bool CLibraryPicture::bGetResolution(int32_t* x, int32_t* y) {
 
 // ---- Pixels and copies
 
+void CLibraryPicture::MakePixelsStraight() {
+    CDibImage* image = pGetDibImage();
+    if (image == nullptr) return;
+    StraightenDibData(image->pGetDibData());
+    image->DropDeviceBitmap();
+}
+
 IPixelLock* CLibraryPicture::pLockPixels(int32_t rowOrder, int32_t access) {
     if (m_pFacade == nullptr) return nullptr;
     CImagePixelView view;
@@ -366,12 +373,8 @@ IPixelLock* CLibraryPicture::pLockPixels(int32_t rowOrder, int32_t access) {
     const bool topFirst = view.nHeight < 0;
     const int32_t height = topFirst ? -view.nHeight : view.nHeight;
     CDibImage* image = pGetDibImage();
-    // Whoever locks the pixels reads and edits straight colours: premultiplied rows are made
-    // straight once, here, and drawing premultiplies them again.
-    if (image != nullptr) {
-        StraightenDibData(image->pGetDibData());
-        image->DropDeviceBitmap();
-    }
+    // Drawing premultiplies them again.
+    MakePixelsStraight();
     // The fourth byte is alpha only for images that have it (a 32-bit BMP's is reserved).
     const bool alpha = view.nBitsPerPixel == 32 && (image == nullptr || image->bHasAlphaChannel());
     return new (std::nothrow) CLibraryPixelLock(

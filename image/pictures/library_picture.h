@@ -82,6 +82,9 @@ public:
     // Answers the previous flag.
     int32_t SetUseGdiplusCodecs(int32_t flag);
     bool bCameFromBitmap() const { return m_bFromBitmap != 0; }
+    // Premultiplied rows (PNG images) made straight once, the image's bitmap made again from
+    // them: for whoever reads or edits the pixels or the bitmap's bits as straight colours.
+    void MakePixelsStraight();
 
 protected:
     ~CLibraryPicture() override;

@@ -36,7 +36,13 @@ enum RotateFlipType {
 };
 
 enum DitherType { DitherTypeNone = 0, DitherTypeSolid = 1 };
-enum PaletteType { PaletteTypeCustom = 0, PaletteTypeOptimal = 1, PaletteTypeFixedBW = 2 };
+enum PaletteType {
+    PaletteTypeCustom = 0,
+    PaletteTypeOptimal = 1,
+    PaletteTypeFixedBW = 2,
+    PaletteTypeFixedHalftone8 = 3,
+    PaletteTypeFixedHalftone256 = 9,
+};
 
 enum EncoderParameterValueType {
     EncoderParameterValueTypeByte = 1,
