@@ -31,6 +31,13 @@ def quadrants(side):
     return im
 
 
+def halves(side, mode, left, alpha=None):
+    """Left half `left`, right half magenta; with `alpha`, every pixel's alpha is that."""
+    im = Image.new(mode, (side, side), (255, 0, 255) + ((alpha,) if alpha is not None else ()))
+    im.paste(left + ((alpha,) if alpha is not None else ()), (0, 0, side // 2, side))
+    return im
+
+
 def reference(name, entries=None):
     data = open(OUT + name + ".ico", "rb").read()
     count = entries or struct.unpack_from("<H", data, 4)[0]
@@ -51,3 +58,8 @@ picture(48).save("/tmp/qx_ico_source.png")
 subprocess.run([CONVERT, "/tmp/qx_ico_source.png", "-define", "icon:auto-resize=48,24",
                 OUT + "magick.ico"], check=True)
 reference("magick")
+# 32-bit images whose alpha is 0 everywhere (16 and 32 across) and a 24-bit one: icons that
+# stand for their transparency by a magenta key colour.
+halves(32, "RGBA", (220, 20, 20), 0).save(
+    OUT + "pillow_keyed.ico", sizes=[(16, 16), (24, 24), (32, 32)], bitmap_format="bmp",
+    append_images=[halves(16, "RGBA", (220, 20, 20), 0), halves(24, "RGB", (20, 160, 40))])

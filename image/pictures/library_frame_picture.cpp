@@ -1,5 +1,6 @@
 #include "image/pictures/library_frame_picture.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -7,10 +8,14 @@
 
 #include "draw/bitmap_effects.h"
 #include "draw/frame_list.h"
+#include "draw/gdiplus_runtime.h"
 #include "draw/model/image_draw_params.h"
 #include "draw/picture_frame.h"
+#include "foundation/held_reference.h"
 #include "foundation/mem_block.h"
 #include "foundation/stream_holder.h"
+#include "image/dib_data.h"
+#include "image/image.h"
 #include "image/image_facade.h"
 #include "image/pictures/gdiplus_picture.h"
 #include "image/pictures/indexed_colour_table.h"
@@ -52,6 +57,21 @@ COLORREF KeyColourOutside(const uint32_t* table, int32_t count) {
     return 0;
 }
 
+// The image's own colour table (its palette) of 2^bits entries; those a short table does not
+// store are black. Empty without one.
+std::vector<uint32_t> OwnColourTable(IImageFacade* image, int32_t bits) {
+    CImage* inner = image->pGetImage();
+    const CImageData* data = inner != nullptr ? inner->pGetData() : nullptr;
+    if (data == nullptr || data->nGetKind() != kImageDataDib) return {};
+    const auto* dib = static_cast<const CDibData*>(data);
+    uint64_t stored = 0;
+    const uint8_t* table = pDibTableBytes(dib->pGetHeader(), dib->nGetHeaderBytes(), &stored);
+    if (table == nullptr) return {};
+    std::vector<uint32_t> entries(size_t{1} << bits, 0);
+    std::memcpy(entries.data(), table, std::min<uint64_t>(stored, entries.size() * 4));
+    return entries;
+}
+
 // The save options of one icon image: PNG when it has alpha, else BMP of its depth with its
 // colour table and a key colour outside the table.
 void FillIconOptions(IImageFacade* image, int32_t bits, CImageDrawParams* options) {
@@ -60,13 +80,9 @@ void FillIconOptions(IImageFacade* image, int32_t bits, CImageDrawParams* option
     SetSaveFormat(*options, alpha ? kSaveFormatPng : kSaveFormatBmp);
     SetSaveValue(*options, bits);
     if (!alpha && bits >= 1 && bits <= 8) {
-        if (image->pGetPalette() != nullptr) {
-            options->SetColourTable(reinterpret_cast<const uint32_t*>(image->pGetPalette()),
-                                    1 << bits);
-        } else {
-            const std::vector<uint32_t> table = IndexedColourTable(image->hGetBitmap(), bits);
-            options->SetColourTable(table.data(), static_cast<int32_t>(table.size()));
-        }
+        std::vector<uint32_t> table = OwnColourTable(image, bits);
+        if (table.empty()) table = IndexedColourTable(image->hGetBitmap(), bits);
+        options->SetColourTable(table.data(), static_cast<int32_t>(table.size()));
     }
     if (bits == 32) {
         options->nTransparentColourSet = 0;
@@ -86,15 +102,10 @@ PicturePtr NewGdiplusPicture(CImageLibrary* owner) {
     return picture;
 }
 
-struct EffectsRelease {
-    void operator()(CBitmapEffects* effects) const { effects->Release(); }
-};
-
 // Whether any pixel of the picture has an alpha other than 0; true when its pixels cannot be
 // read, so that the picture is kept as it loaded.
 bool bHasSomeAlpha(CPicture* picture) {
-    std::unique_ptr<CBitmapEffects, EffectsRelease> effects(
-        picture->pCreateBitmapEffects(nullptr, 0, nullptr));
+    Held<CBitmapEffects> effects(picture->pCreateBitmapEffects(nullptr, 0, nullptr));
     if (!effects || effects->pLock() == nullptr) return true;
     const int32_t width = picture->nGetWidth();
     const int32_t height = picture->nGetHeight();
@@ -115,6 +126,8 @@ bool bHasSomeAlpha(CPicture* picture) {
 // colour made transparent. Null when GDI+ does not take the pixels.
 PicturePtr GdiplusFramePicture(CLibraryPicture* icon, IImageFacade* image, int32_t bits,
                                const CImageDrawParams& frameOptions) {
+    // The drawing layer starts GDI+ for its contexts; frames may be loaded before any of them.
+    if (!bStartGdiplusOnce()) return nullptr;
     PicturePtr picture = NewGdiplusPicture(icon->pGetOwner());
     if (!picture) return nullptr;
     auto* gdiplus = static_cast<CGdiplusPicture*>(picture.get());

@@ -8,10 +8,12 @@
 #include "draw/picture_frame.h"
 #include "foundation/mem_block.h"
 #include "image/image_facade.h"
+#include "image/pictures/gdiplus_picture.h"
 #include "image/pictures/library_frame_picture.h"
 #include "image/pictures/picture_proxy.h"
 #include "image/pictures/save_options.h"
 #include "saving_test_support.h"
+#include "support/picture_argb.h"
 
 namespace {
 
@@ -266,6 +268,136 @@ TEST(IconFramePicture, SavesWriteEveryFrameForIcoElseOne) {
     CMemoryOut tiff;
     EXPECT_FALSE(icon->bSaveToStream(tiff.pGet(), &options, nullptr));
     EXPECT_TRUE(tiff.Written().empty());
+}
+
+// 16 x 16 and 32 x 32 images of 32 bits whose alpha is 0 everywhere and a 24 x 24 one of 24
+// bits; each red or green on the left, magenta on the right.
+const std::string kKeyedIcon = std::string(QX_FIXTURES_DIR) + "/ico/pillow_keyed.ico";
+
+bool bIsGdiplusPicture(CPicture* picture) {
+    return dynamic_cast<CGdiplusPicture*>(picture) != nullptr;
+}
+
+CPicture* FramePicture(CPicture* frames, int32_t index) {
+    CFrameList* list = frames->pGetFrameList();
+    CPicture* picture = list->pGetFrame(index)->pGetPicture();
+    list->Release();
+    return picture;
+}
+
+TEST(IconFramePicture, FramesAreGdiplusPicturesWithAlphaOrAKeyedColour) {
+    PicturePtr icon = NewIconFrames();
+    ASSERT_TRUE(bLoadBytes(icon.get(), ReadAll(kTwoImageIcon)));
+    // The 32-bit image keeps its alpha channel as it is.
+    CPicture* deep = FramePicture(icon.get(), 1);
+    ASSERT_TRUE(bIsGdiplusPicture(deep));
+    EXPECT_EQ(qxtest::nPictureArgb(deep, 5, 5), 0xFFFF0000u);
+    EXPECT_EQ(qxtest::nPictureArgb(deep, 5, 40), 0x800000FFu);
+    // The 16-colour image is keyed on (255, 2, 255), which it does not hold: its magenta
+    // entries (255, 0, 255) and (255, 1, 255) stay opaque.
+    CPicture* indexed = FramePicture(icon.get(), 0);
+    ASSERT_TRUE(bIsGdiplusPicture(indexed));
+    EXPECT_EQ(qxtest::nPictureArgb(indexed, 0, 0), 0xFFFF00FFu);
+    EXPECT_EQ(qxtest::nPictureArgb(indexed, 2, 0), 0xFFFF01FFu);
+    EXPECT_EQ(qxtest::nPictureArgb(indexed, 0, 31), 0xFFFF00FFu);
+
+    // Images without alpha: magenta is their key. Small 32-bit ones are rendered instead.
+    PicturePtr keyed = NewIconFrames();
+    ASSERT_TRUE(bLoadBytes(keyed.get(), ReadAll(kKeyedIcon)));
+    ASSERT_EQ(keyed->nGetPageCount(), 3);
+    struct Case {
+        int32_t nSide;
+        bool bGdiplus;
+        uint32_t left;
+    };
+    const Case cases[] = {{16, false, 0}, {24, true, 0xFF14A028}, {32, true, 0xFFDC1414}};
+    for (int32_t i = 0; i < 3; ++i) {
+        const Case& c = cases[i];
+        CPicture* picture = FramePicture(keyed.get(), i);
+        ASSERT_NE(picture, nullptr);
+        EXPECT_EQ(picture->nGetWidth(), c.nSide);
+        ASSERT_EQ(bIsGdiplusPicture(picture), c.bGdiplus) << c.nSide;
+        if (!c.bGdiplus) continue;
+        EXPECT_EQ(qxtest::nPictureArgb(picture, 2, 2), c.left) << c.nSide;
+        EXPECT_EQ(qxtest::nPictureArgb(picture, c.nSide - 2, c.nSide - 2) >> 24, 0u) << c.nSide;
+    }
+}
+
+TEST(IconFramePicture, IcoSavesOfGdiplusFramesKeepAlphaAndKeyColour) {
+    CScratchFolder folder;
+    CImageDrawParams options;
+    SetSaveFormat(options, kSaveFormatIco);
+    PicturePtr keyed = NewIconFrames();
+    ASSERT_TRUE(bLoadBytes(keyed.get(), ReadAll(kKeyedIcon)));
+    ASSERT_TRUE(keyed->bSaveToFile(folder.Name("keyed.ico").c_str(), &options, nullptr));
+    const Bytes written = ReadAll(folder.Path("keyed.ico"));
+    ASSERT_GT(written.size(), 6u + 3 * 16u);
+    ASSERT_EQ(Le16(written, 4), 3);
+    // The 24-bit entry is a DIB whose mask covers the magenta half: bit 20 of its top row
+    // (the mask's last row) is set, bit 2 is not.
+    const size_t entry = 6 + 16;
+    EXPECT_EQ(written[entry], 24);
+    const uint32_t at = Le32(written, entry + 12);
+    ASSERT_EQ(Le32(written, at), 40u);
+    EXPECT_EQ(Le16(written, at + 14), 24);
+    const size_t maskTop = at + 40 + 24 * 72 + 23 * 4;
+    ASSERT_LT(maskTop + 4, written.size());
+    EXPECT_NE(written[maskTop + 2] & (0x80 >> 4), 0);
+    EXPECT_EQ(written[maskTop] & (0x80 >> 2), 0);
+
+    // Read back: the 32-bit image without alpha became a PNG entry with the magenta half
+    // transparent; the 24-bit one keeps its colours.
+    PicturePtr again = NewIconFrames();
+    ASSERT_TRUE(bLoadBytes(again.get(), written));
+    ASSERT_EQ(again->nGetPageCount(), 3);
+    EXPECT_EQ(qxtest::nPictureArgb(FramePicture(again.get(), 1), 2, 2), 0xFF14A028u);
+    CPicture* large = FramePicture(again.get(), 2);
+    ASSERT_TRUE(bIsGdiplusPicture(large));
+    EXPECT_EQ(qxtest::nPictureArgb(large, 2, 2), 0xFFDC1414u);
+    EXPECT_EQ(qxtest::nPictureArgb(large, 28, 28) >> 24, 0u);
+
+    // A PNG entry of the icon reads back with its straight colours.
+    PicturePtr deep = NewIconFrames();
+    ASSERT_TRUE(bLoadBytes(deep.get(), ReadAll(kTwoImageIcon)));
+    ASSERT_TRUE(deep->bSaveToFile(folder.Name("deep.ico").c_str(), &options, nullptr));
+    PicturePtr deepAgain = NewIconFrames();
+    ASSERT_TRUE(bLoadBytes(deepAgain.get(), ReadAll(folder.Path("deep.ico"))));
+    EXPECT_EQ(qxtest::nPictureArgb(FramePicture(deepAgain.get(), 1), 5, 40), 0x800000FFu);
+}
+
+// An 8-bit 4 x 4 icon whose header stores two colours (blue, green): pixels 0 1 1 0 per row.
+Bytes ShortTableIcon() {
+    Bytes file = {0, 0, 1, 0, 1, 0, 4, 4, 0, 0, 1, 0, 8, 0};
+    const auto put32 = [&file](uint32_t value) {
+        for (int i = 0; i < 4; ++i)
+            file.push_back(static_cast<uint8_t>(value >> (8 * i)));
+    };
+    put32(40 + 8 + 16 + 16);  // the image's bytes
+    put32(22);
+    for (const uint32_t word : {40u, 4u, 8u})
+        put32(word);
+    file.insert(file.end(), {1, 0, 8, 0});
+    for (const uint32_t word : {0u, 0u, 0u, 0u, 2u, 0u})
+        put32(word);
+    file.insert(file.end(), {255, 0, 0, 0, 0, 255, 0, 0});
+    for (int row = 0; row < 4; ++row)
+        file.insert(file.end(), {0, 1, 1, 0});
+    file.insert(file.end(), 16, 0);  // the mask
+    return file;
+}
+
+TEST(IconFramePicture, ShortColourTablesAreReadNoFurtherThanStored) {
+    PicturePtr icon = NewIconFrames();
+    ASSERT_TRUE(bLoadBytes(icon.get(), ShortTableIcon()));
+    CFrameList* list = icon->pGetFrameList();
+    const CImageDrawParams* options = list->pGetFrame(0)->pGetOptions();
+    ASSERT_EQ(options->nColourCount, 256);
+    EXPECT_EQ(options->pColourTable[0], 0x000000FFu);
+    EXPECT_EQ(options->pColourTable[1], 0x0000FF00u);
+    EXPECT_EQ(options->pColourTable[2], 0u);
+    EXPECT_EQ(options->transparentColour.nValue, RGB(255, 0, 255));
+    list->Release();
+    EXPECT_EQ(qxtest::nPictureArgb(FramePicture(icon.get(), 0), 1, 0), 0xFF00FF00u);
 }
 
 TEST(IconFramePicture, NoFramesWriteNoFile) {
