@@ -29,12 +29,16 @@ int32_t nBmpKindForColours(int32_t colourCount) {
 }
 
 // An image whose picture carries alpha of its own (a file's, or a drawing's snapshot) keeps
-// it in the file, whatever its drawing context keeps.
+// it in the file, whatever its drawing context keeps. A loaded picture without alpha (an
+// opaque file) writes no alpha even where the image keeps alpha, so that a colour key given
+// for it still applies.
 bool bSavesWithAlpha(IZEPImage* destination) {
     if (destination == nullptr) return false;
-    if (destination->bKeepsAlpha()) return true;
-    if (!destination->bIsBitmap()) return false;
+    const bool keeps = destination->bKeepsAlpha() != 0;
+    if (!destination->bIsBitmap()) return keeps;
     TCountedRef<CPicture> picture(destination->pGetSourcePicture());
+    if (keeps)
+        return !picture || picture->pGetImageFacade() != nullptr || picture->bHasTransparency();
     if (!picture || picture->nGetBitsPerPixel(0) <= 31 || !picture->bHasTransparency()) {
         return false;
     }

@@ -8,7 +8,8 @@
 
 namespace {
 
-// Bytes of one row of a pixel type, rows padded to 4 bytes; 0 for an unknown type.
+// Bytes of one row of a pixel type, rows padded to 4 bytes (the most any picture reads of
+// rows handed without a row length); 0 for an unknown type.
 int64_t nRowBytes(int32_t pixelType, int64_t width) {
     switch (pixelType) {
         case 0:

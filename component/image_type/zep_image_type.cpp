@@ -169,11 +169,30 @@ IDrawContext* CZEPImage::GetDrawContext(CXError* error) {
     return m_context.Get();
 }
 
+void CZEPImage::WidenPalettedPicture(CPicture* picture) {
+    // Effects work on 24 and 32 bits: a picture of 1, 4 or 8 bits is first redrawn in 32 bits,
+    // so that its palette's colours and alpha are what the effects read.
+    if (picture->nGetBitsPerPixel(0) >= 24) return;
+    const SIZE size{picture->nGetWidth(), picture->nGetHeight()};
+    // Without a context of its own a passing one is drawn on: a plain rendering of a paletted
+    // picture is 24 bits, which would lose the palette's alpha.
+    TCountedRef<IDrawContext> passing;
+    if (!m_context) passing.Reset(pNewImageBitmapContext(size.cx, size.cy, false));
+    IDrawContext* context = m_context ? m_context.Get() : passing.Get();
+    CPicture* converted = context != nullptr ? picture->pToBitmapPicture(context, &size, 2, 0)
+                                             : picture->pRenderToBitmap(0);
+    if (converted != nullptr) {
+        TakePicture(converted);
+        m_dScale = converted->dGetScale();
+    }
+}
+
 CBitmapEffects* CZEPImage::pGetEffects() {
     CPicture* picture = GetPicture();
     if (m_effects) return m_effects.Get();
     if (picture == nullptr) return nullptr;
-    m_effects.Reset(picture->pCreateBitmapEffects(nullptr, 0, nullptr));
+    WidenPalettedPicture(picture);
+    m_effects.Reset(m_picture->pCreateBitmapEffects(nullptr, 0, nullptr));
     return m_effects.Get();
 }
 
@@ -182,20 +201,7 @@ CBitmapEffects* CZEPImage::pLockPixels() {
     CPicture* picture = GetPicture();
     if (!m_effects) {
         if (picture == nullptr) return nullptr;
-        // Effects work on 24 and 32 bits: an 8-bit picture is first redrawn in 32 bits.
-        if (picture->nGetBitsPerPixel(0) == 8) {
-            CPicture* converted = nullptr;
-            if (m_context) {
-                const SIZE size{picture->nGetWidth(), picture->nGetHeight()};
-                converted = picture->pToBitmapPicture(m_context.Get(), &size, 2, 0);
-            } else {
-                converted = picture->pRenderToBitmap(0);
-            }
-            if (converted != nullptr) {
-                TakePicture(converted);
-                m_dScale = converted->dGetScale();
-            }
-        }
+        WidenPalettedPicture(picture);
         m_effects.Reset(m_picture->pCreateBitmapEffects(nullptr, 0, nullptr));
         if (!m_effects) return nullptr;
     }

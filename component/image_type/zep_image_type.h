@@ -208,6 +208,8 @@ private:
     void TakePicture(CPicture* picture);
     // Paints the picture into the context at {0, 0, width, height}.
     void PaintIntoContext(CPicture* picture, int32_t width, int32_t height);
+    // A picture below 24 bits redrawn in 32 bits as the image's picture; others stay.
+    void WidenPalettedPicture(CPicture* picture);
     // Common part of the three pixel effects: the effects object or 610002.
     CBitmapEffects* pEffectsOrError(CXError* error);
     // Checks (x, y) against the current picture; 0 or an out-of-range answer.

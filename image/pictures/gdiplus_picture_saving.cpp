@@ -191,8 +191,12 @@ bool CGdiplusPicture::bSaveOnce(CStreamHolder* stream, const CImageDrawParams* o
     // GDI+ would write an indexed BMP at 32 bits: the library's writer reduces the colours.
     const bool indexedBmp = format == kSaveFormatBmp && (value == 1 || value == 4 || value == 8) &&
                             value != nGetBitsPerPixel(0);
+    // GDI+'s PNG encoder knows no colour key: the library's writer applies it.
+    const bool keyedPng = format == kSaveFormatPng && options != nullptr &&
+                          options->nTransparentColourSet != 0 && !bHasTransparency();
     if ((format == kSaveFormatGif && nGetBitsPerPixel(0) > 8) ||
-        (format == kSaveFormatJpeg && (flags & kSaveJpegThroughLibrary) != 0) || indexedBmp)
+        (format == kSaveFormatJpeg && (flags & kSaveJpegThroughLibrary) != 0) || indexedBmp ||
+        keyedPng)
         return bSaveThroughLibrary(stream, options, error);
     GpImage* source = m_pImage;
     ImageHandle converted;

@@ -78,11 +78,7 @@ void CPictureProxy::SetOptions(bool preferGdiplus, bool allowIconFrames,
 }
 
 bool CPictureProxy::bGdiplusFirst() const {
-    // GDI+ pictures do not yet offer all that the runtime's images ask of their pictures
-    // (pixel effects, library fall-backs): until they do they are the second decoder whatever
-    // the preference.
-    constexpr bool kGdiplusPicturesComplete = false;
-    return kGdiplusPicturesComplete && m_bPreferGdiplus != 0;
+    return m_bPreferGdiplus != 0;
 }
 
 void CPictureProxy::SetInner(CPicture* picture) {

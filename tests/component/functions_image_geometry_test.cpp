@@ -26,6 +26,21 @@ COLORREF Quadrants(int32_t x, int32_t y, int32_t width, int32_t height) {
     return bottom ? (right ? kWhite : kBlue) : (right ? kGreen : kRed);
 }
 
+// 8 x 8 pixels of 4 x 4 quadrants stretched with high quality: exact away from the seams,
+// blended along them.
+void ExpectSmoothedQuadrants(const qx_test::Pixels& pixels) {
+    ASSERT_EQ(pixels.width, 8);
+    ASSERT_EQ(pixels.height, 8);
+    for (int32_t y = 0; y < 8; ++y) {
+        for (int32_t x = 0; x < 8; ++x) {
+            if (x == 3 || x == 4 || y == 3 || y == 4) continue;
+            EXPECT_EQ(pixels.At(x, y), Quadrants(x, y, 8, 8)) << x << "," << y;
+        }
+    }
+    EXPECT_NE(pixels.At(3, 0), Quadrants(3, 0, 8, 8)) << "the seam is smoothed";
+    EXPECT_NE(pixels.At(3, 0), Quadrants(4, 0, 8, 8)) << "the seam is smoothed";
+}
+
 // ---- Resize
 
 TEST(ResizeImage, BilinearResamplingBlendsNeighboursExactly) {
@@ -49,13 +64,7 @@ TEST(ResizeImage, HighQualityRedrawStretchesEachPixelIntoABlock) {
     ASSERT_TRUE(image);
     DrawingInstance instance;
     ASSERT_TRUE(instance->bResizeImage(image.get(), 8, 8, 0x200003));
-    const auto pixels = ReadPixels(image.get());
-    ASSERT_EQ(pixels.width, 8);
-    ASSERT_EQ(pixels.height, 8);
-    for (int32_t y = 0; y < 8; ++y) {
-        for (int32_t x = 0; x < 8; ++x)
-            EXPECT_EQ(pixels.At(x, y), Quadrants(x, y, 8, 8)) << x << "," << y;
-    }
+    ExpectSmoothedQuadrants(ReadPixels(image.get()));
 }
 
 TEST(ResizeImage, AnOpaqueImageRedrawnOnATransparentBackgroundStaysOpaque) {
@@ -216,15 +225,7 @@ TEST(CopyImage, SourceAndDestinationRectanglesPlaceAndScaleThePart) {
         // smoothed (high-quality stretching) only along the seams between them.
         ImageHold target = NewPlainImage(8, 8, kBlack);
         ASSERT_TRUE(instance->bCopyImage(image.get(), target.get(), 0, 0, 4, 4, 0, 0, -1, -1));
-        const auto pixels = ReadPixels(target.get());
-        for (int32_t y = 0; y < 8; ++y) {
-            for (int32_t x = 0; x < 8; ++x) {
-                if (x == 3 || x == 4 || y == 3 || y == 4) continue;
-                EXPECT_EQ(pixels.At(x, y), Quadrants(x, y, 8, 8)) << x << "," << y;
-            }
-        }
-        EXPECT_NE(pixels.At(3, 0), Quadrants(3, 0, 8, 8)) << "the seam is smoothed";
-        EXPECT_NE(pixels.At(3, 0), Quadrants(4, 0, 8, 8)) << "the seam is smoothed";
+        ExpectSmoothedQuadrants(ReadPixels(target.get()));
     }
     {
         // The part at (4, 0) copied one-to-one to (1, 2) of a larger target: the rest stays.

@@ -31,9 +31,11 @@ using ImageHold = std::unique_ptr<CZEPImage, ReleaseImage>;
 // Colours as 0x00BBGGRR, per pixel (x, y from the top).
 using PixelFunction = std::function<COLORREF(int32_t x, int32_t y)>;
 
-// Rows of 24-bit B, G, R pixels, top first, padded to 4 bytes.
-inline std::vector<uint8_t> BgrRows(int32_t width, int32_t height, const PixelFunction& colour) {
-    const int32_t stride = (width * 3 + 3) / 4 * 4;
+// Rows of 24-bit B, G, R pixels, top first, padded to 4 bytes as in BMP files or packed as
+// pictures take raw pixels handed without a row length.
+inline std::vector<uint8_t> BgrRows(int32_t width, int32_t height, const PixelFunction& colour,
+                                    bool padded = true) {
+    const int32_t stride = padded ? (width * 3 + 3) / 4 * 4 : width * 3;
     std::vector<uint8_t> rows(static_cast<size_t>(stride) * height, 0);
     for (int32_t y = 0; y < height; ++y) {
         for (int32_t x = 0; x < width; ++x) {
@@ -50,7 +52,7 @@ inline std::vector<uint8_t> BgrRows(int32_t width, int32_t height, const PixelFu
 // A new Image holding a 24-bit picture of exactly these pixels.
 inline ImageHold NewImage(int32_t width, int32_t height, const PixelFunction& colour) {
     ImageHold image(CZEPImage::pCreate(nullptr));
-    const std::vector<uint8_t> rows = BgrRows(width, height, colour);
+    const std::vector<uint8_t> rows = BgrRows(width, height, colour, false);
     CXError error(61);
     if (image && !image->bSetPixels(rows.data(), 1, width, height, &error)) image.reset();
     return image;

@@ -239,7 +239,6 @@ TEST_F(SaveRoundTrip, APngColourKeyBecomesTransparency) {
     ImageRef opaque;
     CXError error(61);
     ASSERT_TRUE(opaque->bLoad(nullptr, bmp, CZEPImage::kLoadKeepFirst, -1, -1, &error));
-    ASSERT_FALSE(opaque->bKeepsAlpha());
     CVMValue result;
     m_instance->SaveAsPng(&result, opaque.image, Wide(Path("keyed")).c_str(), kGreen);
     ASSERT_TRUE(bIsTrue(result));

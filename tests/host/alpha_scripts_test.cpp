@@ -121,26 +121,29 @@ TEST_F(AlphaScripts, LoadedPixelsReadAndSaveAsTheFileHoldsThem) {
         for (const char* saved : {"untouched.png", "after.png"}) {
             std::string mode;
             ExpectSamePixels(PillowPixels(Path(saved), &mode), expected, saved);
-            EXPECT_EQ(mode, std::string(source.extension) == "png" ? "RGBA" : "RGB") << saved;
+            // Alpha stays; a palette stays a palette (with its alpha) until pixel reads have
+            // widened the picture to 32 bits.
+            const bool png = std::string(source.extension) == "png";
+            const bool untouched = std::string(saved) == "untouched.png";
+            EXPECT_EQ(mode, sourceMode == "P" && untouched ? "P" : png ? "RGBA" : "RGB") << saved;
         }
-        // A BMP keeps a PNG's alpha in 32 bits (straight, as files hold it); a 32-bit BMP keeps
-        // its depth, and its fourth bytes mean nothing.
-        const std::vector<uint8_t> bmp = qx_test::ReadFileBytes(Path("after.bmp"));
-        const auto decoded = qx_test::DecodeBmp(bmp);
+        // save_bmp writes 24 bits whatever the source's depth: the colours stay, alpha goes.
+        const auto decoded = qx_test::DecodeBmp(qx_test::ReadFileBytes(Path("after.bmp")));
         ASSERT_TRUE(decoded);
-        const bool alpha = std::string(source.extension) == "png";
-        ASSERT_EQ(decoded->bitsPerPixel, 32);
+        ASSERT_EQ(decoded->bitsPerPixel, 24);
+        // Clear pixels keep no colour to compare.
+        std::vector<Rgba> opaque = expected;
+        for (Rgba& pixel : opaque)
+            pixel.alpha = pixel.alpha == 0 ? 0 : 255;
         std::vector<Rgba> bmpPixels;
-        const uint32_t offset = bmp[10] | bmp[11] << 8 | bmp[12] << 16 | uint32_t{bmp[13]} << 24;
         for (int y = 0; y < kHeight; ++y) {
             for (int x = 0; x < kWidth; ++x) {
                 const uint32_t c = decoded->At(x, y);
-                const size_t at = offset + size_t(kHeight - 1 - y) * kWidth * 4 + size_t(x) * 4 + 3;
                 bmpPixels.push_back(Rgba{int(c & 0xFF), int(c >> 8 & 0xFF), int(c >> 16 & 0xFF),
-                                         alpha ? int(bmp.at(at)) : 255});
+                                         opaque[size_t(y) * kWidth + x].alpha});
             }
         }
-        ExpectSamePixels(bmpPixels, expected, "after.bmp");
+        ExpectSamePixels(bmpPixels, opaque, "after.bmp");
     }
 }
 

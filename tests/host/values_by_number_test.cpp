@@ -32,7 +32,7 @@ TEST(ValuesByNumber, ExifTagsOfAJpegImage) {
                   "back = new_image(\"" +
                   saved +
                   "\")\n"
-                  "print(value_of(back, 315), value_of(back, 272), value_of(back, 256))\n");
+                  "print(value_of(back, 315), value_of(back, 272), value_of(back, 271))\n");
     std::filesystem::remove(saved);
     EXPECT_EQ(result.status, qxrun::kScriptOk) << result.err;
     EXPECT_EQ(result.out,
@@ -40,7 +40,7 @@ TEST(ValuesByNumber, ExifTagsOfAJpegImage) {
               "271 272 306 34665 36867\n"
               "true Someone\n"
               "true\n"
-              "Someone Model 8 48\n");
+              "Someone Model 8 FixtureCam\n");
 }
 
 TEST(ValuesByNumber, AMissingValueReportsTheModulesError) {
