@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "draw/frame_list.h"
+#include "draw/gdiplus_runtime.h"
 #include "draw/model/image_draw_params.h"
 #include "draw/picture_frame.h"
 #include "foundation/mem_block.h"
@@ -139,6 +140,10 @@ TEST(FrameListSaving, NoImageNoIconAndOtherFormatsKeepTheFirstFrame) {
     EXPECT_EQ(decoded.At(0, 0) & 0xFFFFFF, 0xFF0000u);
 }
 
+bool bIsGdiplusPicture(CPicture* picture) {
+    return dynamic_cast<CGdiplusPicture*>(picture) != nullptr;
+}
+
 PicturePtr NewIconFrames() {
     PicturePtr picture(new CLibraryFramePicture(nullptr));
     picture->AddRef();
@@ -210,22 +215,31 @@ TEST(IconFramePicture, CursorsAndOtherFilesAreRefused) {
 }
 
 TEST(IconFramePicture, ProxiesPreferringGdiplusLoadIconsAsFrames) {
+    // With GDI+ running, as the frames' pictures need it: without icon frames a proxy
+    // preferring GDI+ gives the icon to a GDI+ picture, which shows one of its images.
+    ASSERT_TRUE(bStartGdiplusOnce());
+    enum EInner { kFrames, kGdiplus, kLibrary };
     struct Case {
         bool preferGdiplus;
         bool allowIconFrames;
-        bool frames;
+        EInner inner;
+        int32_t nPages;
+        int32_t nWidth;
     };
-    for (const Case& c :
-         {Case{true, true, true}, Case{true, false, false}, Case{false, true, false}}) {
+    for (const Case& c : {Case{true, true, kFrames, 2, 32}, Case{true, false, kGdiplus, 1, 48},
+                          Case{false, true, kLibrary, 2, 32}}) {
         CPictureProxy* proxy = new CPictureProxy(nullptr);
         proxy->AddRef();
         PicturePtr held(proxy);
         proxy->SetOptions(c.preferGdiplus, c.allowIconFrames, true);
         ASSERT_TRUE(bLoadBytes(proxy, ReadAll(kTwoImageIcon)));
-        EXPECT_EQ(dynamic_cast<CLibraryFramePicture*>(proxy->pGetInner()) != nullptr, c.frames)
-            << c.preferGdiplus << c.allowIconFrames;
-        EXPECT_EQ(proxy->nGetPageCount(), 2);
-        EXPECT_EQ(proxy->nGetWidth(), 32);
+        CPicture* inner = proxy->pGetInner();
+        const EInner kind = dynamic_cast<CLibraryFramePicture*>(inner) != nullptr ? kFrames
+                            : bIsGdiplusPicture(inner)                            ? kGdiplus
+                                                                                  : kLibrary;
+        EXPECT_EQ(kind, c.inner) << c.preferGdiplus << c.allowIconFrames;
+        EXPECT_EQ(proxy->nGetPageCount(), c.nPages);
+        EXPECT_EQ(proxy->nGetWidth(), c.nWidth);
     }
     // Files that are not icons go on to the next decoder.
     CPictureProxy* proxy = new CPictureProxy(nullptr);
@@ -273,10 +287,6 @@ TEST(IconFramePicture, SavesWriteEveryFrameForIcoElseOne) {
 // 16 x 16 and 32 x 32 images of 32 bits whose alpha is 0 everywhere and a 24 x 24 one of 24
 // bits; each red or green on the left, magenta on the right.
 const std::string kKeyedIcon = std::string(QX_FIXTURES_DIR) + "/ico/pillow_keyed.ico";
-
-bool bIsGdiplusPicture(CPicture* picture) {
-    return dynamic_cast<CGdiplusPicture*>(picture) != nullptr;
-}
 
 CPicture* FramePicture(CPicture* frames, int32_t index) {
     CFrameList* list = frames->pGetFrameList();
