@@ -127,6 +127,15 @@ struct PropertyItem {
 #define PropertyTagTypeSLONG 9
 #define PropertyTagTypeSRational 10
 
+// Property item ids (TIFF and EXIF tag numbers, and the stand-in's own 0x5xxx items).
+#define PropertyTagGpsLatitude 0x0002
+#define PropertyTagImageWidth 0x0100
+#define PropertyTagStripOffsets 0x0111
+#define PropertyTagXResolution 0x011A
+#define PropertyTagResolutionUnit 0x0128
+#define PropertyTagArtist 0x013B
+#define PropertyTagExifIFD 0x8769
+#define PropertyTagGpsIFD 0x8825
 #define PropertyTagFrameDelay 0x5100
 #define PropertyTagLoopCount 0x5101
 #define PropertyTagExifUserComment 0x9286

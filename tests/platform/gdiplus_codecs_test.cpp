@@ -213,6 +213,64 @@ TEST_F(GdiplusCodecsTest, GifCarriesDelaysAndLoopCount) {
     GdipDisposeImage(image);
 }
 
+// A property item of the image: its type and value bytes, or type 0 when it has none.
+struct Item {
+    WORD type = 0;
+    std::vector<uint8_t> value;
+};
+
+Item PropertyOf(GpImage* image, PROPID id) {
+    UINT size = 0;
+    if (GdipGetPropertyItemSize(image, id, &size) != Ok) return {};
+    std::vector<uint8_t> buffer(size);
+    auto* item = reinterpret_cast<PropertyItem*>(buffer.data());
+    if (GdipGetPropertyItem(image, id, size, item) != Ok) return {};
+    const auto* bytes = static_cast<const uint8_t*>(item->value);
+    return {item->type, std::vector<uint8_t>(bytes, bytes + item->length)};
+}
+
+template <typename T>
+T ValueAt(const Item& item, size_t index) {
+    T value{};
+    if ((index + 1) * sizeof value <= item.value.size())
+        std::memcpy(&value, item.value.data() + index * sizeof value, sizeof value);
+    return value;
+}
+
+TEST_F(GdiplusCodecsTest, EveryTagOfATiffAndTheExifPointersAreListedInEitherByteOrder) {
+    for (const char* name : {"tags_ii.tif", "tags_mm.tif"}) {
+        SCOPED_TRACE(name);
+        GpImage* image = Load(name);
+        ASSERT_NE(image, nullptr);
+        const Item width = PropertyOf(image, PropertyTagImageWidth);
+        ASSERT_NE(width.type, 0);
+        EXPECT_EQ(width.type == PropertyTagTypeShort ? ValueAt<uint16_t>(width, 0)
+                                                     : ValueAt<uint32_t>(width, 0),
+                  6u);
+        const Item resolution = PropertyOf(image, PropertyTagXResolution);
+        ASSERT_EQ(resolution.type, PropertyTagTypeRational);
+        EXPECT_EQ(ValueAt<uint32_t>(resolution, 0) / ValueAt<uint32_t>(resolution, 1), 300u);
+        const Item unit = PropertyOf(image, PropertyTagResolutionUnit);
+        ASSERT_EQ(unit.type, PropertyTagTypeShort);
+        EXPECT_EQ(ValueAt<uint16_t>(unit, 0), 2);
+        const Item artist = PropertyOf(image, PropertyTagArtist);
+        ASSERT_EQ(artist.type, PropertyTagTypeASCII);
+        EXPECT_EQ(std::string(artist.value.begin(), artist.value.end()),
+                  std::string("Artist B", 9));
+        // The strip layout libtiff interprets is listed too.
+        EXPECT_NE(PropertyOf(image, PropertyTagStripOffsets).type, 0);
+        GdipDisposeImage(image);
+    }
+    // The GPS directory's pointer of a JPEG's EXIF block, beside the GPS items.
+    GpImage* photo = Load("photo.jpg");
+    ASSERT_NE(photo, nullptr);
+    const Item gps = PropertyOf(photo, PropertyTagGpsIFD);
+    ASSERT_EQ(gps.type, PropertyTagTypeLong);
+    EXPECT_GT(ValueAt<uint32_t>(gps, 0), 8u);
+    EXPECT_EQ(PropertyOf(photo, PropertyTagGpsLatitude).type, PropertyTagTypeRational);
+    GdipDisposeImage(photo);
+}
+
 TEST_F(GdiplusCodecsTest, ClearPixelsOfTheFirstGifFrameStayClear) {
     // 2 x 2, palette blue, green, red, magenta; index 3 transparent; pixels 2, 1, 0, 3.
     const std::vector<uint8_t> gif = {'G',  'I',  'F',  '8',  '9',  'a',  0x02, 0x00, 0x02, 0x00,

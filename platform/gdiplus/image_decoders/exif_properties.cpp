@@ -6,6 +6,8 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/gdiplus/image_decoders/tiff_directory.h"
+
 namespace qx::gdip {
 
 namespace {
@@ -41,67 +43,15 @@ void SwapUnits(uint8_t* value, size_t bytes, WORD type, ExifByteOrder order, boo
     }
 }
 
-constexpr PROPID kExifPointer = 0x8769;
-constexpr PROPID kGpsPointer = 0x8825;
+constexpr PROPID kExifPointer = PropertyTagExifIFD;
+constexpr PROPID kGpsPointer = PropertyTagGpsIFD;
 constexpr PROPID kInteropPointer = 0xA005;
 constexpr WORD kTypeLong = 4;
+constexpr uint8_t kExifHeader[] = {'E', 'x', 'i', 'f', 0, 0};
 
 bool PointerTag(PROPID id) {
     return id == kExifPointer || id == kGpsPointer || id == kInteropPointer;
 }
-
-// The directory pointers of a TIFF structure, which libexif follows without keeping: read
-// here so that they are listed as the file holds them.
-class CPointerReader {
-public:
-    explicit CPointerReader(const std::vector<uint8_t>& block) {
-        static constexpr uint8_t kExifHeader[] = {'E', 'x', 'i', 'f', 0, 0};
-        if (block.size() >= sizeof kExifHeader &&
-            std::memcmp(block.data(), kExifHeader, sizeof kExifHeader) == 0)
-            m_start = sizeof kExifHeader;
-        m_data = block.data() + m_start;
-        m_size = block.size() - std::min(block.size(), m_start);
-        if (m_size < 8) return;
-        if (m_data[0] == 'I' && m_data[1] == 'I') {
-            m_little = true;
-        } else if (!(m_data[0] == 'M' && m_data[1] == 'M')) {
-            return;
-        }
-        m_valid = nWord(2) == 42;
-    }
-
-    // The LONG value of `tag` in the directory at `offset`; 0 when absent or unreadable.
-    uint32_t nPointer(uint32_t offset, PROPID tag) const {
-        if (!m_valid || offset == 0 || uint64_t{offset} + 2 > m_size) return 0;
-        const uint32_t count = nWord(offset);
-        for (uint32_t i = 0; i < count; ++i) {
-            const uint64_t entry = uint64_t{offset} + 2 + uint64_t{i} * 12;
-            if (entry + 12 > m_size) return 0;
-            const auto at = static_cast<uint32_t>(entry);
-            if (nWord(at) == tag && nWord(at + 2) == kTypeLong && nLong(at + 4) == 1)
-                return nLong(at + 8);
-        }
-        return 0;
-    }
-
-    uint32_t nFirstDirectory() const { return m_valid ? nLong(4) : 0; }
-
-private:
-    uint32_t nWord(uint32_t at) const {
-        return m_little ? m_data[at] | m_data[at + 1] << 8 : m_data[at] << 8 | m_data[at + 1];
-    }
-    uint32_t nLong(uint32_t at) const {
-        const uint32_t a = nWord(at);
-        const uint32_t b = nWord(at + 2);
-        return m_little ? a | b << 16 : a << 16 | b;
-    }
-
-    size_t m_start = 0;
-    const uint8_t* m_data = nullptr;
-    size_t m_size = 0;
-    bool m_little = false;
-    bool m_valid = false;
-};
 
 void AddPointer(PROPID id, uint32_t value, std::vector<PropertyData>& items) {
     if (value == 0) return;
@@ -163,7 +113,13 @@ void ReadExifProperties(const std::vector<uint8_t>& block, std::vector<PropertyD
     exif_data_unset_option(data.get(), EXIF_DATA_OPTION_FOLLOW_SPECIFICATION);
     exif_data_load_data(data.get(), block.data(), static_cast<unsigned int>(block.size()));
     const ExifByteOrder order = exif_data_get_byte_order(data.get());
-    const CPointerReader pointers(block);
+    // libexif follows the directory pointers without keeping them: they are read from the
+    // bytes so that they are listed as the file holds them.
+    const size_t start = block.size() >= sizeof kExifHeader &&
+                                 std::memcmp(block.data(), kExifHeader, sizeof kExifHeader) == 0
+                             ? sizeof kExifHeader
+                             : 0;
+    const CTiffDirectoryReader pointers(block.data() + start, block.size() - start);
     const uint32_t main = pointers.nFirstDirectory();
     const uint32_t exif = pointers.nPointer(main, kExifPointer);
     // Each directory's pointers come after its items.

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/gdiplus/image_decoders/image_decoder.h"
+#include "platform/gdiplus/image_decoders/tiff_directory.h"
 #include "platform/gdiplus/image_decoders/tiff_memory.h"
 #include "platform/gdiplus/pixel_format.h"
 
@@ -81,16 +82,6 @@ GpStatus ReadPage(TIFF* tif, FrameData& page, std::vector<uint32_t>& raster) {
 
 }  // namespace
 
-// The text tags of the first page as ASCII items, counted with their NUL as files keep them.
-void ReadTextProperties(TIFF* tif, std::vector<PropertyData>& items) {
-    for (uint32_t tag : kTiffTextTags) {
-        const char* text = nullptr;
-        if (TIFFGetField(tif, tag, &text) && text != nullptr) {
-            AddProperty(items, tag, PropertyTagTypeASCII, text, std::strlen(text) + 1);
-        }
-    }
-}
-
 GpStatus DecodeTiff(ByteSpan data, DecodedImage& image) {
     TiffMemory memory;
     TiffPtr tif = OpenTiffForReading(data, memory);
@@ -112,7 +103,11 @@ GpStatus DecodeTiff(ByteSpan data, DecodedImage& image) {
             }
             total += static_cast<int64_t>(page.pixels.size());
             if (pages.empty()) {
-                ReadTextProperties(tif.get(), properties);
+                // Every tag of the first page as the file holds it (libtiff keeps some
+                // only as it interprets them).
+                const CTiffDirectoryReader directory(data.data(), data.size());
+                properties =
+                    directory.Entries(static_cast<uint32_t>(TIFFCurrentDirOffset(tif.get())));
                 TIFFGetField(tif.get(), TIFFTAG_XRESOLUTION, &resX);
                 TIFFGetField(tif.get(), TIFFTAG_YRESOLUTION, &resY);
                 TIFFGetFieldDefaulted(tif.get(), TIFFTAG_RESOLUTIONUNIT, &unit);
