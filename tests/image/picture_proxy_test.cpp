@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "draw/gdiplus_runtime.h"
+#include "draw/picture_factories.h"
 #include "foundation/xerror.h"
 #include "image/pictures/gdiplus_picture.h"
 #include "image/pictures/picture_proxy.h"
@@ -186,6 +187,24 @@ TEST(PictureProxy, LoadsABmpFile) {
     EXPECT_EQ(error.nGetErrorNumber(), 610001u);
     EXPECT_EQ(proxy->nGetWidth(), 0);
     std::filesystem::remove_all(pattern);
+}
+
+TEST(PictureProxy, GdiplusDecodesFirstOnlyWhereItIsPreferred) {
+    ASSERT_TRUE(bStartGdiplusOnce());
+    const Bytes file = MakeBmpFile(3, 2, 30, 20, 10);
+    const STMemoryBytes bytes{file.data(), file.size()};
+    for (const bool preferGdiplus : {true, false}) {
+        SCOPED_TRACE(preferGdiplus ? "GDI+ preferred" : "GDI+ not preferred");
+        PicturePtr proxy(pNewConfiguredPictureProxy(nullptr, preferGdiplus, true, true));
+        ASSERT_TRUE(proxy);
+        CXError error;
+        ASSERT_TRUE(proxy->bLoadFromMemory(&bytes, 0, &error));
+        EXPECT_EQ(proxy->pGetGdiplusImage() != nullptr, preferGdiplus);
+        EXPECT_EQ(proxy->pGetImageFacade() == nullptr, preferGdiplus);
+        LockPtr lock(proxy->pLockPixels(1, 0));
+        ASSERT_TRUE(lock);
+        EXPECT_EQ(LockedPixel(lock.get(), 2, 1), (Bytes{30, 20, 10}));
+    }
 }
 
 TEST(PictureProxy, PreferredDecoderFollowsTheExtension) {
