@@ -373,7 +373,8 @@ IPixelLock* CLibraryPicture::pLockPixels(int32_t rowOrder, int32_t access) {
     const bool topFirst = view.nHeight < 0;
     const int32_t height = topFirst ? -view.nHeight : view.nHeight;
     CDibImage* image = pGetDibImage();
-    // Drawing premultiplies them again.
+    // Whoever locks the pixels reads and edits straight colours; drawing premultiplies them
+    // again.
     MakePixelsStraight();
     // The fourth byte is alpha only for images that have it (a 32-bit BMP's is reserved).
     const bool alpha = view.nBitsPerPixel == 32 && (image == nullptr || image->bHasAlphaChannel());
