@@ -476,16 +476,27 @@ void CSvgRenderer::DrawNestedSvg(IDrawContext* context, IXmlNode* node) {
     context->RestoreState();
 }
 
-bool CSvgRenderer::bGetBounds(IDrawContext* context, IXmlNode* node, const CMatrix& matrix,
-                              CIntRect* out) {
+template <typename Body>
+bool CSvgRenderer::bMeasureElement(IXmlNode* node, FindHandler find, const CMatrix& matrix,
+                                   const Body& body) {
     ESvgElementHandler handler{};
-    if (context == nullptr || out == nullptr ||
-        !bFindHandler(node, &CSvgKeywordTables::bFindBoundsHandler, &handler) ||
-        m_nDepth >= kSvgMaxDepth)
-        return false;
+    if (!bFindHandler(node, find, &handler) || m_nDepth >= kSvgMaxDepth) return false;
     const CMeasureGuards guards(&m_measuring, pIdOf(node), &m_nDepth, &m_nMeasureDepth);
     if (guards.active.bRefused() || !bTakeMeasureBudget()) return false;
-    const CMatrix full = ElementMatrix(node, matrix);
+    return body(handler, ElementMatrix(node, matrix));
+}
+
+bool CSvgRenderer::bGetBounds(IDrawContext* context, IXmlNode* node, const CMatrix& matrix,
+                              CIntRect* out) {
+    if (context == nullptr || out == nullptr) return false;
+    return bMeasureElement(node, &CSvgKeywordTables::bFindBoundsHandler, matrix,
+                           [&](ESvgElementHandler handler, const CMatrix& full) {
+                               return bBoundsOf(context, node, handler, full, out);
+                           });
+}
+
+bool CSvgRenderer::bBoundsOf(IDrawContext* context, IXmlNode* node, ESvgElementHandler handler,
+                             const CMatrix& full, CIntRect* out) {
     switch (handler) {
         case ESvgElementHandler::kGroup: {
             bool any = false;
@@ -527,14 +538,15 @@ bool CSvgRenderer::bGetBounds(IDrawContext* context, IXmlNode* node, const CMatr
 }
 
 bool CSvgRenderer::bAddClipOutline(IXmlNode* node, CPathList* list, const CMatrix& matrix) {
-    ESvgElementHandler handler{};
-    if (list == nullptr ||
-        !bFindHandler(node, &CSvgKeywordTables::bFindClipOutlineHandler, &handler) ||
-        m_nDepth >= kSvgMaxDepth)
-        return false;
-    const CMeasureGuards guards(&m_measuring, pIdOf(node), &m_nDepth, &m_nMeasureDepth);
-    if (guards.active.bRefused() || !bTakeMeasureBudget()) return false;
-    const CMatrix full = ElementMatrix(node, matrix);
+    if (list == nullptr) return false;
+    return bMeasureElement(node, &CSvgKeywordTables::bFindClipOutlineHandler, matrix,
+                           [&](ESvgElementHandler handler, const CMatrix& full) {
+                               return bAddClipOutlineOf(node, handler, full, list);
+                           });
+}
+
+bool CSvgRenderer::bAddClipOutlineOf(IXmlNode* node, ESvgElementHandler handler,
+                                     const CMatrix& full, CPathList* list) {
     switch (handler) {
         case ESvgElementHandler::kGroup: {
             bool any = false;

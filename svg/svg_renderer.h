@@ -121,6 +121,18 @@ private:
                        bool crisp, bool strokeOnly = false);
     // Counts one element against the budget of the outermost bounds or outline call.
     bool bTakeMeasureBudget();
+    // One step of a bounds or outline walk: the element's handler found by `find`, the walk's
+    // guards and budget taken, then `body` (handler, the element's full matrix) while the
+    // guards hold. False when the element cannot be measured.
+    // The bodies of bGetBounds and bAddClipOutline once the element is entered.
+    bool bBoundsOf(IDrawContext* context, IXmlNode* node, ESvgElementHandler handler,
+                   const CMatrix& full, CIntRect* out);
+    bool bAddClipOutlineOf(IXmlNode* node, ESvgElementHandler handler, const CMatrix& full,
+                           CPathList* list);
+    template <typename Body>
+    bool bMeasureElement(IXmlNode* node,
+                         bool (CSvgKeywordTables::*find)(const char*, ESvgElementHandler*) const,
+                         const CMatrix& matrix, const Body& body);
     bool bAppendOutline(ESvgElementHandler shape, IXmlNode* node, CDrawPath* path,
                         STSvgShapeOutline* info);
     void DrawSwitch(IDrawContext* context, IXmlNode* node);
