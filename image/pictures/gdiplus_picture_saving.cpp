@@ -191,9 +191,13 @@ bool CGdiplusPicture::bSaveOnce(CStreamHolder* stream, const CImageDrawParams* o
     // GDI+ would write an indexed BMP at 32 bits: the library's writer reduces the colours.
     const bool indexedBmp = format == kSaveFormatBmp && (value == 1 || value == 4 || value == 8) &&
                             value != nGetBitsPerPixel(0);
-    // GDI+'s PNG encoder knows no colour key: the library's writer applies it.
+    // GDI+'s PNG encoder knows no colour key: the library's writer applies it to pictures
+    // without alpha of their own (a palette's alpha included, which GDI+ keeps instead).
+    UINT imageFlags = 0;
     const bool keyedPng = format == kSaveFormatPng && options != nullptr &&
-                          options->nTransparentColourSet != 0 && !bHasTransparency();
+                          options->nTransparentColourSet != 0 &&
+                          nKeep(GdipGetImageFlags(m_pImage, &imageFlags)) == Ok &&
+                          (imageFlags & ImageFlagsHasAlpha) == 0;
     if ((format == kSaveFormatGif && nGetBitsPerPixel(0) > 8) ||
         (format == kSaveFormatJpeg && (flags & kSaveJpegThroughLibrary) != 0) || indexedBmp ||
         keyedPng)

@@ -95,8 +95,10 @@ TEST_F(AlphaScripts, LoadedPixelsReadAndSaveAsTheFileHoldsThem) {
         const std::vector<Rgba> expected = PillowPixels(path, &sourceMode);
         ASSERT_EQ(expected.size(), size_t{kWidth * kHeight});
 
+        // A key colour no pixel holds: a picture with alpha (a palette's too) keeps it.
         std::string script = "img = new_image(\"" + path + "\")\n" + "save_png(img, \"" +
-                             Path("untouched") + "\")\n";
+                             Path("untouched") + "\")\n" + "save_png(img, \"" + Path("keyed") +
+                             "\", 0x090909)\n";
         for (int y = 0; y < kHeight; ++y) {
             for (int x = 0; x < kWidth; ++x) {
                 const std::string at = std::to_string(x) + ", " + std::to_string(y);
@@ -118,13 +120,13 @@ TEST_F(AlphaScripts, LoadedPixelsReadAndSaveAsTheFileHoldsThem) {
                                 static_cast<int>(colour >> 16 & 0xFF), opacity});
         }
         ExpectSamePixels(read, expected, "pixel reads");
-        for (const char* saved : {"untouched.png", "after.png"}) {
+        for (const char* saved : {"untouched.png", "keyed.png", "after.png"}) {
             std::string mode;
             ExpectSamePixels(PillowPixels(Path(saved), &mode), expected, saved);
             // Alpha stays; a palette stays a palette (with its alpha) until pixel reads have
             // widened the picture to 32 bits.
             const bool png = std::string(source.extension) == "png";
-            const bool untouched = std::string(saved) == "untouched.png";
+            const bool untouched = std::string(saved) != "after.png";
             EXPECT_EQ(mode, sourceMode == "P" && untouched ? "P" : png ? "RGBA" : "RGB") << saved;
         }
         // save_bmp writes 24 bits whatever the source's depth: the colours stay, alpha goes.
